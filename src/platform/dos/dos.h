@@ -1,0 +1,315 @@
+// File, directory, disk and system services of the platform.
+//
+// The program above src/platform/ sees drives, program paths ("X:\DIR\FILE",
+// "\DIR", relative forms, "\\SERVER\SHARE\..."), names in code page 437,
+// the platform's records and its return codes.  Host paths, errno and file
+// descriptors never leave this layer.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+using APIRET = uint32_t;
+using HFILE = uint32_t;
+using HDIR = uint32_t;
+
+// ---- Return codes -------------------------------------------------------
+constexpr APIRET NO_ERROR = 0;
+constexpr APIRET ERROR_INVALID_FUNCTION = 1;
+constexpr APIRET ERROR_FILE_NOT_FOUND = 2;
+constexpr APIRET ERROR_PATH_NOT_FOUND = 3;
+constexpr APIRET ERROR_TOO_MANY_OPEN_FILES = 4;
+constexpr APIRET ERROR_ACCESS_DENIED = 5;
+constexpr APIRET ERROR_INVALID_HANDLE = 6;
+constexpr APIRET ERROR_NOT_ENOUGH_MEMORY = 8;
+constexpr APIRET ERROR_INVALID_DRIVE = 15;
+constexpr APIRET ERROR_CURRENT_DIRECTORY = 16;
+constexpr APIRET ERROR_NOT_SAME_DEVICE = 17;
+constexpr APIRET ERROR_NO_MORE_FILES = 18;
+constexpr APIRET ERROR_WRITE_PROTECT = 19;
+constexpr APIRET ERROR_NOT_READY = 21;
+constexpr APIRET ERROR_SEEK = 25;
+constexpr APIRET ERROR_WRITE_FAULT = 29;
+constexpr APIRET ERROR_READ_FAULT = 30;
+constexpr APIRET ERROR_GEN_FAILURE = 31;
+constexpr APIRET ERROR_SHARING_VIOLATION = 32;
+constexpr APIRET ERROR_LOCK_VIOLATION = 33;
+constexpr APIRET ERROR_HANDLE_EOF = 38;
+constexpr APIRET ERROR_HANDLE_DISK_FULL = 39;
+constexpr APIRET ERROR_NOT_SUPPORTED = 50;
+constexpr APIRET ERROR_NETWORK_ACCESS_DENIED = 65;
+constexpr APIRET ERROR_FILE_EXISTS = 80;
+constexpr APIRET ERROR_CANNOT_MAKE = 82;
+constexpr APIRET ERROR_INVALID_PARAMETER = 87;
+constexpr APIRET ERROR_INTERRUPT = 95;
+constexpr APIRET ERROR_DEVICE_IN_USE = 99;
+constexpr APIRET ERROR_DRIVE_LOCKED = 108;
+constexpr APIRET ERROR_BROKEN_PIPE = 109;
+constexpr APIRET ERROR_OPEN_FAILED = 110;
+constexpr APIRET ERROR_BUFFER_OVERFLOW = 111;
+constexpr APIRET ERROR_DISK_FULL = 112;
+constexpr APIRET ERROR_NO_MORE_SEARCH_HANDLES = 113;
+constexpr APIRET ERROR_INVALID_NAME = 123;
+constexpr APIRET ERROR_INVALID_LEVEL = 124;
+constexpr APIRET ERROR_DIR_NOT_EMPTY = 145;
+constexpr APIRET ERROR_PATH_BUSY = 148;
+constexpr APIRET ERROR_FILENAME_EXCED_RANGE = 206;
+constexpr APIRET ERROR_META_EXPANSION_TOO_LONG = 208;
+constexpr APIRET ERROR_MORE_DATA = 234;
+constexpr APIRET ERROR_INVALID_EA_NAME = 254;
+constexpr APIRET ERROR_EA_LIST_INCONSISTENT = 255;
+constexpr APIRET ERROR_EAS_DIDNT_FIT = 275;
+constexpr APIRET ERROR_EA_FILE_CORRUPT = 276;
+constexpr APIRET ERROR_EAS_NOT_SUPPORTED = 282;
+constexpr APIRET ERROR_MOUSE_NO_DEVICE = 385;
+
+// ---- Attributes, dates ---------------------------------------------------
+constexpr uint32_t FILE_NORMAL = 0x0000;
+constexpr uint32_t FILE_READONLY = 0x0001;
+constexpr uint32_t FILE_HIDDEN = 0x0002;
+constexpr uint32_t FILE_SYSTEM = 0x0004;
+constexpr uint32_t FILE_DIRECTORY = 0x0010;
+constexpr uint32_t FILE_ARCHIVED = 0x0020;
+
+// Packed date: day bits 0-4, month bits 5-8, years since 1980 bits 9-15.
+struct FDATE {
+  uint16_t day : 5;
+  uint16_t month : 4;
+  uint16_t year : 7;
+};
+// Packed time: 2-second units bits 0-4, minutes 5-10, hours 11-15.
+struct FTIME {
+  uint16_t twosecs : 5;
+  uint16_t minutes : 6;
+  uint16_t hours : 5;
+};
+static_assert(sizeof(FDATE) == 2 && sizeof(FTIME) == 2);
+
+// ---- Records of the path and file information calls ----------------------
+constexpr uint32_t FIL_STANDARD = 1;      // FILESTATUS3
+constexpr uint32_t FIL_QUERYEASIZE = 2;   // FILESTATUS4 (with EA list size); set: EAs
+constexpr uint32_t FIL_QUERYALLEAS = 4;   // every EA as an FEA2 list
+
+constexpr uint32_t DSPI_WRTTHRU = 0x10;   // write-through (accepted, always the case)
+
+// Level 1 ("standard information"): the three date/time pairs, sizes and the
+// attribute word.  Sizes are 64-bit here.
+struct FILESTATUS3 {
+  FDATE fdateCreation{};
+  FTIME ftimeCreation{};
+  FDATE fdateLastAccess{};
+  FTIME ftimeLastAccess{};
+  FDATE fdateLastWrite{};
+  FTIME ftimeLastWrite{};
+  uint64_t cbFile = 0;
+  uint64_t cbFileAlloc = 0;
+  uint32_t attrFile = 0;
+};
+
+// Level 2: level 1 plus the size of the EA list (4 = no EAs).
+struct FILESTATUS4 : FILESTATUS3 {
+  uint32_t cbList = 0;
+};
+
+// An FEA2 list in its byte layout: the list length (32 bits, including
+// itself), then per EA the offset of the next entry (32 bits, 0 for the
+// last), the flags byte (0x80 = critical), the name length (8 bits), the
+// value length (16 bits), the name with its zero byte and the value; each
+// entry is padded to a multiple of 4 bytes.
+using FEA2LIST = std::vector<uint8_t>;
+// A GEA2 list: the names to read.  An empty list means every EA.
+using GEA2LIST = std::vector<std::string>;
+
+struct EAOP2 {
+  const GEA2LIST* fpGEA2List = nullptr;
+  FEA2LIST* fpFEA2List = nullptr;
+  uint32_t oError = 0;
+};
+
+// One EA of an FEA2 list, as the program reads it.
+struct FEA2 {
+  uint8_t fEA = 0;
+  std::string name;
+  std::vector<uint8_t> value;
+};
+FEA2LIST Fea2ListBuild(const std::vector<FEA2>& eas);
+// Returns false when the list is malformed (lengths running past its end).
+bool Fea2ListParse(const FEA2LIST& list, std::vector<FEA2>& eas);
+
+// ---- Find ------------------------------------------------------------------
+constexpr HDIR HDIR_CREATE = 0xFFFFFFFF;
+constexpr HDIR HDIR_SYSTEM = 1;
+
+// Level 1 find record.
+struct FILEFINDBUF3 {
+  FDATE fdateCreation{};
+  FTIME ftimeCreation{};
+  FDATE fdateLastAccess{};
+  FTIME ftimeLastAccess{};
+  FDATE fdateLastWrite{};
+  FTIME ftimeLastWrite{};
+  uint64_t cbFile = 0;
+  uint64_t cbFileAlloc = 0;
+  uint32_t attrFile = 0;
+  uint8_t cchName = 0;
+  char achName[256] = {};
+};
+
+// Level 2 find record: with the EA list size.  The fields from
+// fdateCreation to cchName form the block a file list copies in one piece.
+struct FILEFINDBUF4 {
+  FDATE fdateCreation{};
+  FTIME ftimeCreation{};
+  FDATE fdateLastAccess{};
+  FTIME ftimeLastAccess{};
+  FDATE fdateLastWrite{};
+  FTIME ftimeLastWrite{};
+  uint64_t cbFile = 0;
+  uint64_t cbFileAlloc = 0;
+  uint32_t attrFile = 0;
+  uint32_t cbList = 0;
+  uint8_t cchName = 0;
+  char achName[256] = {};
+};
+
+// Find: spec is a program path whose last component may hold '*' and '?'.
+// attr selects the hidden, system and directory entries to return besides
+// the normal ones.  One entry per call (*pcFound is 1 on success).  "." and
+// ".." are returned first in a subdirectory, never at a drive root.
+APIRET DosFindFirst(std::string_view spec, HDIR* phdir, uint32_t attr, FILEFINDBUF3& buf, uint32_t* pcFound);
+APIRET DosFindFirst(std::string_view spec, HDIR* phdir, uint32_t attr, FILEFINDBUF4& buf, uint32_t* pcFound);
+APIRET DosFindNext(HDIR hdir, FILEFINDBUF3& buf, uint32_t* pcFound);
+APIRET DosFindNext(HDIR hdir, FILEFINDBUF4& buf, uint32_t* pcFound);
+APIRET DosFindClose(HDIR hdir);
+
+// ---- Path and file information --------------------------------------------
+APIRET DosQueryPathInfo(std::string_view path, uint32_t level, FILESTATUS3& info);  // level 1
+APIRET DosQueryPathInfo(std::string_view path, uint32_t level, FILESTATUS4& info);  // level 2
+APIRET DosQueryPathInfo(std::string_view path, uint32_t level, EAOP2& eaop);        // level 4
+APIRET DosSetPathInfo(std::string_view path, uint32_t level, const FILESTATUS3& info, uint32_t flags);  // level 1
+APIRET DosSetPathInfo(std::string_view path, uint32_t level, EAOP2& eaop, uint32_t flags);  // level 2: set EAs
+APIRET DosQueryFileInfo(HFILE h, uint32_t level, FILESTATUS3& info);
+APIRET DosQueryFileInfo(HFILE h, uint32_t level, FILESTATUS4& info);
+APIRET DosSetFileInfo(HFILE h, uint32_t level, const FILESTATUS3& info);
+
+// ---- Open, read, write -----------------------------------------------------
+// openFlags
+constexpr uint32_t OPEN_ACTION_FAIL_IF_EXISTS = 0x0000;
+constexpr uint32_t OPEN_ACTION_OPEN_IF_EXISTS = 0x0001;
+constexpr uint32_t OPEN_ACTION_REPLACE_IF_EXISTS = 0x0002;
+constexpr uint32_t OPEN_ACTION_FAIL_IF_NEW = 0x0000;
+constexpr uint32_t OPEN_ACTION_CREATE_IF_NEW = 0x0010;
+// openMode
+constexpr uint32_t OPEN_ACCESS_READONLY = 0x0000;
+constexpr uint32_t OPEN_ACCESS_WRITEONLY = 0x0001;
+constexpr uint32_t OPEN_ACCESS_READWRITE = 0x0002;
+constexpr uint32_t OPEN_SHARE_DENYREADWRITE = 0x0010;
+constexpr uint32_t OPEN_SHARE_DENYWRITE = 0x0020;
+constexpr uint32_t OPEN_SHARE_DENYREAD = 0x0030;
+constexpr uint32_t OPEN_SHARE_DENYNONE = 0x0040;
+constexpr uint32_t OPEN_FLAGS_NOINHERIT = 0x0080;
+constexpr uint32_t OPEN_FLAGS_SEQUENTIAL = 0x0100;
+constexpr uint32_t OPEN_FLAGS_FAIL_ON_ERROR = 0x2000;
+constexpr uint32_t OPEN_FLAGS_WRITE_THROUGH = 0x4000;
+constexpr uint32_t OPEN_FLAGS_DASD = 0x8000;   // whole drive (image drives only)
+// *pulAction
+constexpr uint32_t FILE_EXISTED = 1;
+constexpr uint32_t FILE_CREATED = 2;
+constexpr uint32_t FILE_TRUNCATED = 3;
+
+// peaop, when given, holds EAs (FEA2 list) to set on a created file.
+APIRET DosOpen(std::string_view path, HFILE* ph, uint32_t* pulAction, uint64_t cbFile, uint32_t attr,
+               uint32_t openFlags, uint32_t openMode, EAOP2* peaop);
+APIRET DosRead(HFILE h, void* buf, uint32_t cb, uint32_t* pcbActual);
+// A full disk is a short write: NO_ERROR with *pcbActual < cb.
+APIRET DosWrite(HFILE h, const void* buf, uint32_t cb, uint32_t* pcbActual);
+constexpr uint32_t FILE_BEGIN = 0;
+constexpr uint32_t FILE_CURRENT = 1;
+constexpr uint32_t FILE_END = 2;
+APIRET DosSetFilePtr(HFILE h, int64_t offset, uint32_t method, uint64_t* pNewPos);
+APIRET DosSetFileSize(HFILE h, uint64_t size);
+APIRET DosResetBuffer(HFILE h);
+APIRET DosClose(HFILE h);
+
+// ---- Names -------------------------------------------------------------------
+APIRET DosDelete(std::string_view path);
+APIRET DosDeleteDir(std::string_view path);
+APIRET DosCreateDir(std::string_view path, EAOP2* peaop);
+// Renames or moves within one drive; never replaces an existing target.
+APIRET DosMove(std::string_view oldPath, std::string_view newPath);
+// Applies the wildcards of edit ('*', '?') to source (level 1).
+APIRET DosEditName(uint32_t level, std::string_view source, std::string_view edit, std::string& target);
+
+// ---- Drives and current directories -----------------------------------------
+// Drive numbers: 1 = A:, 3 = C:, ...; 0 in the calls below means the default.
+APIRET DosQueryCurrentDisk(uint32_t* pDrive, uint32_t* pLogical);
+APIRET DosSetDefaultDisk(uint32_t drive);
+// The current directory of a drive, without drive and leading '\' ("" at
+// the root).
+APIRET DosQueryCurrentDir(uint32_t drive, std::string& dir);
+APIRET DosSetCurrentDir(std::string_view path);
+
+// ---- Path search --------------------------------------------------------------
+constexpr uint32_t SEARCH_PATH = 0x0000;
+constexpr uint32_t SEARCH_CUR_DIRECTORY = 0x0001;
+constexpr uint32_t SEARCH_ENVIRONMENT = 0x0002;
+constexpr uint32_t SEARCH_IGNORENETERRS = 0x0004;
+// With SEARCH_ENVIRONMENT, pathOrName names an environment variable whose
+// value is a ';'-separated list of program paths.
+APIRET DosSearchPath(uint32_t control, std::string_view pathOrName, std::string_view file, std::string& result);
+
+// ---- File systems ---------------------------------------------------------------
+constexpr uint32_t FSIL_ALLOC = 1;
+constexpr uint32_t FSIL_VOLSER = 2;
+struct FSALLOCATE {
+  uint32_t idFileSystem = 0;
+  uint32_t cSectorUnit = 0;
+  uint64_t cUnit = 0;
+  uint64_t cUnitAvail = 0;
+  uint32_t cbSector = 0;
+};
+struct FSINFO {
+  uint32_t ulVSN = 0;         // volume serial number
+  std::string szVolLabel;     // at most 11 characters
+};
+APIRET DosQueryFSInfo(uint32_t drive, uint32_t level, FSALLOCATE& info);
+APIRET DosQueryFSInfo(uint32_t drive, uint32_t level, FSINFO& info);
+APIRET DosSetFSInfo(uint32_t drive, uint32_t level, const FSINFO& info);
+
+constexpr uint32_t FSAIL_QUERYNAME = 1;
+constexpr uint32_t FSAT_LOCALDRV = 3;
+constexpr uint32_t FSAT_REMOTEDRV = 4;
+struct FSQBUFFER2 {
+  uint32_t iType = 0;
+  std::string szName;      // "C:"
+  std::string szFSDName;   // file-system driver name, e.g. "EXT4"
+  std::string rgFSAData;   // attach data: "\\SERVER\SHARE" for a remote drive
+};
+APIRET DosQueryFSAttach(std::string_view device, uint32_t ordinal, uint32_t level, FSQBUFFER2& info);
+
+// ---- System -------------------------------------------------------------------
+constexpr uint32_t QSV_MAX_PATH_LENGTH = 1;
+constexpr uint32_t QSV_BOOT_DRIVE = 5;
+constexpr uint32_t QSV_VERSION_MAJOR = 11;
+constexpr uint32_t QSV_VERSION_MINOR = 12;
+constexpr uint32_t QSV_MS_COUNT = 14;
+constexpr uint32_t QSV_TOTPHYSMEM = 17;
+constexpr uint32_t QSV_TOTRESMEM = 18;
+constexpr uint32_t QSV_TOTAVAILMEM = 19;
+// Fills values[0 .. last-first] with the indexes first..last.
+APIRET DosQuerySysInfo(uint32_t first, uint32_t last, uint64_t* values, uint32_t count);
+APIRET DosSleep(uint32_t ms);
+APIRET DosBeep(uint32_t frequency, uint32_t ms);
+// Environment look-up by exact name (the platform's environment block).
+APIRET DosScanEnv(std::string_view name, std::string& value);
+
+// ---- Drive table (set at start-up) ------------------------------------------
+// Maps drive letters to host directories ("[Drives]" of the configuration:
+// lines "D = /srv/data").  C: is "/" unless replaced.  The process's own
+// directory becomes the current directory of the drive with the longest
+// matching root.  Returns the first error (a letter or directory that is not
+// usable); usable lines still take effect.
+APIRET DosConfigureDrives(const std::vector<std::pair<char, std::string>>& mappings);
