@@ -313,3 +313,14 @@ APIRET DosScanEnv(std::string_view name, std::string& value);
 // matching root.  Returns the first error (a letter or directory that is not
 // usable); usable lines still take effect.
 APIRET DosConfigureDrives(const std::vector<std::pair<char, std::string>>& mappings);
+
+// ---- Network paths ------------------------------------------------------------
+// "\\SERVER\SHARE\..." paths are resolved through the LAN service, which
+// registers itself here when it starts: it maps a share to the host
+// directory it stands for (after checking the caller may use it) and
+// returns 0, or a return code (67 bad net name, 5 access denied, ...).
+// Without a resolver every network path gives ERROR_BAD_NETPATH.
+constexpr APIRET ERROR_BAD_NETPATH = 53;
+constexpr APIRET ERROR_BAD_NET_NAME = 67;
+using UncResolveFn = APIRET (*)(std::string_view server, std::string_view share, std::string& hostRoot);
+void DosSetUncResolver(UncResolveFn fn);
