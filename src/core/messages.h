@@ -4,8 +4,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/dos/dos.h"
 
@@ -23,3 +25,31 @@ int ShowMessage(int number, std::string_view extraText, uint8_t attr);
 std::string ErrorText(APIRET rc);
 [[noreturn]] void OutOfMemory(std::string_view text);
 [[noreturn]] void InternalError(std::string_view text);
+
+
+// Exit codes of the stops; the normal ways out end with 0.
+constexpr int EXIT_OUT_OF_MEMORY = 2;
+constexpr int EXIT_INTERNAL_ERROR = 3;
+
+// Binds the program's own message files to the message service (once;
+// the readers below call it themselves).
+void BindProgramMessages();
+// The program's own message file names, by file number (1..3); "" otherwise.
+std::string_view OwnMessageFileName(int file);
+
+// A block of at least max(size, 512) bytes, zero-filled; running out of
+// memory stops the program ("GetMem()").
+std::vector<uint8_t> GetMem(size_t size);
+// The same without the 512-byte minimum.
+std::vector<uint8_t> GetMemExact(size_t size);
+
+// Committed read/write system memory (zero-filled), owned by the record.
+struct SysMemory {
+  std::unique_ptr<uint8_t[]> data;
+  size_t size = 0;
+};
+// A refused allocation is an internal error ("DosAllocMem()", #1303).
+SysMemory SysAlloc(size_t size);
+// Freeing a block that holds no memory (never allocated or freed before)
+// is an internal error ("DosFreeMem()", #1311).
+void SysFree(SysMemory& block);

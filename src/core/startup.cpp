@@ -1,12 +1,36 @@
+// Start-up sequence, command-line argument, signals and the way out.
 #include "core/startup.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <string>
+
+#include "core/config.h"
+#include "core/file_list.h"
+#include "core/file_panel.h"
+#include "core/input.h"
+#include "platform/dos/dos.h"
+#include "platform/ses/process.h"
+#include "platform/vio/vio.h"
+#include "ui/boxes.h"
+#include "ui/screen.h"
+
+const std::string ProductName = "KELDAR/2";
+const std::string ProductTitle = ProductName + "  " + "5.0 ";
+
+std::string CommandProcessor;
+bool AclCheck = false;
 
 namespace {
 
-constexpr const char* PRODUCT_NAME = "KELDAR/2";
-constexpr const char* PRODUCT_VERSION = "5.0";
+constexpr const char* VERSION_TEXT = "5.0";
+
+// The video mode found at start, given back at the end.
+VIOMODEINFO StartMode;
+VIOCURSORINFO StartCursorShape;
+uint16_t StartCursorRow = 0, StartCursorCol = 0;
+bool ScreenPrepared = false;
 
 void PrintHelp() {
   std::printf(
@@ -14,15 +38,73 @@ void PrintHelp() {
       "\n"
       "%s: a full-screen file manager and LAN domain administration console.\n"
       "\n"
-      "  DIRECTORY      start in this directory (program paths such as C:\\DATA\n"
-      "                 or host paths such as /srv/data)\n"
-      "  FILE-PATTERN   start in the current directory showing only the\n"
-      "                 matching files (for example *.TXT)\n"
+      "  DIRECTORY      start in this directory (C:\\DATA, or a host path such as\n"
+      "                 /srv/data, which lies on drive C:)\n"
+      "  FILE-PATTERN   show only the matching files of the current directory\n"
+      "                 (for example *.TXT)\n"
       "  --help         show this text and exit\n"
       "  --version      show the version and exit\n"
       "\n"
-      "Configuration: QEV.INI, searched along DPATH, then PATH.\n",
-      PRODUCT_NAME);
+      "Configuration: QEV.INI, searched in the current directory, then along\n"
+      "DPATH and PATH.  Alt-X ends the program from any screen.\n",
+      ProductName.c_str());
+}
+
+// Screen lines: a windowed session (every terminal) takes
+// Misc/WindowScreenLines; the row count is asked of the terminal.
+void ApplyScreenLines() {
+  std::string value;
+  if (ConfigGet(ConfigText, "Misc", "WindowScreenLines", value, 8, 0)) return;
+  int n = std::atoi(value.c_str());
+  VIOMODEINFO mode;
+  VioGetMode(&mode);
+  if (n == mode.row && mode.col == 80) return;
+  if (n < 25 || n > 100) n = 25;
+  mode.row = static_cast<uint16_t>(n);
+  mode.col = 80;
+  VioSetMode(&mode);
+}
+
+void ReadGeometry() {
+  VIOMODEINFO mode;
+  VioGetMode(&mode);
+  ScreenRows = mode.row;
+  ScreenCols = mode.col;
+  ScreenBytes = ScreenRows * ScreenCols * 2;
+}
+
+// Break, interrupt and kill: two beeps, then out without a question.
+void OnSignal(uint32_t /*signal*/) {
+  DosBeep(840, 75);
+  DosBeep(640, 150);
+  ExitProgram();
+}
+
+// The argument names a directory (or something that does not exist, or a
+// network root): change to it.  It names existing files: its last component
+// becomes panel 1's file mask.
+void ApplyArgument(std::string arg) {
+  arg = UpperStr(arg);
+  if (arg.size() >= 4 && (arg.back() == '\\' || arg.back() == '/')) arg.pop_back();
+  if (arg.size() >= 2 && arg[1] == ':') {
+    DosSetDefaultDisk(static_cast<uint32_t>(arg[0] - 'A' + 1));
+  }
+  FILESTATUS3 info;
+  APIRET rc = DosQueryPathInfo(arg, FIL_STANDARD, info);
+  bool isDir = rc == NO_ERROR && (info.attrFile & FILE_DIRECTORY) != 0;
+  if (!isDir) {
+    HDIR hdir = HDIR_CREATE;
+    FILEFINDBUF3 found;
+    uint32_t count = 1;
+    if (DosFindFirst(arg, &hdir, FILE_HIDDEN | FILE_SYSTEM | FILE_READONLY, found, &count) == NO_ERROR) {
+      DosFindClose(hdir);
+      size_t cut = arg.find_last_of("\\/:");
+      std::string mask = cut == std::string::npos ? arg : arg.substr(cut + 1);
+      FileMask[0] = MaskText(mask.empty() ? "*" : mask);
+      return;
+    }
+  }
+  DosSetCurrentDir(arg);  // a failure is ignored
 }
 
 }  // namespace
@@ -33,8 +115,80 @@ int KeldarMain(int argc, char** argv) {
     return 0;
   }
   if (argc > 1 && std::strcmp(argv[1], "--version") == 0) {
-    std::printf("%s %s\n", PRODUCT_NAME, PRODUCT_VERSION);
+    std::printf("%s %s\n", ProductName.c_str(), VERSION_TEXT);
     return 0;
   }
-  return 0;
+
+  // The signal thread must exist before any other, so that every thread
+  // inherits the blocked signals.
+  DosSetSignalHandler(OnSignal);
+
+  LoadConfig(CONFIG_FILE_NAME, ConfigText);
+  ConfigureDrives(ConfigText);
+
+  if (VioOpenTerminal() != NO_ERROR) {
+    std::fprintf(stderr, "%s needs a terminal (standard input and output on a tty).\n",
+                 ProductName.c_str());
+    return 1;
+  }
+  VioGetMode(&StartMode);
+  VioGetCurType(&StartCursorShape);
+  VioGetCurPos(&StartCursorRow, &StartCursorCol);
+  ScreenPrepared = true;
+  ApplyScreenLines();
+  ReadGeometry();
+
+  // The command processor: Misc/COMSPEC, else COMSPEC, else the user's shell.
+  if (ConfigGet(ConfigText, "Misc", "COMSPEC", CommandProcessor, 300, 0) &&
+      GetEnvValue("COMSPEC", CommandProcessor) != NO_ERROR &&
+      GetEnvValue("SHELL", CommandProcessor) != NO_ERROR) {
+    CommandProcessor = "/bin/sh";
+  }
+
+  ShowCursor(false);
+  uint16_t codePage = 437;
+  VioGetCp(0, &codePage);
+  MarkChar = codePage == 437 ? 0xFB : '*';
+
+  SetupPalette(ConfigGetSwitch(ConfigText, "Misc", "mono") == SWITCH_ON);
+  ClearScreen(PanelColour);
+  InfoBox("Reading Data...", BoxColour, 0, 0);
+
+  std::string value;
+  AclCheck = !ConfigGet(ConfigText, "Misc", "ACLCheck", value, 20, 0) && UpperStr(TrimRight(value)) == "ON";
+  ShowDirSize = !ConfigGet(ConfigText, "Misc", "ShowDirSize", value, 20, 0) &&
+                UpperStr(TrimRight(value)) == "ON";
+
+  StartInput();
+
+  if (argc > 1) ApplyArgument(argv[1]);
+
+  HLine(1);
+  HLine(ScreenRows - 2);
+  PushKey(0, 1);  // the dummy key 257 lets the first pass finish without waiting
+  RunFilePanel();
 }
+
+void ExitProgramWithCode(int code) {
+  // One way out at a time: a second caller (a signal during Alt-X) waits
+  // for the first to end the process.
+  static std::atomic<bool> leaving{false};
+  if (leaving.exchange(true)) {
+    for (;;) DosSleep(1000);
+  }
+  ShowCursor(false);
+  ProgramRunning = 0;
+  StopInput();
+  DosSleep(200);
+  if (ScreenPrepared) {
+    InfoBox("Cancel " + ProductName + " ...", WarnColour, 0, 0);
+    VioFlush();
+    DosSleep(400);
+    VioSetCurType(&StartCursorShape);
+    if (VioSetMode(&StartMode) == NO_ERROR) VioSetCurPos(StartCursorRow > 0 ? StartCursorRow - 1 : 0, StartCursorCol);
+    VioRestoreTerminal();
+  }
+  DosExit(static_cast<uint32_t>(code));
+}
+
+void ExitProgram() { ExitProgramWithCode(0); }

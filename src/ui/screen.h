@@ -18,6 +18,9 @@
 extern int ScreenRows;    // 25..100
 extern int ScreenCols;    // 80
 extern int ScreenBytes;   // rows x cols x 2
+// Reads the geometry from the video mode (start-up, after the screen lines
+// are set; tests after opening the memory screen).
+void ReadScreenGeometry();
 
 // ---- Palette -------------------------------------------------------------------
 // Set once by SetupPalette(); colour or monochrome values of the roles.
@@ -87,6 +90,10 @@ void SetCursor(int row, int col);
 int CursorRow();
 int CursorCol();
 void SetCursorShape(bool normal);
+// The cursor shape found at start: SaveCursorShape keeps it (start-up, before
+// the first SetCursorShape), RestoreCursorShape puts it back (exit).
+void SaveCursorShape();
+void RestoreCursorShape();
 
 // ---- Clock, formatting, characters ---------------------------------------------
 void ShowClock();
@@ -102,6 +109,9 @@ std::string FormatTime(uint16_t ftime);
 std::string FormatDateTime(int64_t seconds);
 int64_t ParseDateTime(std::string_view text);
 std::string FormatDuration(int64_t seconds);
+// The year of a typed two-digit year: 81..99 are 1981..1999, 00..80 are
+// 2000..2080.
+int FullYear(int twoDigitYear);
 std::string PadRight(std::string_view text, int width);
 std::string TrimRight(std::string_view text);
 std::string TrimLeft(std::string_view text);

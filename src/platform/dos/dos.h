@@ -54,6 +54,10 @@ constexpr APIRET ERROR_DISK_FULL = 112;
 constexpr APIRET ERROR_NO_MORE_SEARCH_HANDLES = 113;
 constexpr APIRET ERROR_INVALID_NAME = 123;
 constexpr APIRET ERROR_INVALID_LEVEL = 124;
+constexpr APIRET ERROR_NO_VOLUME_LABEL = 125;
+constexpr APIRET ERROR_NEGATIVE_SEEK = 131;
+constexpr APIRET ERROR_LABEL_TOO_LONG = 154;
+constexpr APIRET ERROR_ENVVAR_NOT_FOUND = 203;
 constexpr APIRET ERROR_DIR_NOT_EMPTY = 145;
 constexpr APIRET ERROR_PATH_BUSY = 148;
 constexpr APIRET ERROR_FILENAME_EXCED_RANGE = 206;
@@ -65,6 +69,7 @@ constexpr APIRET ERROR_EAS_DIDNT_FIT = 275;
 constexpr APIRET ERROR_EA_FILE_CORRUPT = 276;
 constexpr APIRET ERROR_EAS_NOT_SUPPORTED = 282;
 constexpr APIRET ERROR_MOUSE_NO_DEVICE = 385;
+constexpr APIRET ERROR_INVALID_FREQUENCY = 395;
 
 // ---- Attributes, dates ---------------------------------------------------
 constexpr uint32_t FILE_NORMAL = 0x0000;
@@ -73,6 +78,12 @@ constexpr uint32_t FILE_HIDDEN = 0x0002;
 constexpr uint32_t FILE_SYSTEM = 0x0004;
 constexpr uint32_t FILE_DIRECTORY = 0x0010;
 constexpr uint32_t FILE_ARCHIVED = 0x0020;
+// Find: entries must carry these attributes (in addition to being selected).
+constexpr uint32_t MUST_HAVE_READONLY = 0x0100;
+constexpr uint32_t MUST_HAVE_HIDDEN = 0x0200;
+constexpr uint32_t MUST_HAVE_SYSTEM = 0x0400;
+constexpr uint32_t MUST_HAVE_DIRECTORY = 0x1000;
+constexpr uint32_t MUST_HAVE_ARCHIVED = 0x2000;
 
 // Packed date: day bits 0-4, month bits 5-8, years since 1980 bits 9-15.
 struct FDATE {
@@ -299,10 +310,17 @@ constexpr uint32_t QSV_MS_COUNT = 14;
 constexpr uint32_t QSV_TOTPHYSMEM = 17;
 constexpr uint32_t QSV_TOTRESMEM = 18;
 constexpr uint32_t QSV_TOTAVAILMEM = 19;
+constexpr uint32_t QSV_MAX_COMP_LENGTH = 23;
+constexpr uint32_t QSV_MAX = 26;
 // Fills values[0 .. last-first] with the indexes first..last.
 APIRET DosQuerySysInfo(uint32_t first, uint32_t last, uint64_t* values, uint32_t count);
 APIRET DosSleep(uint32_t ms);
+// Sounds a tone of frequency Hz (37..32767) for ms milliseconds.  The tone
+// itself belongs to the screen, which registers a hook; without one the
+// call only waits for the duration, so the caller's timing stays the same.
 APIRET DosBeep(uint32_t frequency, uint32_t ms);
+using BeepFn = void (*)(uint32_t frequency, uint32_t ms);
+void DosSetBeepHook(BeepFn fn);
 // Environment look-up by exact name (the platform's environment block).
 APIRET DosScanEnv(std::string_view name, std::string& value);
 
@@ -324,3 +342,28 @@ constexpr APIRET ERROR_BAD_NETPATH = 53;
 constexpr APIRET ERROR_BAD_NET_NAME = 67;
 using UncResolveFn = APIRET (*)(std::string_view server, std::string_view share, std::string& hostRoot);
 void DosSetUncResolver(UncResolveFn fn);
+
+// ---- Printer devices ------------------------------------------------------------
+// "LPT1".."LPT9" (also "LPTn:" and "\DEV\LPTn") open as print devices: what
+// is written is collected and handed to the spooler when the handle closes
+// (one job per open).  The spooler registers itself here; without it an open
+// of a printer gives ERROR_NOT_READY, so nothing printed is silently lost.
+using PrintSpoolFn = APIRET (*)(uint32_t lpt, const std::vector<uint8_t>& data);
+void DosSetPrintSpooler(PrintSpoolFn fn);
+
+// ---- Walks ------------------------------------------------------------------------
+// Every walk over a directory tree (tree scan, find, delete tree, space
+// management, copying a tree) asks before it enters a subdirectory.  A walk
+// stays on the file system it started on, never enters the host's process,
+// system and device trees, and never follows a symbolic link: a link is
+// handled as the entry itself (deleted or copied as a link, not entered).
+constexpr uint32_t WALK_ENTER = 0;             // a real directory on the start's file system
+constexpr uint32_t WALK_IS_LINK = 1;           // a symbolic link: do not enter
+constexpr uint32_t WALK_OTHER_FILE_SYSTEM = 2; // a mount point of another file system
+constexpr uint32_t WALK_SYSTEM_TREE = 3;       // the process, system or device tree
+constexpr uint32_t WALK_NOT_DIRECTORY = 4;     // missing, or not a directory
+uint32_t DosWalkCheck(std::string_view startDir, std::string_view dir);
+// True when the walk that started at startDir may enter dir.
+inline bool DosWalkMayEnter(std::string_view startDir, std::string_view dir) {
+  return DosWalkCheck(startDir, dir) == WALK_ENTER;
+}

@@ -1,0 +1,175 @@
+// What the files of the file services share among themselves: the drive
+// table, the path resolver, the name codec, the attribute and EA store and
+// the errno table.  Nothing outside src/platform/dos includes this header
+// (the tests of this folder do).
+#pragma once
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <cstdint>
+#include <ctime>
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/dos/dos.h"
+
+namespace dosimpl {
+
+// ---- Errors ----------------------------------------------------------------
+// The one table from errno values to return codes.
+APIRET ErrnoToRc(int err);
+
+// ---- Name codec ---------------------------------------------------------------
+// The CP437 name shown for a host name (UTF-8 or any bytes).  Names whose
+// characters all exist in the code page come back exactly; others become a
+// stand-in (see name_codec.cpp).
+std::string HostToProgramName(std::string_view hostName);
+// True when hostName is shown under a stand-in rather than its own name.
+bool NeedsStandIn(std::string_view hostName);
+// The host name for a CP437 name typed or chosen by the program: the exact
+// UTF-8 form, or the real name behind a stand-in this process has shown.
+std::string ProgramToHostName(std::string_view programName);
+// Case folding of the program's names: ASCII letters and the letters of the
+// code page that have both cases in it; no other byte changes.
+uint8_t FoldCase(uint8_t c);
+bool EqualFolded(std::string_view a, std::string_view b);
+// Whether a CP437 name may name a new file: no control bytes, no wildcards,
+// no separators, not "." or "..", at most 255 characters.
+bool ValidNewName(std::string_view programName);
+
+// ---- Drive table -----------------------------------------------------------------
+struct DriveInfo {
+  bool exists = false;
+  bool image = false;      // A:/B: mapped to a floppy image file
+  std::string root;        // host directory (or image file), no trailing '/' except "/"
+  std::string cwd;         // current directory: host components below root, '/'-joined
+};
+// Copies of the drive table's records (0 = default drive; false when the
+// drive does not exist).
+bool GetDrive(uint32_t drive, DriveInfo& out, uint32_t* number = nullptr);
+uint32_t DefaultDrive();
+void SetDriveCwd(uint32_t drive, const std::string& rel);
+// Host roots of every existing drive that is a directory (index 0 = A:).
+std::vector<std::string> DriveRoots();
+
+// ---- Path resolver -----------------------------------------------------------------
+enum class LastPart {
+  Lookup,   // an existing entry: exact name, else the one case-insensitive match
+  Create,   // a name being created or renamed to: taken literally
+};
+
+struct Resolved {
+  std::string host;        // absolute host path
+  std::string parentHost;  // host directory that holds the last component
+  std::string hostName;    // last component's host name ("" for a root)
+  std::string program;     // canonical program path ("C:\DIR\FILE", "\\SRV\SHR\X")
+  std::string shareRoot;   // for network paths: the share's host directory
+  std::string rel;         // host components below the drive or share root, '/'-joined
+  uint32_t drive = 0;      // 1..26; 0 for a network path
+  bool isRoot = false;     // names a drive or share root
+  bool found = false;      // the last component exists (lstat)
+  struct stat st {};       // lstat of host when found
+};
+
+// Resolves a program path.  Errors: 206 too long, 15 no such drive, 3 a
+// directory on the way is missing, 123 bad characters or an ambiguous name,
+// 53/67 network paths, 5 a share path leading out of its share.
+APIRET ResolvePath(std::string_view path, LastPart mode, Resolved& out);
+// Splits spec into its directory (resolved, must exist) and its last
+// component (returned as given, CP437).
+APIRET ResolveDirAndPattern(std::string_view spec, Resolved& dir, std::string& pattern);
+// The program path of a host path, through the drive with the longest
+// matching root ("" when none matches).
+std::string HostToProgramPath(std::string_view hostPath);
+// Joins a host directory and a name.
+std::string JoinHost(std::string_view dir, std::string_view name);
+
+// ---- Attributes, dates, EAs ---------------------------------------------------------------
+// The private EA that holds the stored attribute bits and a set creation date.
+inline constexpr const char* PRIVATE_EA = "user.keldar.attr";
+
+struct StoredAttr {
+  bool present = false;
+  uint32_t bits = 0;           // FILE_HIDDEN | FILE_SYSTEM | FILE_ARCHIVED
+  bool hasCreation = false;
+  int64_t creation = 0;        // seconds since the epoch
+};
+
+// Extended attribute access by path (following links unless nofollow) or by
+// descriptor (fd >= 0).  All respect the test switch that hides xattrs.
+struct XattrTarget {
+  std::string path;
+  int fd = -1;
+  bool nofollow = false;
+};
+// Names of the host's xattrs ("user.X" included); false with errno set.
+bool XattrList(const XattrTarget& t, std::vector<std::string>& names);
+bool XattrGet(const XattrTarget& t, const std::string& name, std::vector<uint8_t>& value);
+bool XattrSet(const XattrTarget& t, const std::string& name, const std::vector<uint8_t>& value);
+bool XattrRemove(const XattrTarget& t, const std::string& name);
+
+StoredAttr ReadStoredAttr(const XattrTarget& t);
+APIRET WriteStoredAttr(const XattrTarget& t, const StoredAttr& a);
+
+// The attribute word of an entry from its stat record (of the link's target
+// for a link), its name and stored bits.
+uint32_t AttrWord(const struct stat& st, std::string_view hostName, const StoredAttr& a);
+// The program's EAs of an entry: (CP437 name, value) pairs.
+bool ListProgramEas(const XattrTarget& t, std::vector<FEA2>& eas);
+uint32_t EaListSize(const std::vector<FEA2>& eas);
+// Sets (value non-empty) or removes (empty) the EAs of an FEA2 list.
+APIRET ApplyFea2List(const XattrTarget& t, const FEA2LIST& list, uint32_t* oError);
+
+// Fills the standard record from a stat record and the stored attributes.
+struct StandardInfo {
+  FDATE cDate{}; FTIME cTime{};
+  FDATE aDate{}; FTIME aTime{};
+  FDATE wDate{}; FTIME wTime{};
+  uint64_t size = 0;
+  uint64_t alloc = 0;
+  uint32_t attr = 0;
+};
+// birth: the host's birth time (0 = unknown).
+StandardInfo MakeStandardInfo(const struct stat& st, int64_t birth, std::string_view hostName,
+                              const StoredAttr& a);
+// The host's birth time of a path or descriptor, 0 when unknown.
+int64_t BirthTime(const std::string& path, int fd, bool nofollow);
+// One statx call: the stat record and the birth time (0 when unknown) of
+// name in dirfd (AT_FDCWD for a path; "" with fd for the descriptor itself).
+bool StatWithBirth(int dirfd, const char* name, bool nofollow, struct stat& st, int64_t& birth);
+
+// Local packed date/time of epoch seconds, clamped to 1980..2107.
+void ToPacked(int64_t t, FDATE& d, FTIME& tm);
+// Epoch seconds of a local packed date/time; false for an invalid date.
+bool FromPacked(FDATE d, FTIME tm, int64_t& t);
+inline bool PackedIsZero(FDATE d, FTIME t) {
+  return d.day == 0 && d.month == 0 && d.year == 0 && t.twosecs == 0 && t.minutes == 0 && t.hours == 0;
+}
+
+// Applies a standard record to a path (fd < 0) or a descriptor.
+APIRET ApplyStandardInfo(const std::string& path, int fd, const FILESTATUS3& info);
+
+// ---- Open files ----
+// The descriptor, host path and access of an open handle; false for a bad
+// handle or a device.
+bool HandleFile(HFILE h, int& fd, std::string& hostPath, bool& writable);
+// True when another open of the file (in any instance) holds it with a deny
+// mode or an access that conflicts with deleting or renaming it.
+bool FileInUseByOthers(const std::string& hostPath);
+// True when the host directory is the current directory of a drive or lies
+// above one.
+bool IsCurrentDirOfAnyDrive(const std::string& hostPath);
+
+// ---- Test switches (see dos_testing.h) --------------------------------------------------------
+bool XattrsDisabled();
+// Bytes a write may still take before it reports a full disk (-1 = no limit);
+// Consume() takes them.
+int64_t WriteBudget();
+void ConsumeWriteBudget(uint64_t n);
+uint32_t FsQueryDelayMs();
+uint32_t FsQueryTimeoutMs();
+
+}  // namespace dosimpl

@@ -1,0 +1,441 @@
+// DosOpen, DosRead, DosWrite, DosSetFilePtr, DosSetFileSize, DosClose.
+//
+// Only regular files are opened for data: directories, FIFOs, sockets and
+// devices are refused (a FIFO is opened without blocking, so refusing it
+// never waits for a writer).  Opening for write never follows a final
+// symbolic link, and a read-only file is never opened for write or
+// replaced, also not for root.  The printer and serial names LPT1-9 and
+// COM1-9 (and NUL) are devices of their own.
+//
+// Share modes: every open marks its access and its deny mode with shared
+// open-file-description locks on four bytes far beyond any data; an open
+// whose access meets another open's deny mode, or whose deny mode meets
+// another open's access, is refused with 32.  The marks are advisory: they
+// coordinate the instances of this program, not other programs.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+#include "platform/dos/dos_internal.h"
+
+using namespace dosimpl;
+
+namespace {
+
+std::atomic<PrintSpoolFn> spooler{nullptr};
+
+constexpr off_t SHARE_MARKS = static_cast<off_t>(0x7FFFFFFF00000000LL);
+constexpr off_t MARK_READ = 0;          // this open reads
+constexpr off_t MARK_WRITE = 1;         // this open writes
+constexpr off_t MARK_DENY_READ = 2;     // this open denies others reading
+constexpr off_t MARK_DENY_WRITE = 3;    // this open denies others writing
+
+bool SetMark(int fd, off_t which) {
+  struct flock fl {};
+  fl.l_type = F_RDLCK;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = SHARE_MARKS + which;
+  fl.l_len = 1;
+  return fcntl(fd, F_OFD_SETLK, &fl) == 0;
+}
+
+bool OthersMark(int fd, off_t which) {
+  struct flock fl {};
+  fl.l_type = F_WRLCK;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = SHARE_MARKS + which;
+  fl.l_len = 1;
+  if (fcntl(fd, F_OFD_GETLK, &fl) != 0) return false;
+  return fl.l_type != F_UNLCK;
+}
+
+enum class Device { None, Nul, Lpt, Com };
+
+struct OpenFile {
+  int fd = -1;
+  int markFd = -1;        // holds the share marks when fd cannot (write-only)
+  std::string host;
+  bool read = false;
+  bool write = false;
+  Device device = Device::None;
+  uint32_t unit = 0;      // LPTn / COMn
+  std::vector<uint8_t> spool;
+  ~OpenFile() {
+    if (markFd >= 0) close(markFd);
+    if (fd >= 0) close(fd);
+  }
+};
+
+struct HandleTable {
+  std::mutex lock;
+  std::map<HFILE, std::unique_ptr<OpenFile>> open;
+  HFILE next = 16;
+};
+
+HandleTable& Handles() {
+  static HandleTable t;
+  return t;
+}
+
+HFILE AddHandle(std::unique_ptr<OpenFile> f) {
+  HandleTable& t = Handles();
+  std::lock_guard<std::mutex> g(t.lock);
+  while (t.open.count(t.next) || t.next == 0) ++t.next;
+  HFILE h = t.next++;
+  t.open[h] = std::move(f);
+  return h;
+}
+
+OpenFile* FindHandle(HFILE h) {
+  HandleTable& t = Handles();
+  std::lock_guard<std::mutex> g(t.lock);
+  auto it = t.open.find(h);
+  return it == t.open.end() ? nullptr : it->second.get();
+}
+
+// "NUL", "LPTn", "COMn", "PRN", also with a final ':' or behind "\DEV\".
+std::optional<std::pair<Device, uint32_t>> DeviceName(std::string_view path) {
+  std::string p;
+  for (char c : path) p += static_cast<char>(FoldCase(static_cast<uint8_t>(c == '/' ? '\\' : c)));
+  if (p.starts_with("\\DEV\\")) p = p.substr(5);
+  if (p.ends_with(':')) p.pop_back();
+  if (p == "NUL") return std::pair{Device::Nul, 0u};
+  if (p == "PRN") return std::pair{Device::Lpt, 1u};
+  if (p.size() == 4 && p[3] >= '1' && p[3] <= '9') {
+    uint32_t n = static_cast<uint32_t>(p[3] - '0');
+    if (p.starts_with("LPT")) return std::pair{Device::Lpt, n};
+    if (p.starts_with("COM")) return std::pair{Device::Com, n};
+  }
+  return std::nullopt;
+}
+
+APIRET OpenDevice(Device dev, uint32_t unit, bool read, bool write, HFILE* ph, uint32_t* pulAction) {
+  auto f = std::make_unique<OpenFile>();
+  f->device = dev;
+  f->unit = unit;
+  f->read = read;
+  f->write = write;
+  if (dev == Device::Lpt && !spooler.load()) return ERROR_NOT_READY;
+  if (dev == Device::Com) {
+    std::string tty = "/dev/ttyS" + std::to_string(unit - 1);
+    int fd = open(tty.c_str(), (write ? (read ? O_RDWR : O_WRONLY) : O_RDONLY) | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return errno == ENOENT ? ERROR_FILE_NOT_FOUND : ErrnoToRc(errno);
+    f->fd = fd;
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode)) return ERROR_ACCESS_DENIED;
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    f->host = tty;
+  }
+  *ph = AddHandle(std::move(f));
+  if (pulAction) *pulAction = FILE_EXISTED;
+  return NO_ERROR;
+}
+
+// Takes the share marks of an open, or tells why it cannot be granted.
+APIRET TakeShareMarks(OpenFile& f, uint32_t share) {
+  int fd = f.fd;
+  if (!f.read) {
+    // Shared marks need a descriptor open for reading.
+    f.markFd = open(f.host.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (f.markFd < 0) return NO_ERROR;   // unreadable: no marks can be kept
+    fd = f.markFd;
+  }
+  bool denyRead = share == OPEN_SHARE_DENYREAD || share == OPEN_SHARE_DENYREADWRITE;
+  bool denyWrite = share == OPEN_SHARE_DENYWRITE || share == OPEN_SHARE_DENYREADWRITE;
+  // Mark first, then look: two opens racing each see the other and both
+  // fail, rather than both being granted.
+  if ((f.read && !SetMark(fd, MARK_READ)) || (f.write && !SetMark(fd, MARK_WRITE)) ||
+      (denyRead && !SetMark(fd, MARK_DENY_READ)) || (denyWrite && !SetMark(fd, MARK_DENY_WRITE)))
+    return ERROR_SHARING_VIOLATION;
+  if ((f.read && OthersMark(fd, MARK_DENY_READ)) || (f.write && OthersMark(fd, MARK_DENY_WRITE)) ||
+      (denyRead && OthersMark(fd, MARK_READ)) || (denyWrite && OthersMark(fd, MARK_WRITE)))
+    return ERROR_SHARING_VIOLATION;
+  return NO_ERROR;
+}
+
+// Removes the program's EAs of an open file (a replaced file starts anew).
+void RemoveEas(int fd) {
+  XattrTarget t{"", fd, false};
+  std::vector<std::string> names;
+  if (!XattrList(t, names)) return;
+  for (const std::string& n : names) {
+    if (n.starts_with("user.") && n != PRIVATE_EA) XattrRemove(t, n);
+  }
+}
+
+// Stored bits of a file that was created or replaced with attr.
+APIRET SetCreatedAttr(int fd, uint32_t attr, bool replaced) {
+  XattrTarget t{"", fd, false};
+  uint32_t bits = attr & (FILE_HIDDEN | FILE_SYSTEM);
+  StoredAttr a = replaced ? ReadStoredAttr(t) : StoredAttr{};
+  if (!bits && !a.present) return NO_ERROR;
+  a.present = true;
+  a.bits = bits | FILE_ARCHIVED;
+  a.hasCreation = false;
+  return WriteStoredAttr(t, a);
+}
+
+// A file opened for writing counts as changed since its last backup.
+void MarkArchived(int fd) {
+  XattrTarget t{"", fd, false};
+  StoredAttr a = ReadStoredAttr(t);
+  if (a.present && !(a.bits & FILE_ARCHIVED)) {
+    a.bits |= FILE_ARCHIVED;
+    WriteStoredAttr(t, a);
+  }
+}
+
+bool HasEas(const EAOP2* peaop) { return peaop && peaop->fpFEA2List && peaop->fpFEA2List->size() > 4; }
+
+APIRET OpenDasd(std::string_view path, bool read, bool write, uint32_t share, HFILE* ph, uint32_t* pulAction) {
+  if (path.size() != 2 || path[1] != ':') return ERROR_INVALID_PARAMETER;
+  char c = static_cast<char>(FoldCase(static_cast<uint8_t>(path[0])));
+  if (c < 'A' || c > 'Z') return ERROR_INVALID_DRIVE;
+  DriveInfo d;
+  if (!GetDrive(static_cast<uint32_t>(c - 'A' + 1), d)) return ERROR_INVALID_DRIVE;
+  // Whole host disks are never opened; only floppy images stand for drives.
+  if (!d.image) return ERROR_ACCESS_DENIED;
+  auto f = std::make_unique<OpenFile>();
+  f->host = d.root;
+  f->read = read;
+  f->write = write;
+  f->fd = open(d.root.c_str(), (write ? (read ? O_RDWR : O_WRONLY) : O_RDONLY) | O_NOFOLLOW | O_CLOEXEC);
+  if (f->fd < 0) return ErrnoToRc(errno);
+  if (APIRET rc = TakeShareMarks(*f, share)) return rc;
+  *ph = AddHandle(std::move(f));
+  if (pulAction) *pulAction = FILE_EXISTED;
+  return NO_ERROR;
+}
+
+}  // namespace
+
+namespace dosimpl {
+
+bool HandleFile(HFILE h, int& fd, std::string& hostPath, bool& writable) {
+  OpenFile* f = FindHandle(h);
+  if (!f || f->device != Device::None || f->fd < 0) return false;
+  fd = f->fd;
+  hostPath = f->host;
+  writable = f->write;
+  return true;
+}
+
+bool FileInUseByOthers(const std::string& hostPath) {
+  int fd = open(hostPath.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  bool used = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+              (OthersMark(fd, MARK_READ) || OthersMark(fd, MARK_WRITE));
+  close(fd);
+  return used;
+}
+
+}  // namespace dosimpl
+
+void DosSetPrintSpooler(PrintSpoolFn fn) { spooler = fn; }
+
+APIRET DosOpen(std::string_view path, HFILE* ph, uint32_t* pulAction, uint64_t cbFile, uint32_t attr,
+               uint32_t openFlags, uint32_t openMode, EAOP2* peaop) {
+  if (!ph) return ERROR_INVALID_PARAMETER;
+  *ph = 0;
+  if (pulAction) *pulAction = 0;
+  uint32_t access = openMode & 7;
+  if (access > OPEN_ACCESS_READWRITE) return ERROR_INVALID_PARAMETER;
+  uint32_t share = openMode & 0x70;
+  if (share == 0) share = OPEN_SHARE_DENYNONE;
+  uint32_t ifExists = openFlags & 0x0F;
+  uint32_t ifNew = (openFlags >> 4) & 0x0F;
+  if (ifExists > OPEN_ACTION_REPLACE_IF_EXISTS || ifNew > 1) return ERROR_INVALID_PARAMETER;
+  bool read = access != OPEN_ACCESS_WRITEONLY;
+  bool write = access != OPEN_ACCESS_READONLY;
+
+  if (openMode & OPEN_FLAGS_DASD) return OpenDasd(path, read, write, share, ph, pulAction);
+  if (auto dev = DeviceName(path)) return OpenDevice(dev->first, dev->second, read, write, ph, pulAction);
+
+  Resolved r;
+  if (APIRET rc = ResolvePath(path, LastPart::Lookup, r)) return rc;
+  if (r.isRoot) return ERROR_ACCESS_DENIED;
+  auto f = std::make_unique<OpenFile>();
+  f->host = r.host;
+  f->read = read;
+  f->write = write;
+  uint32_t action;
+
+  if (r.found) {
+    if (ifExists == OPEN_ACTION_FAIL_IF_EXISTS) return ERROR_OPEN_FAILED;
+    bool replace = ifExists == OPEN_ACTION_REPLACE_IF_EXISTS;
+    bool changes = write || replace;
+    struct stat st = r.st;
+    if (S_ISLNK(st.st_mode)) {
+      if (changes) return ERROR_ACCESS_DENIED;   // never written through a link
+      if (stat(r.host.c_str(), &st) != 0) return ERROR_FILE_NOT_FOUND;
+    }
+    if (!S_ISREG(st.st_mode)) return ERROR_ACCESS_DENIED;
+    if (changes && !(st.st_mode & S_IWUSR)) return ERROR_ACCESS_DENIED;
+    int flags = (changes ? (read || replace ? O_RDWR : O_WRONLY) | O_NOFOLLOW : O_RDONLY);
+    f->fd = open(r.host.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (f->fd < 0) return errno == ELOOP ? ERROR_ACCESS_DENIED : ErrnoToRc(errno);
+    struct stat now {};
+    if (fstat(f->fd, &now) != 0 || !S_ISREG(now.st_mode)) return ERROR_ACCESS_DENIED;
+    fcntl(f->fd, F_SETFL, fcntl(f->fd, F_GETFL) & ~O_NONBLOCK);
+    if (APIRET rc = TakeShareMarks(*f, share)) return rc;
+    if (replace) {
+      if (ftruncate(f->fd, 0) != 0 || (cbFile && ftruncate(f->fd, static_cast<off_t>(cbFile)) != 0))
+        return ErrnoToRc(errno);
+      RemoveEas(f->fd);
+      if (HasEas(peaop)) {
+        if (APIRET rc = ApplyFea2List(XattrTarget{"", f->fd, false}, *peaop->fpFEA2List, &peaop->oError)) return rc;
+      }
+      SetCreatedAttr(f->fd, attr, true);
+      action = FILE_TRUNCATED;
+    } else {
+      if (write) MarkArchived(f->fd);
+      action = FILE_EXISTED;
+    }
+  } else {
+    if (ifNew != 1) return ERROR_FILE_NOT_FOUND;
+    std::string name = r.program.substr(r.program.find_last_of('\\') + 1);
+    if (!ValidNewName(name)) return ERROR_INVALID_NAME;
+    mode_t mode = (attr & FILE_READONLY) ? 0444 : 0666;
+    f->fd = open(r.host.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (f->fd < 0) return errno == ENOENT ? ERROR_PATH_NOT_FOUND : ErrnoToRc(errno);
+    f->read = true;   // the descriptor may read; the handle keeps its access below
+    auto undo = [&](APIRET rc) {
+      close(f->fd);
+      f->fd = -1;
+      unlink(r.host.c_str());
+      return rc;
+    };
+    if (APIRET rc = TakeShareMarks(*f, share)) return undo(rc);
+    f->read = read;
+    if (cbFile && ftruncate(f->fd, static_cast<off_t>(cbFile)) != 0) return undo(ErrnoToRc(errno));
+    if (HasEas(peaop)) {
+      if (APIRET rc = ApplyFea2List(XattrTarget{"", f->fd, false}, *peaop->fpFEA2List, &peaop->oError)) return undo(rc);
+    }
+    if (APIRET rc = SetCreatedAttr(f->fd, attr, false)) return undo(rc);
+    action = FILE_CREATED;
+  }
+  *ph = AddHandle(std::move(f));
+  if (pulAction) *pulAction = action;
+  return NO_ERROR;
+}
+
+APIRET DosRead(HFILE h, void* buf, uint32_t cb, uint32_t* pcbActual) {
+  if (pcbActual) *pcbActual = 0;
+  OpenFile* f = FindHandle(h);
+  if (!f) return ERROR_INVALID_HANDLE;
+  if (!f->read) return ERROR_ACCESS_DENIED;
+  if (f->fd < 0) return NO_ERROR;   // NUL and printers read nothing
+  uint32_t done = 0;
+  auto* p = static_cast<uint8_t*>(buf);
+  while (done < cb) {
+    ssize_t n = read(f->fd, p + done, cb - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if (pcbActual) *pcbActual = done;
+      return errno == EIO ? ERROR_READ_FAULT : ErrnoToRc(errno);
+    }
+    if (n == 0) break;
+    done += static_cast<uint32_t>(n);
+    if (f->device == Device::Com) break;   // a line gives what it has
+  }
+  if (pcbActual) *pcbActual = done;
+  return NO_ERROR;
+}
+
+APIRET DosWrite(HFILE h, const void* buf, uint32_t cb, uint32_t* pcbActual) {
+  if (pcbActual) *pcbActual = 0;
+  OpenFile* f = FindHandle(h);
+  if (!f) return ERROR_INVALID_HANDLE;
+  if (!f->write) return ERROR_ACCESS_DENIED;
+  const auto* p = static_cast<const uint8_t*>(buf);
+  if (f->device == Device::Nul) {
+    if (pcbActual) *pcbActual = cb;
+    return NO_ERROR;
+  }
+  if (f->device == Device::Lpt) {
+    f->spool.insert(f->spool.end(), p, p + cb);
+    if (pcbActual) *pcbActual = cb;
+    return NO_ERROR;
+  }
+  uint32_t want = cb;
+  int64_t budget = WriteBudget();
+  if (budget >= 0 && budget < static_cast<int64_t>(want)) want = static_cast<uint32_t>(budget);
+  uint32_t done = 0;
+  APIRET rc = NO_ERROR;
+  while (done < want) {
+    ssize_t n = write(f->fd, p + done, want - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      // A full disk is a short write; the caller sees how far it got.
+      if (errno != ENOSPC && errno != EDQUOT && errno != EFBIG)
+        rc = errno == EIO ? ERROR_WRITE_FAULT : ErrnoToRc(errno);
+      break;
+    }
+    done += static_cast<uint32_t>(n);
+  }
+  ConsumeWriteBudget(done);
+  if (pcbActual) *pcbActual = done;
+  return rc;
+}
+
+APIRET DosSetFilePtr(HFILE h, int64_t offset, uint32_t method, uint64_t* pNewPos) {
+  OpenFile* f = FindHandle(h);
+  if (!f) return ERROR_INVALID_HANDLE;
+  int whence = method == FILE_BEGIN ? SEEK_SET : method == FILE_CURRENT ? SEEK_CUR : method == FILE_END ? SEEK_END : -1;
+  if (whence < 0) return ERROR_INVALID_FUNCTION;
+  if (f->fd < 0) {
+    if (pNewPos) *pNewPos = 0;
+    return NO_ERROR;
+  }
+  off_t pos = lseek(f->fd, static_cast<off_t>(offset), whence);
+  if (pos < 0) return errno == EINVAL ? ERROR_NEGATIVE_SEEK : ErrnoToRc(errno);
+  if (pNewPos) *pNewPos = static_cast<uint64_t>(pos);
+  return NO_ERROR;
+}
+
+APIRET DosSetFileSize(HFILE h, uint64_t size) {
+  OpenFile* f = FindHandle(h);
+  if (!f) return ERROR_INVALID_HANDLE;
+  if (!f->write) return ERROR_ACCESS_DENIED;
+  if (f->device != Device::None) return NO_ERROR;
+  if (ftruncate(f->fd, static_cast<off_t>(size)) != 0) return ErrnoToRc(errno);
+  return NO_ERROR;
+}
+
+APIRET DosResetBuffer(HFILE h) {
+  OpenFile* f = FindHandle(h);
+  if (!f) return ERROR_INVALID_HANDLE;
+  if (f->fd >= 0 && f->write && fsync(f->fd) != 0 && errno != EINVAL) return ErrnoToRc(errno);
+  return NO_ERROR;
+}
+
+APIRET DosClose(HFILE h) {
+  std::unique_ptr<OpenFile> f;
+  {
+    HandleTable& t = Handles();
+    std::lock_guard<std::mutex> g(t.lock);
+    auto it = t.open.find(h);
+    if (it == t.open.end()) return ERROR_INVALID_HANDLE;
+    f = std::move(it->second);
+    t.open.erase(it);
+  }
+  if (f->device == Device::Lpt && !f->spool.empty()) {
+    PrintSpoolFn fn = spooler.load();
+    if (!fn) return ERROR_NOT_READY;
+    return fn(f->unit, f->spool);
+  }
+  if (f->fd >= 0 && f->device == Device::None) {
+    int fd = f->fd;
+    f->fd = -1;
+    if (close(fd) != 0 && errno != EINTR) return ErrnoToRc(errno);
+  }
+  return NO_ERROR;
+}

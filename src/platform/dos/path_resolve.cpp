@@ -1,0 +1,268 @@
+// Program paths ("X:\DIR\FILE", "\DIR", "DIR\FILE", "\\SERVER\SHARE\...")
+// to host paths.
+//
+// "." and ".." are taken by name and never climb above the root of the
+// drive or share.  Each component matches its host entry exactly first;
+// when none has exactly that name, the one entry whose name matches without
+// regard to case is taken, and more than one such entry is an error.  The
+// last component of a path being created is taken literally.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <memory>
+
+#include "platform/dos/dos_internal.h"
+
+namespace dosimpl {
+namespace {
+
+constexpr size_t MAX_PATH_CHARS = 259;
+
+std::atomic<UncResolveFn> uncResolver{nullptr};
+
+bool IsSep(char c) { return c == '\\' || c == '/'; }
+
+std::vector<std::string> SplitProgram(std::string_view rest) {
+  std::vector<std::string> parts;
+  size_t i = 0;
+  while (i < rest.size()) {
+    while (i < rest.size() && IsSep(rest[i])) ++i;
+    size_t start = i;
+    while (i < rest.size() && !IsSep(rest[i])) ++i;
+    if (i > start) parts.emplace_back(rest.substr(start, i - start));
+  }
+  return parts;
+}
+
+std::vector<std::string> SplitHost(const std::string& rel) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  while (start < rel.size()) {
+    size_t end = rel.find('/', start);
+    if (end == std::string::npos) end = rel.size();
+    if (end > start) parts.push_back(rel.substr(start, end - start));
+    start = end + 1;
+  }
+  return parts;
+}
+
+struct DirCloser {
+  void operator()(DIR* d) const { closedir(d); }
+};
+
+// Finds the host entry of dir that a CP437 name stands for.  Returns 0 with
+// hostName set, 2 when no entry fits, 123 when several fit equally well.
+APIRET LookupName(const std::string& dir, const std::string& name, std::string& hostName) {
+  std::string exact = ProgramToHostName(name);
+  struct stat st {};
+  if (lstat(JoinHost(dir, exact).c_str(), &st) == 0 && HostToProgramName(exact) == name) {
+    hostName = exact;
+    return NO_ERROR;
+  }
+  std::unique_ptr<DIR, DirCloser> d(opendir(dir.c_str()));
+  if (!d) return errno == ENOENT || errno == ENOTDIR ? ERROR_PATH_NOT_FOUND : ErrnoToRc(errno);
+  std::vector<std::string> exacts, folded;
+  while (dirent* e = readdir(d.get())) {
+    std::string_view n = e->d_name;
+    if (n == "." || n == "..") continue;
+    std::string shown = HostToProgramName(n);
+    if (shown == name) exacts.emplace_back(n);
+    else if (EqualFolded(shown, name)) folded.emplace_back(n);
+  }
+  const std::vector<std::string>& pick = exacts.empty() ? folded : exacts;
+  if (pick.empty()) return ERROR_FILE_NOT_FOUND;
+  if (pick.size() > 1) return ERROR_INVALID_NAME;
+  hostName = pick.front();
+  return NO_ERROR;
+}
+
+std::string Canonical(const std::string& path) {
+  char buf[PATH_MAX];
+  if (!realpath(path.c_str(), buf)) return {};
+  return buf;
+}
+
+bool Within(const std::string& root, const std::string& path) {
+  if (root == "/") return true;
+  return path == root || (path.starts_with(root) && path[root.size()] == '/');
+}
+
+bool HasControl(std::string_view s) {
+  for (char c : s) {
+    if (static_cast<uint8_t>(c) < 0x20) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+APIRET ResolvePath(std::string_view path, LastPart mode, Resolved& out) {
+  out = Resolved{};
+  if (path.size() > MAX_PATH_CHARS) return ERROR_FILENAME_EXCED_RANGE;
+  if (path.empty()) return ERROR_PATH_NOT_FOUND;
+  if (HasControl(path)) return ERROR_INVALID_NAME;
+
+  std::string root;              // host root of the drive or share
+  std::string prefix;            // program form of that root, without the final '\'
+  std::vector<std::string> host; // host components below the root
+  std::string_view rest;
+
+  if (path.size() >= 2 && IsSep(path[0]) && IsSep(path[1])) {
+    std::vector<std::string> parts = SplitProgram(path.substr(2));
+    if (parts.size() < 2) return ERROR_BAD_NETPATH;
+    UncResolveFn fn = uncResolver.load();
+    if (!fn) return ERROR_BAD_NETPATH;
+    std::string hostRoot;
+    APIRET rc = fn(parts[0], parts[1], hostRoot);
+    if (rc) return rc;
+    root = Canonical(hostRoot);
+    if (root.empty()) return ERROR_BAD_NET_NAME;
+    prefix = "\\\\" + parts[0] + "\\" + parts[1];
+    out.shareRoot = root;
+    // What follows the share name.
+    size_t skip = 2;
+    for (int seen = 0; skip < path.size(); ++skip) {
+      if (IsSep(path[skip]) && ++seen == 2) break;
+    }
+    rest = skip < path.size() ? path.substr(skip) : std::string_view("\\");
+  } else {
+    uint32_t drive = 0;
+    if (path.size() >= 2 && path[1] == ':') {
+      char c = path[0];
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+      if (c < 'A' || c > 'Z') return ERROR_INVALID_DRIVE;
+      drive = static_cast<uint32_t>(c - 'A' + 1);
+      rest = path.substr(2);
+    } else {
+      rest = path;
+    }
+    DriveInfo d;
+    if (!GetDrive(drive, d, &drive)) return ERROR_INVALID_DRIVE;
+    if (d.image) return ERROR_NOT_SUPPORTED;
+    out.drive = drive;
+    root = d.root;
+    prefix = std::string(1, static_cast<char>('A' + drive - 1)) + ":";
+    if (rest.empty() || !IsSep(rest[0])) host = SplitHost(d.cwd);
+  }
+
+  std::vector<std::string> parts = SplitProgram(rest);
+  // The last real component is looked up (or taken literally) apart from
+  // the directories before it.
+  size_t last = parts.size();
+  if (!parts.empty() && parts.back() != "." && parts.back() != "..") last = parts.size() - 1;
+  for (size_t i = 0; i < parts.size(); ++i) {
+    const std::string& p = parts[i];
+    if (p == ".") continue;
+    if (p == "..") {
+      if (!host.empty()) host.pop_back();
+      continue;
+    }
+    if (p.size() > 255) return ERROR_FILENAME_EXCED_RANGE;
+    std::string dir = JoinHost(root, "");
+    for (const std::string& h : host) dir = JoinHost(dir, h);
+    std::string name;
+    if (i == last) {
+      if (mode == LastPart::Create) {
+        name = ProgramToHostName(p);
+      } else {
+        APIRET rc = LookupName(dir, p, name);
+        if (rc == ERROR_INVALID_NAME || rc == ERROR_PATH_NOT_FOUND) return rc;
+        if (rc == ERROR_FILE_NOT_FOUND) name = ProgramToHostName(p);
+        else if (rc) return rc;
+      }
+    } else {
+      APIRET rc = LookupName(dir, p, name);
+      if (rc == ERROR_FILE_NOT_FOUND) return ERROR_PATH_NOT_FOUND;
+      if (rc) return rc;
+      struct stat st {};
+      if (stat(JoinHost(dir, name).c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return ERROR_PATH_NOT_FOUND;
+    }
+    host.push_back(name);
+  }
+
+  out.host = root;
+  out.parentHost = root;
+  out.program = prefix + "\\";
+  for (size_t i = 0; i < host.size(); ++i) {
+    out.host = JoinHost(out.host, host[i]);
+    if (i + 1 < host.size()) out.parentHost = out.host;
+    if (i) { out.program += '\\'; out.rel += '/'; }
+    out.program += HostToProgramName(host[i]);
+    out.rel += host[i];
+  }
+  out.hostName = host.empty() ? "" : host.back();
+  out.isRoot = host.empty();
+  if (out.program.size() > MAX_PATH_CHARS) return ERROR_FILENAME_EXCED_RANGE;
+  if (lstat(out.host.c_str(), &out.st) == 0) {
+    out.found = true;
+  } else if (errno == ENAMETOOLONG) {
+    return ERROR_FILENAME_EXCED_RANGE;
+  }
+
+  if (!out.shareRoot.empty()) {
+    // A share holds only what lies below its directory: links that lead out
+    // of it are not followed.
+    std::string real = Canonical(out.found ? out.host : out.parentHost);
+    if (real.empty() || !Within(out.shareRoot, real)) return ERROR_ACCESS_DENIED;
+  }
+  return NO_ERROR;
+}
+
+APIRET ResolveDirAndPattern(std::string_view spec, Resolved& dir, std::string& pattern) {
+  if (spec.size() > MAX_PATH_CHARS) return ERROR_FILENAME_EXCED_RANGE;
+  size_t cut = spec.find_last_of("\\/");
+  std::string_view dirPart, pat;
+  if (cut == std::string_view::npos) {
+    if (spec.size() >= 2 && spec[1] == ':') {
+      dirPart = spec.substr(0, 2);
+      pat = spec.substr(2);
+    } else {
+      dirPart = "";
+      pat = spec;
+    }
+  } else {
+    dirPart = spec.substr(0, cut + 1);
+    pat = spec.substr(cut + 1);
+  }
+  pattern = std::string(pat);
+  if (pattern.empty()) return ERROR_NO_MORE_FILES;
+  // A share root ("\\SRV\SHR") has no pattern part of its own.
+  APIRET rc = ResolvePath(dirPart.empty() ? std::string_view(".") : dirPart, LastPart::Lookup, dir);
+  if (rc) return rc;
+  if (!dir.found) return ERROR_PATH_NOT_FOUND;
+  struct stat st {};
+  if (stat(dir.host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return ERROR_PATH_NOT_FOUND;
+  return NO_ERROR;
+}
+
+std::string HostToProgramPath(std::string_view hostPath) {
+  std::vector<std::string> roots = DriveRoots();
+  size_t best = 0;
+  int bestDrive = -1;
+  std::string hp(hostPath);
+  for (int i = 0; i < 26; ++i) {
+    const std::string& r = roots[i];
+    if (r.empty() || !Within(r, hp)) continue;
+    if (bestDrive < 0 || r.size() > best) { best = r.size(); bestDrive = i; }
+  }
+  if (bestDrive < 0) return {};
+  std::string rel = roots[bestDrive] == "/" ? hp.substr(1) : hp.substr(std::min(hp.size(), best + 1));
+  std::string out = std::string(1, static_cast<char>('A' + bestDrive)) + ":\\";
+  bool first = true;
+  for (const std::string& part : SplitHost(rel)) {
+    if (!first) out += '\\';
+    out += HostToProgramName(part);
+    first = false;
+  }
+  return out;
+}
+
+}  // namespace dosimpl
+
+void DosSetUncResolver(UncResolveFn fn) { dosimpl::uncResolver = fn; }

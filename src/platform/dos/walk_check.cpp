@@ -1,0 +1,51 @@
+// The one test every tree walk makes before it enters a subdirectory.
+#include <linux/magic.h>
+#include <sys/stat.h>
+#include <sys/vfs.h>
+
+#include <climits>
+#include <cstdlib>
+
+#include "platform/dos/dos_internal.h"
+
+using namespace dosimpl;
+
+namespace {
+
+bool InTree(const std::string& path, std::string_view tree) {
+  return path == tree || (path.starts_with(tree) && path.size() > tree.size() && path[tree.size()] == '/');
+}
+
+bool SystemTree(const std::string& host) {
+  char buf[PATH_MAX];
+  std::string real = realpath(host.c_str(), buf) ? buf : host;
+  for (std::string_view tree : {"/proc", "/sys", "/dev"}) {
+    if (InTree(host, tree) || InTree(real, tree)) return true;
+  }
+  struct statfs fs {};
+  if (statfs(host.c_str(), &fs) == 0) {
+    switch (static_cast<unsigned long>(fs.f_type)) {
+      case PROC_SUPER_MAGIC: case SYSFS_MAGIC: case DEVPTS_SUPER_MAGIC: case DEBUGFS_MAGIC:
+      case CGROUP_SUPER_MAGIC: case CGROUP2_SUPER_MAGIC: case TRACEFS_MAGIC: case SECURITYFS_MAGIC:
+        return true;
+      default: break;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+uint32_t DosWalkCheck(std::string_view startDir, std::string_view dir) {
+  Resolved start, sub;
+  if (ResolvePath(dir, LastPart::Lookup, sub) != NO_ERROR || !sub.found) return WALK_NOT_DIRECTORY;
+  if (S_ISLNK(sub.st.st_mode)) return WALK_IS_LINK;
+  if (!S_ISDIR(sub.st.st_mode)) return WALK_NOT_DIRECTORY;
+  if (SystemTree(sub.host)) return WALK_SYSTEM_TREE;
+  struct stat st {};
+  if (ResolvePath(startDir, LastPart::Lookup, start) != NO_ERROR || !start.found ||
+      stat(start.host.c_str(), &st) != 0)
+    return WALK_NOT_DIRECTORY;
+  if (st.st_dev != sub.st.st_dev) return WALK_OTHER_FILE_SYSTEM;
+  return WALK_ENTER;
+}

@@ -1,0 +1,205 @@
+// Statements, transactions, name checks and password hashing of the
+// embedded domain.
+#include "platform/lan/domain_db.h"
+
+#include <crypt.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstring>
+#include <ctime>
+#include <memory>
+
+APIRET DomainSqliteCode(int rc) {
+  switch (rc & 0xFF) {
+    case SQLITE_OK:
+    case SQLITE_ROW:
+    case SQLITE_DONE:
+      return NO_ERROR;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+      return ERROR_NETWORK_BUSY;
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+      return ERROR_ACCESS_DENIED;
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+      return NERR_BadDatabase;
+    case SQLITE_CANTOPEN:
+      return NERR_ACFNotLoaded;
+    case SQLITE_IOERR:
+    case SQLITE_FULL:
+      return NERR_ACFFileIOFail;
+    default:
+      return NERR_InternalError;
+  }
+}
+
+DomainStmt::DomainStmt(DomainDb& db, const char* sql) : db_(db) {
+  int rc = sqlite3_prepare_v2(db.handle, sql, -1, &stmt_, nullptr);
+  if (rc != SQLITE_OK) {
+    db_.status = DomainSqliteCode(rc);
+    stmt_ = nullptr;
+  }
+}
+DomainStmt::~DomainStmt() { sqlite3_finalize(stmt_); }
+DomainStmt& DomainStmt::Bind(int i, std::string_view text) {
+  if (stmt_) sqlite3_bind_text(stmt_, i, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+  return *this;
+}
+DomainStmt& DomainStmt::Bind(int i, int64_t value) {
+  if (stmt_) sqlite3_bind_int64(stmt_, i, value);
+  return *this;
+}
+DomainStmt& DomainStmt::BindNull(int i) {
+  if (stmt_) sqlite3_bind_null(stmt_, i);
+  return *this;
+}
+DomainStmt& DomainStmt::BindBlob(int i, std::string_view bytes) {
+  if (stmt_) sqlite3_bind_blob(stmt_, i, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
+  return *this;
+}
+bool DomainStmt::Step() {
+  if (!stmt_) return false;
+  int rc = sqlite3_step(stmt_);
+  if (rc == SQLITE_ROW) return true;
+  if (rc != SQLITE_DONE) db_.status = DomainSqliteCode(rc);
+  return false;
+}
+APIRET DomainStmt::Run() {
+  if (!stmt_) return db_.status ? db_.status : NERR_InternalError;
+  int rc = sqlite3_step(stmt_);
+  if (rc == SQLITE_DONE || rc == SQLITE_ROW) return NO_ERROR;
+  if ((rc & 0xFF) == SQLITE_CONSTRAINT) return ERROR_INVALID_PARAMETER;
+  db_.status = DomainSqliteCode(rc);
+  return db_.status;
+}
+std::string DomainStmt::Text(int col) {
+  const unsigned char* t = sqlite3_column_text(stmt_, col);
+  int n = sqlite3_column_bytes(stmt_, col);
+  return t ? std::string(reinterpret_cast<const char*>(t), static_cast<size_t>(n)) : std::string();
+}
+int64_t DomainStmt::Int(int col) { return sqlite3_column_int64(stmt_, col); }
+bool DomainStmt::IsNull(int col) { return sqlite3_column_type(stmt_, col) == SQLITE_NULL; }
+
+DomainDb::~DomainDb() {
+  if (handle) sqlite3_close(handle);
+}
+
+APIRET DomainDb::Open(const std::string& file, std::string& message) {
+  path = file;
+  // Create the file ourselves so that it is never readable by others,
+  // whatever the umask; an existing file is left as it is.
+  int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) {
+    message = "The domain database " + file + " cannot be opened.";
+    return NERR_ACFNotLoaded;
+  }
+  ::close(fd);
+  int rc = sqlite3_open_v2(file.c_str(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr);
+  if (rc != SQLITE_OK) {
+    if (handle) sqlite3_close(handle);
+    handle = nullptr;
+    rc = sqlite3_open_v2(file.c_str(), &handle, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW, nullptr);
+  }
+  if (rc != SQLITE_OK) {
+    message = "The domain database " + file + " cannot be opened.";
+    return DomainSqliteCode(rc);
+  }
+  sqlite3_busy_timeout(handle, 5000);
+  sqlite3_extended_result_codes(handle, 0);
+  return NO_ERROR;
+}
+
+APIRET DomainDb::Exec(const char* sql) {
+  int rc = sqlite3_exec(handle, sql, nullptr, nullptr, nullptr);
+  status = DomainSqliteCode(rc);
+  return status;
+}
+int64_t DomainDb::LastInsertId() { return sqlite3_last_insert_rowid(handle); }
+int DomainDb::Changes() { return sqlite3_changes(handle); }
+
+DomainTxn::DomainTxn(DomainDb& db) : db_(db) {
+  db_.status = 0;
+  rc = db_.Exec("BEGIN IMMEDIATE");
+  open_ = rc == NO_ERROR;
+}
+DomainTxn::~DomainTxn() {
+  if (open_) sqlite3_exec(db_.handle, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+APIRET DomainTxn::Commit() {
+  if (!open_) return rc ? rc : NERR_InternalError;
+  if (db_.status != 0) return db_.status;   // a statement failed: the destructor rolls back
+  APIRET r = db_.Exec("COMMIT");
+  if (r == NO_ERROR) open_ = false;
+  return r;
+}
+
+std::string DomainUpper(std::string_view text) {
+  std::string s(text);
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+bool DomainValidName(std::string_view name, size_t max) {
+  if (name.empty() || name.size() > max || name == "." || name == "..") return false;
+  for (unsigned char c : name) {
+    if (c < 0x20 || c == 0x7F) return false;
+    if (std::strchr("\"/\\[]:|<>+=;,?* ", c) != nullptr) return false;
+  }
+  return true;
+}
+
+bool DomainValidText(std::string_view text, size_t max) {
+  if (text.size() > max) return false;
+  for (unsigned char c : text)
+    if (c < 0x20 || c == 0x7F) return false;
+  return true;
+}
+
+std::string DomainBareServer(std::string_view server) {
+  while (!server.empty() && server.front() == '\\') server.remove_prefix(1);
+  return DomainUpper(server);
+}
+
+std::string DomainHashPassword(std::string_view password) {
+  char salt[CRYPT_GENSALT_OUTPUT_SIZE];
+  if (crypt_gensalt_rn("$y$", 0, nullptr, 0, salt, sizeof salt) == nullptr) return {};
+  auto data = std::make_unique<crypt_data>();
+  std::memset(data.get(), 0, sizeof(crypt_data));
+  std::string pw(password);
+  const char* h = crypt_r(pw.c_str(), salt, data.get());
+  std::string hash = (h != nullptr && h[0] == '$') ? std::string(h) : std::string();
+  DomainWipe(pw);
+  explicit_bzero(data.get(), sizeof(crypt_data));
+  return hash;
+}
+
+bool DomainCheckPassword(std::string_view password, std::string_view hash) {
+  if (hash.empty() || hash[0] != '$') return false;
+  auto data = std::make_unique<crypt_data>();
+  std::memset(data.get(), 0, sizeof(crypt_data));
+  std::string pw(password);
+  std::string setting(hash);
+  const char* h = crypt_r(pw.c_str(), setting.c_str(), data.get());
+  bool same = false;
+  if (h != nullptr && std::strlen(h) == hash.size()) {
+    unsigned char diff = 0;
+    for (size_t i = 0; i < hash.size(); ++i) diff |= static_cast<unsigned char>(h[i] ^ hash[i]);
+    same = diff == 0;
+  }
+  DomainWipe(pw);
+  explicit_bzero(data.get(), sizeof(crypt_data));
+  return same;
+}
+
+void DomainWipe(std::string& secret) {
+  if (!secret.empty()) explicit_bzero(secret.data(), secret.size());
+  secret.clear();
+}
+
+int64_t DomainNow() { return static_cast<int64_t>(std::time(nullptr)); }

@@ -1,0 +1,117 @@
+// The database under the embedded domain: statements, transactions and
+// the checks on names, texts and passwords that every call shares.
+// Only the files of this folder include it.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/lan/lan.h"
+
+class DomainDb;
+
+// One prepared statement; parameters are bound by position (1-based) and
+// never pasted into the SQL text.
+class DomainStmt {
+ public:
+  DomainStmt(DomainDb& db, const char* sql);
+  ~DomainStmt();
+  DomainStmt(const DomainStmt&) = delete;
+  DomainStmt& operator=(const DomainStmt&) = delete;
+  DomainStmt& Bind(int i, std::string_view text);
+  DomainStmt& Bind(int i, int64_t value);
+  DomainStmt& BindNull(int i);
+  DomainStmt& BindBlob(int i, std::string_view bytes);
+  // True while a row is there; false at the end.  A failure is recorded in
+  // the database's status.
+  bool Step();
+  // Runs a statement that returns no rows; 0 or a return code.
+  APIRET Run();
+  std::string Text(int col);
+  int64_t Int(int col);
+  bool IsNull(int col);
+
+ private:
+  DomainDb& db_;
+  sqlite3_stmt* stmt_ = nullptr;
+};
+
+class DomainDb {
+ public:
+  ~DomainDb();
+  // Opens the file (creating it with mode 0600 when it is missing).
+  APIRET Open(const std::string& path, std::string& message);
+  // Runs SQL text that has no parameters (schema, pragmas).
+  APIRET Exec(const char* sql);
+  // Status of the last statement: 0, or the code it failed with.
+  APIRET status = 0;
+  sqlite3* handle = nullptr;
+  std::string path;
+  int64_t LastInsertId();
+  int Changes();
+};
+
+// A write transaction: BEGIN IMMEDIATE now, ROLLBACK unless committed.
+class DomainTxn {
+ public:
+  explicit DomainTxn(DomainDb& db);
+  ~DomainTxn();
+  APIRET Commit();
+  APIRET rc = 0;   // nonzero when BEGIN failed
+
+ private:
+  DomainDb& db_;
+  bool open_ = false;
+};
+
+// The code for an SQLite failure: busy or locked → network busy, read-only
+// → access denied, corrupt or foreign file → bad database, else internal.
+APIRET DomainSqliteCode(int sqliteRc);
+
+// ---- Checks -----------------------------------------------------------------
+// Upper-cases a name in place (ASCII; the dialogs send upper case).
+std::string DomainUpper(std::string_view text);
+// A user, group, share, computer or domain name: 1..max characters,
+// printable, none of  " / \ [ ] : | < > + = ; , ? *  and not "." or "..".
+bool DomainValidName(std::string_view name, size_t max);
+// A remark or comment: at most max bytes, no control characters.
+bool DomainValidText(std::string_view text, size_t max);
+// Bare server name from "\\NAME", "NAME" or "".
+std::string DomainBareServer(std::string_view server);
+
+// ---- Passwords ----------------------------------------------------------------
+// yescrypt hash of a password with a fresh salt; "" when hashing failed.
+std::string DomainHashPassword(std::string_view password);
+// Constant-time check of a password against a stored hash.
+bool DomainCheckPassword(std::string_view password, std::string_view hash);
+// Overwrites a string that held a secret.
+void DomainWipe(std::string& secret);
+
+// ---- Buffer accounting ----------------------------------------------------------
+// Keeps the records that fit in buf bytes; returns ERROR_MORE_DATA when
+// some did not, else 0.  read and total are set.
+template <typename R>
+APIRET DomainFitRecords(std::vector<R>& records, uint32_t buf, uint32_t& read, uint32_t& total) {
+  total = static_cast<uint32_t>(records.size());
+  uint64_t used = 0;
+  size_t n = 0;
+  for (; n < records.size(); ++n) {
+    used += NetRecordSize(records[n]);
+    if (used > buf) break;
+  }
+  records.resize(n);
+  read = static_cast<uint32_t>(n);
+  return n < total ? ERROR_MORE_DATA : NO_ERROR;
+}
+template <typename R>
+APIRET DomainFitRecord(const R& record, uint32_t buf, uint32_t& avail) {
+  avail = NetRecordSize(record);
+  return avail > buf ? NERR_BufTooSmall : NO_ERROR;
+}
+
+int64_t DomainNow();

@@ -1,0 +1,131 @@
+// The texts of "OSO001.MSG": one for every return code the platform's
+// services give.  Our own wording; a code without an entry has no text.
+#include <algorithm>
+#include <iterator>
+
+#include "platform/msg/msg.h"
+
+namespace {
+
+struct CodeText {
+  uint32_t rc;
+  const char* text;
+};
+
+// Sorted by code.
+constexpr CodeText SYSTEM_TEXTS[] = {
+    {1, "The function is not supported by this system."},
+    {2, "The system cannot find the file specified."},
+    {3, "The system cannot find the path specified."},
+    {4, "Too many files are open; no handle is free."},
+    {5, "Access is denied."},
+    {6, "The file handle is not valid."},
+    {8, "There is not enough memory to complete the request."},
+    {12, "The access mode is not valid."},
+    {13, "The data is not valid."},
+    {15, "The drive specified does not exist."},
+    {16, "The directory is the current directory of a process and cannot be removed."},
+    {17, "The file cannot be moved to another drive."},
+    {18, "There are no more files."},
+    {19, "The medium is write-protected."},
+    {20, "The unit specified is not known."},
+    {21, "The drive is not ready."},
+    {22, "The device does not know the command."},
+    {23, "A data error (cyclic redundancy check) occurred."},
+    {25, "The drive cannot find the requested position on the medium."},
+    {26, "The medium is not formatted for this system."},
+    {27, "The sector requested cannot be found."},
+    {29, "The device cannot be written to."},
+    {30, "The device cannot be read from."},
+    {31, "A device attached to the system does not work."},
+    {32, "The file is in use by another process."},
+    {33, "A part of the file is locked by another process."},
+    {34, "The wrong diskette is in the drive."},
+    {36, "The sharing buffer is full."},
+    {38, "The end of the file was reached."},
+    {39, "The disk is full."},
+    {50, "The request is not supported."},
+    {51, "The remote computer is not available."},
+    {52, "A duplicate name exists on the network."},
+    {53, "The network path was not found."},
+    {54, "The network is busy."},
+    {55, "The network resource or device is no longer available."},
+    {59, "An unexpected network error occurred."},
+    {64, "The network name is no longer available."},
+    {65, "Network access is denied."},
+    {67, "The network name cannot be found."},
+    {69, "The network session limit was reached."},
+    {71, "The server cannot accept more connections now."},
+    {80, "The file already exists."},
+    {82, "The directory or file cannot be created."},
+    {84, "Storage to process this request is not available."},
+    {85, "The local device name is already in use."},
+    {86, "The network password is not correct."},
+    {87, "A parameter is not correct."},
+    {88, "A write fault occurred on the network."},
+    {89, "The system cannot start another process now."},
+    {95, "The call was interrupted."},
+    {99, "The device is already in use."},
+    {100, "The system cannot create another semaphore."},
+    {105, "The previous owner of the semaphore ended without releasing it."},
+    {108, "The drive is locked by another process."},
+    {109, "The pipe has been ended."},
+    {110, "The system cannot open the device or file specified."},
+    {111, "The file name is too long for the buffer."},
+    {112, "There is not enough space on the disk."},
+    {113, "No more internal file identifiers are available."},
+    {114, "The target handle is not valid."},
+    {117, "The control code for the device is not correct."},
+    {118, "The verify switch is not valid."},
+    {120, "This function is not supported here."},
+    {121, "The semaphore timeout period has expired."},
+    {122, "The data area passed to the call is too small."},
+    {123, "The file name, directory name or volume label syntax is not correct."},
+    {124, "The information level is not correct."},
+    {125, "The disk has no volume label."},
+    {126, "The module could not be found."},
+    {127, "The procedure could not be found."},
+    {131, "The file position cannot be moved before the start of the file."},
+    {132, "The file position cannot be moved on this device."},
+    {145, "The directory is not empty."},
+    {148, "The path is busy and cannot be used now."},
+    {154, "The volume label is too long for this file system."},
+    {161, "The path name is not valid."},
+    {164, "No more threads can be created in the system."},
+    {170, "The resource is in use."},
+    {183, "A file or directory of that name already exists."},
+    {203, "The environment variable cannot be found."},
+    {206, "The file name or path is too long."},
+    {208, "The wildcard characters produce a name that is too long."},
+    {234, "More data is available than the buffer holds."},
+    {254, "The extended attribute name is not valid."},
+    {255, "The extended attribute list is inconsistent."},
+    {275, "The extended attributes did not fit in the space available."},
+    {276, "The extended attribute file of the drive is damaged."},
+    {282, "The file system of the drive does not support extended attributes."},
+    {303, "The process does not exist."},
+    {316, "The message text was cut; it is longer than the buffer."},
+    {317, "The message number cannot be found in the message file."},
+    {318, "The message file cannot be opened."},
+    {319, "The message file has a bad format."},
+    {320, "Too many inserts were given for the message."},
+    {321, "The message cannot be retrieved."},
+    {355, "The video mode is not supported."},
+    {358, "The row is outside the screen."},
+    {359, "The column is outside the screen."},
+    {385, "No mouse is available."},
+    {395, "The frequency of the tone is not valid."},
+    {421, "A parameter of the video call is not correct."},
+    {438, "The length given to the video call is not correct."},
+    {487, "The memory address is not valid."},
+    {640, "The time-out expired before the event occurred."},
+};
+
+}  // namespace
+
+const char* SystemMessageText(uint32_t rc) {
+  auto it = std::lower_bound(std::begin(SYSTEM_TEXTS), std::end(SYSTEM_TEXTS), rc,
+                             [](const CodeText& e, uint32_t v) { return e.rc < v; });
+  if (it == std::end(SYSTEM_TEXTS) || it->rc != rc) return nullptr;
+  return it->text;
+}

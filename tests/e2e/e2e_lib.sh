@@ -1,0 +1,71 @@
+# Helpers for the tmux end-to-end tests.  Source it; $1 of the test is the
+# keldar binary.
+set -eu
+
+KELDAR=$1
+E2E_TMP=$(mktemp -d "${TMPDIR:-/tmp}/keldar-e2e.XXXXXX")
+SOCKET="$E2E_TMP/tmux.sock"
+SESSION=keldar
+export HOME="$E2E_TMP/home" XDG_DATA_HOME="$E2E_TMP/home/.local/share"
+mkdir -p "$HOME"
+
+tm() { tmux -S "$SOCKET" "$@"; }
+
+cleanup() {
+  tm kill-server 2>/dev/null || true
+  rm -rf "$E2E_TMP"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  echo "---- screen ----" >&2
+  tm capture-pane -p -t "$SESSION" >&2 2>/dev/null || true
+  exit 1
+}
+
+# start_keldar DIR [ARGS...]: runs keldar in DIR in an 80x25 pane; when it
+# ends the pane prints its exit code and stays open.
+start_keldar() {
+  local dir=$1; shift
+  printf '%s\n' "$KELDAR $*" >"$E2E_TMP/cmd"
+  tm -f /dev/null new-session -d -s "$SESSION" -x 80 -y 25 -c "$dir" \
+    "env TERM=xterm-256color LANG=C.UTF-8 LC_ALL=C.UTF-8 DPATH= PATH=/usr/bin:/bin $KELDAR $*; echo KELDAR-EXIT:\$?; sleep 30"
+  tm set-option -t "$SESSION" remain-on-exit on >/dev/null
+}
+
+screen() { tm capture-pane -p -t "$SESSION"; }
+
+# wait_for TEXT [SECONDS]: waits until the screen shows TEXT.
+wait_for() {
+  local text=$1 limit=${2:-10} i=0
+  while [ "$i" -lt $((limit * 10)) ]; do
+    if screen | grep -qF -- "$text"; then return 0; fi
+    sleep 0.1; i=$((i + 1))
+  done
+  fail "screen never showed: $text"
+}
+
+# wait_gone TEXT [SECONDS]
+wait_gone() {
+  local text=$1 limit=${2:-10} i=0
+  while [ "$i" -lt $((limit * 10)) ]; do
+    if ! screen | grep -qF -- "$text"; then return 0; fi
+    sleep 0.1; i=$((i + 1))
+  done
+  fail "screen kept showing: $text"
+}
+
+keys() { tm send-keys -t "$SESSION" "$@"; }
+
+pane_flag() { tm display-message -p -t "$SESSION" "#{$1}"; }
+
+# The terminal is as the program found it: main screen, no mouse reporting,
+# cursor visible, and the exit code printed by the pane.
+assert_restored() {
+  local code=${1:-0}
+  wait_for "KELDAR-EXIT:$code" 10
+  [ "$(pane_flag alternate_on)" = 0 ] || fail "alternate screen still on"
+  [ "$(pane_flag mouse_any_flag)" = 0 ] || fail "mouse reporting still on"
+  [ "$(pane_flag cursor_flag)" = 1 ] || fail "cursor still hidden"
+}

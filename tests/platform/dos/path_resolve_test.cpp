@@ -1,0 +1,169 @@
+#include "dos_fixture.h"
+
+namespace {
+
+std::string ReadName(const std::string& path) {
+  FILESTATUS3 fs;
+  APIRET rc = DosQueryPathInfo(path, FIL_STANDARD, fs);
+  return rc ? "rc" + std::to_string(rc) : "ok";
+}
+
+using PathResolve = DosDrive;
+
+TEST_F(PathResolve, ComponentsMatchExactlyFirstThenTheOneCaseInsensitiveName) {
+  MakeDir("Docs");
+  MakeFile("Docs/Report.TXT", "report");
+  MakeFile("Docs/a.txt", "lower");
+  MakeFile("Docs/A.txt", "upper");
+  struct Case { const char* path; const char* want; } cases[] = {
+      {"D:\\Docs\\Report.TXT", "ok"},
+      {"D:\\DOCS\\report.txt", "ok"},       // one name fits without case
+      {"d:/docs/REPORT.txt", "ok"},         // both separators, small drive letter
+      {"D:\\Docs\\a.txt", "ok"},            // exact wins over the other case
+      {"D:\\Docs\\A.txt", "ok"},
+      {"D:\\Docs\\A.TXT", "rc123"},         // two names fit: never a guess
+      {"D:\\Docs\\Missing.txt", "rc2"},
+      {"D:\\Nodir\\Report.TXT", "rc3"},
+      {"Q:\\x", "rc15"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ReadName(c.path), c.want) << c.path;
+
+  HFILE h;
+  uint32_t action;
+  ASSERT_EQ(DosOpen("D:\\docs\\a.TXT", &h, &action, 0, 0, OPEN_ACTION_OPEN_IF_EXISTS, OPEN_ACCESS_READONLY | OPEN_SHARE_DENYNONE, nullptr),
+            ERROR_INVALID_NAME);
+  ASSERT_EQ(DosOpen("D:\\docs\\report.txt", &h, &action, 0, 0, OPEN_ACTION_OPEN_IF_EXISTS, OPEN_ACCESS_READONLY | OPEN_SHARE_DENYNONE, nullptr),
+            NO_ERROR);
+  char buf[16];
+  uint32_t got;
+  ASSERT_EQ(DosRead(h, buf, sizeof buf, &got), NO_ERROR);
+  EXPECT_EQ(std::string(buf, got), "report");
+  DosClose(h);
+}
+
+TEST_F(PathResolve, CreatedNamesAreTakenLiterally) {
+  MakeDir("Sub");
+  ASSERT_EQ(DosCreateDir("D:\\sub", nullptr), NO_ERROR);   // "Sub" exists, "sub" is new
+  EXPECT_TRUE(HostExists("sub"));
+  EXPECT_TRUE(HostExists("Sub"));
+  EXPECT_EQ(DosCreateDir("D:\\Sub", nullptr), ERROR_ACCESS_DENIED);
+  EXPECT_EQ(DosCreateDir("D:\\bad*name", nullptr), ERROR_INVALID_NAME);
+}
+
+TEST_F(PathResolve, DotDotNeverClimbsAboveTheDriveRoot) {
+  MakeDir("a");
+  MakeFile("top.txt");
+  EXPECT_EQ(ReadName("D:\\..\\..\\top.txt"), "ok");
+  EXPECT_EQ(ReadName("D:\\a\\..\\..\\..\\top.txt"), "ok");
+  EXPECT_EQ(ReadName("D:\\a\\.\\..\\top.txt"), "ok");
+  ASSERT_EQ(DosSetCurrentDir("D:\\a"), NO_ERROR);
+  std::string dir;
+  ASSERT_EQ(DosQueryCurrentDir(4, dir), NO_ERROR);
+  EXPECT_EQ(dir, "a");
+  ASSERT_EQ(DosSetCurrentDir("D:..\\..\\.."), NO_ERROR);
+  ASSERT_EQ(DosQueryCurrentDir(4, dir), NO_ERROR);
+  EXPECT_EQ(dir, "");
+  // The parent of the drive's root on the host is never reached.
+  std::string outside = root.substr(root.find_last_of('/') + 1);
+  EXPECT_EQ(ReadName("D:\\..\\" + outside), "rc2");
+}
+
+TEST_F(PathResolve, EachDriveKeepsItsCurrentDirectoryAndRelativePathsUseIt) {
+  MakeDir("w");
+  MakeFile("w/in.txt");
+  ASSERT_EQ(DosSetCurrentDir("D:\\W"), NO_ERROR);
+  EXPECT_EQ(ReadName("D:in.txt"), "ok");
+  uint32_t before, map;
+  DosQueryCurrentDisk(&before, &map);
+  EXPECT_TRUE(map & (1u << 3));
+  EXPECT_FALSE(map & 1u);                        // no A: without an image
+  ASSERT_EQ(DosSetDefaultDisk(4), NO_ERROR);
+  EXPECT_EQ(ReadName("in.txt"), "ok");
+  EXPECT_EQ(ReadName("\\w\\in.txt"), "ok");
+  EXPECT_EQ(DosSetDefaultDisk(1), ERROR_INVALID_DRIVE);
+  EXPECT_EQ(DosSetCurrentDir("D:\\w\\in.txt"), ERROR_PATH_NOT_FOUND);
+  DosSetDefaultDisk(before);
+}
+
+TEST_F(PathResolve, PathsOver259CharactersGive206) {
+  std::string name(250, 'n');
+  MakeDir(name);
+  std::string p259 = "D:\\" + name + "\\" + std::string(259 - 4 - name.size(), 'f');
+  ASSERT_EQ(p259.size(), 259u);
+  MakeFile(name + "/" + std::string(259 - 4 - name.size(), 'f'));
+  EXPECT_EQ(ReadName(p259), "ok");
+  EXPECT_EQ(ReadName(p259 + "x"), "rc206");
+  // A relative path whose full form grows beyond the limit.
+  ASSERT_EQ(DosSetCurrentDir("D:\\" + name), NO_ERROR);
+  EXPECT_EQ(ReadName("D:" + std::string(10, 'g')), "rc206");
+}
+
+TEST_F(PathResolve, DriveTableRejectsUnusableLinesAndKeepsTheRest) {
+  MakeFile("notadir");
+  EXPECT_EQ(DosConfigureDrives({{'E', Host("notadir")}, {'F', root}, {'A', root}}), ERROR_PATH_NOT_FOUND);
+  uint32_t cur, map;
+  DosQueryCurrentDisk(&cur, &map);
+  EXPECT_FALSE(map & (1u << 4));
+  EXPECT_TRUE(map & (1u << 5));
+  EXPECT_FALSE(map & 1u);   // A: only for a floppy image
+  EXPECT_TRUE(map & (1u << 2));
+  // The floppy letters take image files.
+  std::string image = Host("floppy.img");
+  { std::ofstream(image, std::ios::binary) << std::string(1474560, '\0'); }
+  EXPECT_EQ(DosConfigureDrives({{'A', image}, {'D', root}}), NO_ERROR);
+  DosQueryCurrentDisk(&cur, &map);
+  EXPECT_TRUE(map & 1u);
+}
+
+TEST_F(PathResolve, ProcessDirectoryBecomesCurrentDirectoryOfLongestRoot) {
+  MakeDir("here");
+  char old[4096];
+  ASSERT_NE(getcwd(old, sizeof old), nullptr);
+  ASSERT_EQ(chdir(Host("here").c_str()), 0);
+  ASSERT_EQ(DosConfigureDrives({{'D', root}}), NO_ERROR);
+  ASSERT_EQ(chdir(old), 0);
+  uint32_t cur, map;
+  DosQueryCurrentDisk(&cur, &map);
+  EXPECT_EQ(cur, 4u);
+  std::string dir;
+  DosQueryCurrentDir(0, dir);
+  EXPECT_EQ(dir, "here");
+  // The program no longer depends on the process's directory.
+  MakeFile("here/f");
+  EXPECT_EQ(ReadName("f"), "ok");
+}
+
+// ---- Network paths ---------------------------------------------------------
+
+std::string shareDir;
+APIRET TestShares(std::string_view server, std::string_view share, std::string& hostRoot) {
+  if (server != "SRV") return ERROR_BAD_NETPATH;
+  if (share != "DATA") return ERROR_BAD_NET_NAME;
+  hostRoot = shareDir;
+  return NO_ERROR;
+}
+
+TEST_F(PathResolve, NetworkPathsGoThroughTheResolverAndStayInTheirShare) {
+  MakeDir("share");
+  MakeFile("share/in.txt");
+  MakeFile("secret.txt");
+  symlink(Host("secret.txt").c_str(), Host("share/out").c_str());
+  DosSetUncResolver(nullptr);
+  EXPECT_EQ(ReadName("\\\\SRV\\DATA\\in.txt"), "rc53");
+  shareDir = Host("share");
+  DosSetUncResolver(TestShares);
+  EXPECT_EQ(ReadName("\\\\SRV\\DATA\\in.txt"), "ok");
+  EXPECT_EQ(ReadName("//SRV/DATA/IN.TXT"), "ok");
+  EXPECT_EQ(ReadName("\\\\SRV\\DATA\\..\\..\\in.txt"), "ok");       // clamped at the share
+  EXPECT_EQ(ReadName("\\\\SRV\\DATA\\..\\secret.txt"), "rc2");
+  EXPECT_EQ(ReadName("\\\\SRV\\DATA\\out"), "rc5");                  // a link out of the share
+  EXPECT_EQ(ReadName("\\\\SRV\\NOPE\\in.txt"), "rc67");
+  HFILE h;
+  uint32_t action;
+  EXPECT_EQ(DosOpen("\\\\SRV\\DATA\\out", &h, &action, 0, 0, OPEN_ACTION_REPLACE_IF_EXISTS, OPEN_ACCESS_WRITEONLY | OPEN_SHARE_DENYNONE, nullptr),
+            ERROR_ACCESS_DENIED);
+  EXPECT_EQ(HostRead("secret.txt"), "x");
+  DosSetUncResolver(nullptr);
+}
+
+}  // namespace

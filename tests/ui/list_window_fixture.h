@@ -1,0 +1,98 @@
+// Shared set-up of the list window tests: a memory screen of 25 rows,
+// scripted keys and mouse events, readers of screen cells.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/input.h"
+#include "platform/vio/vio.h"
+#include "ui/list_window.h"
+#include "ui/screen.h"
+
+inline void Key(int code) {
+  if (code >= 256) PushKey(0, static_cast<uint8_t>(code - 256));
+  else PushKey(static_cast<uint8_t>(code), 0);
+}
+
+inline void Keys(std::initializer_list<int> codes) {
+  for (int c : codes) Key(c);
+}
+
+inline void Click(int row, int col, uint16_t fs = MOUSE_BN1_DOWN, uint32_t time = 1000) {
+  MOUEVENTINFO ev;
+  ev.fs = fs;
+  ev.row = static_cast<int16_t>(row);
+  ev.col = static_cast<int16_t>(col);
+  ev.time = time;
+  PushMouseEvent(ev);
+}
+
+inline std::string ScreenText(int row, int col, int n) {
+  std::string s;
+  for (int i = 0; i < n; ++i) s += static_cast<char>(ReadChar(row, col + i));
+  return s;
+}
+
+class ListScreenTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    VioOpenMemory(25);
+    SetupPalette(false);
+    FlushKeys();
+    FlushMouse();
+    CtrlDown = 0;
+    LeftShiftDown = 0;
+    Button1Down = 0;
+    DoubleClick1 = 0;
+  }
+  void TearDown() override {
+    FlushKeys();
+    FlushMouse();
+  }
+};
+
+// A plain list: names in a text column and a number column.
+struct NameRows {
+  std::vector<std::string> names;
+  std::vector<int32_t> numbers;
+};
+
+inline ListWindow* MakeNameList(NameRows& rows, int count, uint32_t options) {
+  rows.names.clear();
+  rows.numbers.clear();
+  for (int i = 0; i < count; ++i) {
+    rows.names.push_back("NAME" + std::to_string(i));
+    rows.numbers.push_back(i * 10);
+  }
+  ListWindow* w = ListWindowCreate();
+  w->frameTop = 2;
+  w->frameLeft = 0;
+  w->frameBottom = 22;
+  w->frameRight = 79;
+  w->headerRow = 3;
+  w->listTop = 4;
+  w->options = options;
+  w->normalColour = 0x70;
+  w->cursorColour = 0x1F;
+  w->markColour = 0x7F;
+  ListColumn* c = ListWindowAddColumn(w);
+  c->type = LC_TEXT;
+  c->width = 10;
+  c->title = "Name";
+  c = ListWindowAddColumn(w);
+  c->type = LC_NUMBER;
+  c->digits = 6;
+  c->gap = 1;
+  c->title = "Number";
+  ListWindowAllocate(w);
+  for (int i = 0; i < count; ++i) {
+    auto** e = static_cast<const void**>(ListWindowNewEntry(w, 2 * sizeof(void*)));
+    e[0] = rows.names[i].c_str();
+    e[1] = &rows.numbers[i];
+    ListWindowPushEntry(w, e);
+  }
+  return w;
+}

@@ -1,0 +1,138 @@
+// Print files of list windows: contents, marked-only mode, a full disk and
+// the question before replacing a file of the user's.
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "list_window_fixture.h"
+#include "platform/dos/dos_testing.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class ListPrintTest : public ListScreenTest {
+ protected:
+  void SetUp() override {
+    ListScreenTest::SetUp();
+    dir = fs::temp_directory_path() / ("keldar-print-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                                       "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(dir);
+    ASSERT_EQ(DosConfigureDrives({{'T', dir.string()}}), 0u);
+    LastPrintFileWritten.clear();
+  }
+  void TearDown() override {
+    DosTestClearFaults();
+    fs::remove_all(dir);
+    ListScreenTest::TearDown();
+  }
+  std::string Read(const std::string& name) {
+    std::ifstream in(dir / name, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  }
+  fs::path dir;
+};
+
+TEST_F(ListPrintTest, HeadingHeaderBlankLineAndRowsWithCrLf) {
+  NameRows rows;
+  ListWindow* w = MakeNameList(rows, 3, 0);
+  w->printHeading = "Users of DOMAIN\r\n";
+  ListWindowLayout(w);
+  ListWindowBuildHeader(w);
+  PrintFileName = "T:\\LIST.TXT";
+  Key(13);  // accept the offered name
+  EXPECT_EQ(ListWindowPrint(w, false), 0u);
+  EXPECT_EQ(Read("LIST.TXT"),
+            "Users of DOMAIN\r\n"
+            "Name       Number\r\n"
+            "\r\n"
+            "NAME0           0\r\n"
+            "NAME1          10\r\n"
+            "NAME2          20\r\n");
+  ListWindowDestroy(w);
+}
+
+TEST_F(ListPrintTest, MarkedOnlyPrintsMarkedEntriesWithoutTheMarkSymbol) {
+  NameRows rows;
+  ListWindow* w = MakeNameList(rows, 4, LW_MARKABLE);
+  ListWindowBuildHeader(w);
+  w->marks[1] = w->marks[3] = 1;
+  PrintFileName = "T:\\MARKED.TXT";
+  Key(13);
+  EXPECT_EQ(ListWindowPrint(w, true), 0u);
+  EXPECT_EQ(Read("MARKED.TXT"),
+            "  Name       Number\r\n\r\n"
+            "  NAME1          10\r\n"
+            "  NAME3          30\r\n");
+  // Without marks only the header and the empty line are written.
+  ListWindowSetAllMarks(w, 0);
+  Key(13);
+  EXPECT_EQ(ListWindowPrint(w, true), 0u);
+  EXPECT_EQ(Read("MARKED.TXT"), "  Name       Number\r\n\r\n");
+  // All entries: the mark symbol stays in its column.
+  w->marks[0] = 1;
+  Key(13);
+  EXPECT_EQ(ListWindowPrint(w, false), 0u);
+  EXPECT_EQ(Read("MARKED.TXT").substr(23, 8), std::string("\x04 NAME0 ", 8));
+  ListWindowDestroy(w);
+}
+
+TEST_F(ListPrintTest, MarkedOnlyOnAnUnmarkableListPrintsEverything) {
+  NameRows rows;
+  ListWindow* w = MakeNameList(rows, 2, 0);
+  ListWindowBuildHeader(w);
+  PrintFileName = "T:\\ALL.TXT";
+  Key(13);
+  EXPECT_EQ(ListWindowPrint(w, true), 0u);
+  EXPECT_NE(Read("ALL.TXT").find("NAME1"), std::string::npos);
+  ListWindowDestroy(w);
+}
+
+TEST_F(ListPrintTest, FullDiskIsReportedAndNotSuccess) {
+  NameRows rows;
+  ListWindow* w = MakeNameList(rows, 100, 0);
+  ListWindowBuildHeader(w);
+  PrintFileName = "T:\\FULL.TXT";
+  DosTestFailWritesAfter(100);
+  Keys({13, 13});  // the name, then OK in the error box
+  EXPECT_EQ(ListWindowPrint(w, false), ERROR_DISK_FULL);
+  std::string written = Read("FULL.TXT");
+  EXPECT_LE(written.size(), 100u);
+  ListWindowDestroy(w);
+}
+
+TEST_F(ListPrintTest, ExistingFileOfTheUserIsReplacedOnlyAfterYes) {
+  {
+    std::ofstream out(dir / "MINE.TXT", std::ios::binary);
+    out << "precious";
+  }
+  NameRows rows;
+  ListWindow* w = MakeNameList(rows, 2, 0);
+  ListWindowBuildHeader(w);
+  PrintFileName = "T:\\MINE.TXT";
+  Keys({13, 'N'});
+  EXPECT_EQ(ListWindowPrint(w, false), static_cast<APIRET>(-27));
+  EXPECT_EQ(Read("MINE.TXT"), "precious");
+  Keys({13, 'Y'});
+  EXPECT_EQ(ListWindowPrint(w, false), 0u);
+  EXPECT_NE(Read("MINE.TXT").find("NAME0"), std::string::npos);
+  // The file just written is replaced again without a question.
+  Key(13);
+  EXPECT_EQ(ListWindowPrint(w, false), 0u);
+  EXPECT_FALSE(KeyAvailable());
+  ListWindowDestroy(w);
+}
+
+TEST_F(ListPrintTest, EscAtThePromptWritesNothing) {
+  NameRows rows;
+  ListWindow* w = MakeNameList(rows, 2, 0);
+  PrintFileName = "T:\\NONE.TXT";
+  Key(27);
+  EXPECT_EQ(ListWindowPrint(w, false), static_cast<APIRET>(-27));
+  EXPECT_FALSE(fs::exists(dir / "NONE.TXT"));
+  ListWindowDestroy(w);
+}
+
+}  // namespace
