@@ -28,7 +28,6 @@ constexpr const char* VERSION_TEXT = "5.0";
 
 // The video mode found at start, given back at the end.
 VIOMODEINFO StartMode;
-VIOCURSORINFO StartCursorShape;
 uint16_t StartCursorRow = 0, StartCursorCol = 0;
 bool ScreenPrepared = false;
 
@@ -63,14 +62,6 @@ void ApplyScreenLines() {
   mode.row = static_cast<uint16_t>(n);
   mode.col = 80;
   VioSetMode(&mode);
-}
-
-void ReadGeometry() {
-  VIOMODEINFO mode;
-  VioGetMode(&mode);
-  ScreenRows = mode.row;
-  ScreenCols = mode.col;
-  ScreenBytes = ScreenRows * ScreenCols * 2;
 }
 
 // Break, interrupt and kill: two beeps, then out without a question.
@@ -132,11 +123,11 @@ int KeldarMain(int argc, char** argv) {
     return 1;
   }
   VioGetMode(&StartMode);
-  VioGetCurType(&StartCursorShape);
+  SaveCursorShape();
   VioGetCurPos(&StartCursorRow, &StartCursorCol);
   ScreenPrepared = true;
   ApplyScreenLines();
-  ReadGeometry();
+  ReadScreenGeometry();
 
   // The command processor: Misc/COMSPEC, else COMSPEC, else the user's shell.
   if (ConfigGet(ConfigText, "Misc", "COMSPEC", CommandProcessor, 300, 0) &&
@@ -159,7 +150,7 @@ int KeldarMain(int argc, char** argv) {
   ShowDirSize = !ConfigGet(ConfigText, "Misc", "ShowDirSize", value, 20, 0) &&
                 UpperStr(TrimRight(value)) == "ON";
 
-  StartInput();
+  // StartInput();
 
   if (argc > 1) ApplyArgument(argv[1]);
 
@@ -178,13 +169,13 @@ void ExitProgramWithCode(int code) {
   }
   ShowCursor(false);
   ProgramRunning = 0;
-  StopInput();
+  // StopInput();
   DosSleep(200);
   if (ScreenPrepared) {
     InfoBox("Cancel " + ProductName + " ...", WarnColour, 0, 0);
     VioFlush();
     DosSleep(400);
-    VioSetCurType(&StartCursorShape);
+    RestoreCursorShape();
     if (VioSetMode(&StartMode) == NO_ERROR) VioSetCurPos(StartCursorRow > 0 ? StartCursorRow - 1 : 0, StartCursorCol);
     VioRestoreTerminal();
   }

@@ -166,8 +166,9 @@ TEST_F(SortTest, EveryKeyIsAStrictOrder) {
             EXPECT_NE(ij, 0) << key << " " << EntryName(list[i]) << " " << EntryName(list[j]);
             EXPECT_EQ(ij < 0, ji > 0) << key << " " << EntryName(list[i]) << " " << EntryName(list[j]);
             for (int k = 1; k <= n; ++k) {
-              if (ij < 0 && CompareEntries(list[j], list[k]) < 0)
+              if (ij < 0 && CompareEntries(list[j], list[k]) < 0) {
                 EXPECT_LT(CompareEntries(list[i], list[k]), 0) << key << " transitivity";
+              }
             }
           }
         }

@@ -29,16 +29,20 @@
 constexpr APIRET ERROR_NETWORK_BUSY = 54;
 constexpr APIRET ERROR_ALREADY_ASSIGNED = 85;
 constexpr APIRET ERROR_INVALID_PASSWORD = 86;
-constexpr APIRET ERROR_MORE_DATA = 234;
 
 constexpr APIRET NERR_Success = 0;
+constexpr APIRET NERR_NoNetworkResource = 2105;
 constexpr APIRET NERR_ServerNotStarted = 2114;
+constexpr APIRET NERR_RedirectedPath = 2117;
+constexpr APIRET NERR_UnknownDevDir = 2116;
 constexpr APIRET NERR_DuplicateShare = 2118;
 constexpr APIRET NERR_BufTooSmall = 2123;
 constexpr APIRET NERR_InternalError = 2140;
 constexpr APIRET NERR_NotLoggedOn = 2201;
 constexpr APIRET NERR_BadUsername = 2202;
 constexpr APIRET NERR_BadPassword = 2203;
+constexpr APIRET NERR_AlreadyLoggedOn = 2200;
+constexpr APIRET NERR_LogonServerNotFound = 2215;
 constexpr APIRET NERR_GroupNotFound = 2220;
 constexpr APIRET NERR_UserNotFound = 2221;
 constexpr APIRET NERR_ACFNotFound = 2222;
@@ -70,13 +74,15 @@ constexpr APIRET NERR_DCNotFound = 2453;
 // UPM codes: 0xFB00 + the number of the UPM message.
 constexpr APIRET UPM_BASE = 0xFB00;
 constexpr APIRET UPM_LOGGED = UPM_BASE + 1;          // another logon is in process
-constexpr APIRET UPM_BAD_PASSWORD = UPM_BASE + 5;    // user ID or password not valid
+constexpr APIRET UPM_BAD_TYPE = UPM_BASE + 2;        // bad remote type
+constexpr APIRET UPM_BAD_PASSWORD = UPM_BASE + 5;    // failed security clearance
 constexpr APIRET UPM_BAD_PARAMETER = UPM_BASE + 6;
-constexpr APIRET UPM_NOT_LOGGED = UPM_BASE + 0x10;   // no such logon
-constexpr APIRET UPM_ACTIVE = UPM_BASE + 0x12;       // a domain logon is active
-constexpr APIRET UPM_PASSWORD_EXP = UPM_BASE + 0x17; // message 23
-constexpr APIRET UPM_UNAVAIL = UPM_BASE + 0x18;      // domain controller unreachable
-constexpr APIRET UPM_ACCOUNT_LOCKED = UPM_BASE + 0x19;
+constexpr APIRET UPM_NOT_LOGGED = UPM_BASE + 16;     // no logon for this domain
+constexpr APIRET UPM_ACTIVE = UPM_BASE + 18;         // a domain logon is active
+constexpr APIRET UPM_ALREADY_ON_DOMAIN = UPM_BASE + 22;
+constexpr APIRET UPM_PASSWORD_EXP = UPM_BASE + 23;   // the password is expired
+constexpr APIRET UPM_UNAVAIL = UPM_BASE + 24;        // the remote node could not be contacted
+constexpr APIRET UPM_MORE_DATA = UPM_BASE + 35;      // the buffer is too small
 
 // ---- Names, rights and flags ---------------------------------------------------
 constexpr size_t UNLEN = 20;        // user and group names
@@ -531,8 +537,11 @@ APIRET NetUseGetInfo(std::string_view server, std::string_view name, uint32_t bu
 APIRET NetUseGetInfo(std::string_view server, std::string_view name, uint32_t buf, USE_INFO_1& info, uint32_t& avail);
 
 // Logs the user on to this workstation (an empty user logs the current
-// user off).  A password that must change answers 0 with usrlog1_code
-// NERR_PasswordExpired and logs nobody on.
+// user off).  A password that must change answers NERR_PasswordExpired,
+// also in usrlog1_code, and logs nobody on.  force decides what happens
+// to a user already logged on: WKSTA_NOFORCE refuses (NERR_AlreadyLoggedOn),
+// WKSTA_FORCE logs them off keeping the uses, WKSTA_LOTS_OF_FORCE also
+// ends the uses.
 APIRET NetWkstaSetUID2(std::string_view reserved, std::string_view domain, std::string_view user, std::string_view password,
                        std::string_view parms, uint16_t force, uint32_t level, uint32_t buf, USER_LOGON_INFO_1& info,
                        uint32_t& avail);

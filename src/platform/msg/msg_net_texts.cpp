@@ -1,5 +1,6 @@
 // The texts of "NET.MSG": the LAN Server and Requester codes (2100 and up)
-// that the domain services and the spooler give.  Our own wording.
+// that the domain services and the spooler give, and the logon (UPM)
+// codes.  Our own wording.
 #include <algorithm>
 #include <iterator>
 
@@ -89,7 +90,7 @@ constexpr CodeText NET_TEXTS[] = {
     {2219, "The security database cannot be found."},
     {2220, "The group name cannot be found."},
     {2221, "The user name cannot be found."},
-    {2222, "The resource name cannot be found."},
+    {2222, "The access control profile of the resource cannot be found."},
     {2223, "The group already exists."},
     {2224, "The user account already exists."},
     {2225, "The resource permission list already exists."},
@@ -98,14 +99,14 @@ constexpr CodeText NET_TEXTS[] = {
     {2228, "There are too many names in the user accounts database."},
     {2229, "A disk error occurred in the security database."},
     {2230, "The limit of 64 entries per resource was exceeded."},
-    {2231, "Deleting a user with a session is not allowed."},
+    {2231, "The user has active sessions or connections; they must end first."},
     {2232, "The parent directory cannot be located."},
     {2233, "The security database cannot grow any further."},
     {2234, "This operation is not allowed on this special group."},
     {2235, "The user is not in the cache of the security database."},
     {2236, "The user already belongs to this group."},
     {2237, "The user does not belong to this group."},
-    {2238, "This user account is undefined."},
+    {2238, "This user account is disabled."},
     {2239, "This user account has expired."},
     {2240, "The user is not allowed to log on from this workstation."},
     {2241, "The user is not allowed to log on at this time."},
@@ -224,6 +225,34 @@ constexpr CodeText NET_TEXTS[] = {
     {2503, "The remote start of the workstation failed."},
     {2504, "The checksum of the program file does not match."},
     {2505, "No remote boot system is available."},
+    // The logon (UPM) codes: 0xFB00 + the number of the logon message.
+    {0xFB01, "Another logon is already in progress."},  // UPM 1
+    {0xFB02, "The type of the remote logon is not valid."},  // UPM 2
+    {0xFB03, "The logon service cannot get the memory it needs."},  // UPM 3
+    {0xFB04, "A program file needed for the logon cannot be found."},  // UPM 4
+    {0xFB05, "The user ID or the password is not valid."},  // UPM 5
+    {0xFB06, "A parameter of the logon call is not valid."},  // UPM 6
+    {0xFB07, "The authority check of the logon is not valid."},  // UPM 7
+    {0xFB08, "The user cancelled the logon."},  // UPM 8
+    {0xFB10, "No logon has taken place for this domain."},  // UPM 16
+    {0xFB12, "A domain logon is already active."},  // UPM 18
+    {0xFB13, "An unexpected error occurred in the logon service."},  // UPM 19
+    {0xFB14, "The domain logoff failed; the logon still has active sessions."},  // UPM 20
+    {0xFB15, "The local logon failed; another local logon with a profile is active."},  // UPM 21
+    {0xFB16, "The domain logon failed; the user ID is already logged on to the domain."},  // UPM 22
+    {0xFB17, "The password of the user has expired."},  // UPM 23
+    {0xFB18, "The logon failed; the domain controller cannot be reached."},  // UPM 24
+    {0xFB19, "The logon or logoff failed; another logon, logoff or network command is in progress."},  // UPM 25
+    {0xFB20, "The local logon succeeded, but the password has expired."},  // UPM 32
+    {0xFB21, "The local logon failed; the local security service is busy."},  // UPM 33
+    {0xFB22, "The local logon failed; the local security service ended unexpectedly."},  // UPM 34
+    {0xFB23, "More data is available than the buffer holds."},  // UPM 35
+    {0xFB24, "The update failed; more than 16 entries were given."},  // UPM 36
+    {0xFB25, "Two or more entries have the same remote name and user ID."},  // UPM 37
+    {0xFB26, "The logon database holds the largest number of entries it can."},  // UPM 38
+    {0xFB27, "There is not enough disk space for this request."},  // UPM 39
+    {0xFB28, "No logon profile exists for this user ID."},  // UPM 40
+    {0xFB29, "Logons that are not validated are refused while the server service runs."},  // UPM 41
 };
 
 }  // namespace

@@ -1,0 +1,115 @@
+// Test support for boxes and dialogs: a memory screen, scripted keys and a
+// look at the screen while a box waits for its answer.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "core/input.h"
+#include "platform/vio/vio.h"
+#include "ui/dialog.h"
+#include "ui/screen.h"
+
+// Pushes a key code as the keyboard thread would: characters as they are,
+// extended keys (256 + scan code) as character 0 with the scan code.
+inline void PushCode(int code) {
+  if (code >= 256)
+    PushKey(0, static_cast<uint8_t>(code - 256));
+  else
+    PushKey(static_cast<uint8_t>(code), code == 13 ? 28 : 0);
+}
+inline void PushCodes(const std::vector<int>& codes) {
+  for (int c : codes) PushCode(c);
+}
+inline void PushText(std::string_view text) {
+  for (char c : text) PushCode(static_cast<uint8_t>(c));
+}
+
+constexpr int K_ENTER = 13, K_ESC = 27, K_TAB = 9, K_BS = 8, K_CTRL_T = 20, K_CTRL_Y = 25;
+constexpr int K_HOME = 327, K_UP = 328, K_LEFT = 331, K_RIGHT = 333, K_END = 335, K_DOWN = 336;
+constexpr int K_INS = 338, K_DEL = 339, K_SHIFT_TAB = 271, K_F2 = 316;
+
+inline std::string RowText(int row, int col, int len) {
+  std::string s;
+  for (int c = col; c < col + len && c < ScreenCols; ++c) s += static_cast<char>(ReadChar(row, c));
+  return s;
+}
+
+// Finds text on the screen: true with its first cell.
+inline bool FindOnScreen(std::string_view text, int& row, int& col) {
+  for (int r = 0; r < ScreenRows; ++r) {
+    std::string line = RowText(r, 0, ScreenCols);
+    size_t at = line.find(text);
+    if (at != std::string::npos) {
+      row = r;
+      col = static_cast<int>(at);
+      return true;
+    }
+  }
+  return false;
+}
+inline bool OnScreen(std::string_view text) {
+  int r, c;
+  return FindOnScreen(text, r, c);
+}
+
+// While the call on this thread waits for input, a helper waits for
+// `marker` to appear, lets `look` inspect the screen, then pushes `keys`.
+// The keys are pushed even when the marker never shows, so a failing test
+// ends instead of hanging.
+class ScreenWatch {
+ public:
+  template <class Look>
+  ScreenWatch(std::string marker, Look look, std::vector<int> keys)
+      : helper_([this, marker = std::move(marker), look, keys = std::move(keys)] {
+          auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+          while (!done_.load() && std::chrono::steady_clock::now() < until) {
+            if (OnScreen(marker)) {
+              std::this_thread::sleep_for(std::chrono::milliseconds(30));
+              look();
+              seen_ = true;
+              break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+          }
+          PushCodes(keys);
+        }) {}
+  ~ScreenWatch() { Join(); }
+  void Join() {
+    done_ = true;
+    if (helper_.joinable()) helper_.join();
+  }
+  bool Seen() {
+    Join();
+    return seen_;
+  }
+
+ private:
+  std::atomic<bool> done_{false};
+  bool seen_ = false;
+  std::thread helper_;
+};
+
+class BoxTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    VioOpenMemory(25);
+    SetupPalette(false);
+    ClearScreen(PanelColour);
+    FlushKeys();
+    FlushMouse();
+    Button1Down = 0;
+    InsertMode = false;
+  }
+  void TearDown() override {
+    FlushKeys();
+    FlushMouse();
+    Button1Down = 0;
+  }
+};
