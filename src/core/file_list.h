@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -11,31 +12,57 @@
 #include "platform/dos/dos.h"
 
 // ---- The record ----------------------------------------------------------------
-// One entry of a list.  The record is packed: at 99,999 entries per list the
-// records are most of the list's memory, and every byte of padding would be
-// paid for 99,999 times.  Read the fields by value (the compiler copes with
-// their alignment); never take the address of one.
-#pragma pack(push, 1)
-struct FileEntry {
-  uint32_t mark = 0;             // 0 = not marked; the commands store 1
-  const char* name = nullptr;    // the name (directory list) or full path (File Find list);
-                                 // NUL-terminated, owned by the list's name store
-  uint16_t creationDate = 0;     // packed date: day 0-4, month 5-8, years since 1980 9-15
-  uint16_t creationTime = 0;     // packed time: 2-second units 0-4, minutes 5-10, hours 11-15
-  uint16_t accessDate = 0;
-  uint16_t accessTime = 0;
-  uint16_t writeDate = 0;
-  uint16_t writeTime = 0;
-  uint64_t size = 0;             // bytes; a directory 0, or its used size in KB with ShowDirSize
-  uint64_t allocSize = 0;
-  uint32_t attributes = 0;       // FILE_READONLY, FILE_HIDDEN, FILE_SYSTEM, FILE_DIRECTORY, FILE_ARCHIVED
-  uint32_t eaSize = 0;           // size of the EA list; 0 when there are no EAs
-  uint8_t nameLength = 0;        // length of the name as found (at most 255)
+// A field kept in plain bytes, read and written by value.  The records have
+// no padding this way (at 99,999 entries per list every byte of padding is
+// paid for 99,999 times), and no reference can ever be bound to a misaligned
+// value: a field converts to its value wherever one is needed.  Function
+// templates that deduce their type from a field (std::max) want the value
+// spelled out: std::max<uint64_t>(e.size, x).
+template <typename T>
+class Unaligned {
+ public:
+  Unaligned() = default;
+  explicit Unaligned(T value) { std::memcpy(bytes_, &value, sizeof value); }
+  operator T() const {
+    T value;
+    std::memcpy(&value, bytes_, sizeof value);
+    return value;
+  }
+  Unaligned& operator=(T value) {
+    std::memcpy(bytes_, &value, sizeof value);
+    return *this;
+  }
+  Unaligned& operator+=(T value) { return *this = static_cast<T>(*this) + value; }
+  Unaligned& operator-=(T value) { return *this = static_cast<T>(*this) - value; }
+  Unaligned& operator|=(T value) { return *this = static_cast<T>(*this) | value; }
+  Unaligned& operator&=(T value) { return *this = static_cast<T>(*this) & value; }
+
+ private:
+  unsigned char bytes_[sizeof(T)] = {};
 };
-#pragma pack(pop)
+
+// One entry of a list.
+struct FileEntry {
+  Unaligned<uint32_t> mark;            // 0 = not marked; the commands store 1
+  Unaligned<const char*> name;         // the name (directory list) or full path (File Find
+                                       // list); NUL-terminated, kept by the list's NameStore
+  Unaligned<uint16_t> creationDate;    // packed date: day 0-4, month 5-8, years since 1980 9-15
+  Unaligned<uint16_t> creationTime;    // packed time: 2-second units 0-4, minutes 5-10, hours 11-15
+  Unaligned<uint16_t> accessDate;
+  Unaligned<uint16_t> accessTime;
+  Unaligned<uint16_t> writeDate;
+  Unaligned<uint16_t> writeTime;
+  Unaligned<uint64_t> size;            // bytes; a directory 0, or its used size in KB with ShowDirSize
+  Unaligned<uint64_t> allocSize;
+  Unaligned<uint32_t> attributes;      // FILE_READONLY, FILE_HIDDEN, FILE_SYSTEM, FILE_DIRECTORY, FILE_ARCHIVED
+  Unaligned<uint32_t> eaSize;          // size of the EA list; 0 when there are no EAs
+  uint8_t nameLength = 0;              // length of the name as found (at most 255)
+};
+static_assert(sizeof(FileEntry) == 49, "a file list record has no padding");
 
 inline std::string_view EntryName(const FileEntry& e) {
-  return e.name ? std::string_view(e.name) : std::string_view();
+  const char* name = e.name;
+  return name ? std::string_view(name) : std::string_view();
 }
 inline bool IsDirectory(const FileEntry& e) { return (e.attributes & FILE_DIRECTORY) != 0; }
 

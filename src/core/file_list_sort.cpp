@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <functional>
 
 #include "core/file_list.h"
@@ -40,6 +41,20 @@ int CompareFolded(std::string_view a, std::string_view b) {
   return a.size() < b.size() ? -1 : 1;
 }
 
+// The same for the names as stored (NUL-terminated), without measuring them
+// first: the sort compares names far more often than it reads them.
+int CompareFolded(const char* a, const char* b) {
+  const auto& up = Fold().upper;
+  auto pa = reinterpret_cast<const uint8_t*>(a ? a : "");
+  auto pb = reinterpret_cast<const uint8_t*>(b ? b : "");
+  for (;; ++pa, ++pb) {
+    const uint8_t ca = up[*pa];
+    const uint8_t cb = up[*pb];
+    if (ca != cb) return ca < cb ? -1 : 1;
+    if (*pa == 0) return 0;
+  }
+}
+
 int Sign(int v) { return (v > 0) - (v < 0); }
 
 // The part of a name after its last '\' (all of it when there is none).
@@ -52,10 +67,8 @@ std::string_view AfterPath(std::string_view name) {
 // then where the two names are kept (which tells two entries apart even when
 // a File Find list holds the same path twice).  scale gives the direction.
 int TieBreak(const FileEntry& a, const FileEntry& b, int scale) {
-  const std::string_view na = EntryName(a);
-  const std::string_view nb = EntryName(b);
-  int r = CompareFolded(na, nb);
-  if (r == 0) r = Sign(na.compare(nb));
+  int r = CompareFolded(a.name, b.name);
+  if (r == 0) r = Sign(std::strcmp(a.name ? a.name : "", b.name ? b.name : ""));
   if (r != 0) return scale * r;
   if (a.name == b.name) return 0;
   return std::less<const char*>()(a.name, b.name) ? -1 : 1;
@@ -72,13 +85,30 @@ uint32_t DateKey(const FileEntry& e) {
   }
 }
 
-// The extension: the text from the last '.' of the name part on.
-bool Extension(const FileEntry& e, std::string_view& ext) {
-  const std::string_view name = AfterPath(EntryName(e));
-  const size_t dot = name.rfind('.');
-  if (dot == std::string_view::npos) return false;
-  ext = name.substr(dot, 260);
-  return true;
+// The extension: the text from the last '.' of the name part on, or null.
+const char* Extension(const FileEntry& e) {
+  const char* ext = nullptr;
+  for (const char* p = e.name ? e.name : ""; *p; ++p) {
+    if (*p == '.')
+      ext = p;
+    else if (*p == '\\')
+      ext = nullptr;
+  }
+  return ext;
+}
+
+// Extensions compare over at most 260 characters.
+int CompareExtensions(const char* a, const char* b) {
+  const auto& up = Fold().upper;
+  auto pa = reinterpret_cast<const uint8_t*>(a);
+  auto pb = reinterpret_cast<const uint8_t*>(b);
+  for (int i = 0; i < 260; ++i, ++pa, ++pb) {
+    const uint8_t ca = up[*pa];
+    const uint8_t cb = up[*pb];
+    if (ca != cb) return ca < cb ? -1 : 1;
+    if (*pa == 0) return 0;
+  }
+  return 0;
 }
 
 }  // namespace
@@ -102,17 +132,16 @@ int CompareEntries(const FileEntry& a, const FileEntry& b) {
       return TieBreak(a, b, 1);
     }
     case SORT_EXTENSION: {
-      std::string_view ea, eb;
-      const bool ha = Extension(a, ea);
-      const bool hb = Extension(b, eb);
+      const char* ea = Extension(a);
+      const char* eb = Extension(b);
       int r = 0;
-      if (ha && hb)
-        r = CompareFolded(ea, eb);
-      else if (ha)
+      if (ea && eb)
+        r = CompareExtensions(ea, eb);
+      else if (ea)
         r = 1;
-      else if (hb)
+      else if (eb)
         r = -1;
-      if (r == 0) r = CompareFolded(EntryName(a), EntryName(b));
+      if (r == 0) r = CompareFolded(a.name, b.name);
       if (r != 0) return -d * r;
       return TieBreak(a, b, -d);
     }
@@ -125,9 +154,8 @@ int CompareEntries(const FileEntry& a, const FileEntry& b) {
     case SORT_NAME:
     default: {
       if (aDir != bDir) return aDir ? d : -d;
-      const std::string_view na = HidePath ? AfterPath(EntryName(a)) : EntryName(a);
-      const std::string_view nb = HidePath ? AfterPath(EntryName(b)) : EntryName(b);
-      const int r = CompareFolded(na, nb);
+      const int r = HidePath ? CompareFolded(AfterPath(EntryName(a)), AfterPath(EntryName(b)))
+                             : CompareFolded(a.name, b.name);
       if (r != 0) return -d * r;
       return TieBreak(a, b, -d);
     }

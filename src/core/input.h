@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -26,6 +27,21 @@ extern std::atomic<int> DoubleClick1, DoubleClick2;
 extern std::atomic<int> KeyActivity;
 extern std::atomic<int> KeyJustPressed;
 extern bool MouseActive;  // the mouse exists and its threads run
+// The quick-search text of the file panel belongs to the main thread: the
+// panel empties it when it reads LeftShiftDown as 0, so no other thread
+// ever touches it.
+
+// The four mutexes HoldInput takes, in this order.  Recursive, as the old
+// mutex semaphores were for their owner.  The clock writes under
+// ScreenLock; whoever else takes one of them takes no second one.
+extern std::recursive_mutex MouseQueueLock, KbdLock, MousePaintLock, ScreenLock;
+
+// Key code of Shift-Enter from a terminal that sends it as its own key
+// (and cannot say when Shift is held).
+constexpr int KEY_SHIFT_ENTER = 2001;
+// The speed keys of the mouse.
+constexpr int KEY_MOUSE_FASTER = 283;
+constexpr int KEY_MOUSE_SLOWER = 309;
 
 constexpr int KEY_RING_SLOTS = 31;
 constexpr int MOUSE_RING_SLOTS = 31;
@@ -44,8 +60,27 @@ void FlushMouse();
 void PushKey(uint8_t ch, uint8_t scan);
 void PushMouseEvent(const MOUEVENTINFO& event);
 bool EscPending();
+// Takes one waiting mouse event out of the ring (false: none waits).
+// MouseEscape hands it to the button hit test.
+bool TakeMouseEvent(MOUEVENTINFO& event);
 struct ButtonNode;
 bool MouseEscape(const ButtonNode* buttons);
 void HoldInput();
 void ReleaseInput();
+// With init: opens the mouse, sets its scale ([MouseSpeed] row and col of
+// QEV.INI, else the default) and event mask, and starts the mouse event
+// thread; MouseActive tells whether that worked.  Without: the speed keys
+// KEY_MOUSE_FASTER (halves both scale factors while the column factor is at
+// least 3) and KEY_MOUSE_SLOWER (doubles them while it is below 32).  A
+// terminal reports cells, so the factors are kept and read back but do not
+// change how the pointer moves.
 void MouseSetup(int key, bool init);
+
+// Start-up: opens the keyboard on the terminal and starts the clock and
+// keyboard threads, then the mouse (MouseSetup with init).  Without a
+// terminal (tests) it starts nothing: keys come from PushKey.
+void StartInput();
+// Stops the input threads (waking any that wait), switches the terminal's
+// mouse reporting and keyboard protocols off and closes the keyboard.
+// Safe from any thread, the keyboard thread included, and more than once.
+void StopInput();

@@ -150,7 +150,7 @@ int KeldarMain(int argc, char** argv) {
   ShowDirSize = !ConfigGet(ConfigText, "Misc", "ShowDirSize", value, 20, 0) &&
                 UpperStr(TrimRight(value)) == "ON";
 
-  // StartInput();
+  StartInput();
 
   if (argc > 1) ApplyArgument(argv[1]);
 
@@ -169,7 +169,7 @@ void ExitProgramWithCode(int code) {
   }
   ShowCursor(false);
   ProgramRunning = 0;
-  // StopInput();
+  StopInput();
   DosSleep(200);
   if (ScreenPrepared) {
     InfoBox("Cancel " + ProductName + " ...", WarnColour, 0, 0);

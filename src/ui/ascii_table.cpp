@@ -1,6 +1,7 @@
 // The ASCII table: the 256 characters of the code page with their codes,
 // in decimal or hexadecimal.
 #include <cstdio>
+#include <mutex>
 
 #include "core/input.h"
 #include "platform/vio/vio.h"
@@ -36,6 +37,8 @@ void DrawTable(bool hex) {
 void AsciiTable() {
   ScreenBuffer saved;
   SaveScreen(saved);
+  // The clock writes under this lock: it pauses while the table covers row 0.
+  std::lock_guard<std::recursive_mutex> clockPaused(ScreenLock);
   ButtonList bar;
   int last = ScreenRows - 1;
   AddButton(bar, "~ESC~ Cancel", KEY_ESC, last, 0, 0);

@@ -111,7 +111,10 @@ int EditField(DialogRec& d, DialogFieldRec& f) {
   const int n = static_cast<int>(t.size());
   const bool dateTime = s.DateTime();
   int pos = 0;
-  if (IsDot(s, t, pos)) ++pos;
+  // A field made current by a click starts with the cursor where it was.
+  if (d.clickCol >= 0 && !s.check && n > 0) pos = std::clamp(d.clickCol - f.col, 0, n - 1);
+  d.clickCol = -1;
+  if (IsDot(s, t, pos)) pos = pos + 1 < n ? pos + 1 : pos - 1;
   int scroll = 0;
   bool first = true;
   int width = std::max(1, f.width);
@@ -137,6 +140,7 @@ int EditField(DialogRec& d, DialogFieldRec& f) {
       if (hit < 0) continue;
       if (hit != d.current) {
         d.current = hit;
+        d.clickCol = ev.col;
         result = FIELD_SELECTED;
         break;
       }

@@ -53,6 +53,7 @@ struct DialogRec {
   ButtonNode* buttons = nullptr;
   uint8_t fieldAttr = 0x70, activeAttr = 0x30;
   bool accepted = false;  // ended with Enter or Execute
+  int clickCol = -1;      // screen column of the click that made a field current
 };
 
 // Returned by EditField when a click made another field current.

@@ -34,6 +34,7 @@ inline void PushText(std::string_view text) {
 constexpr int K_ENTER = 13, K_ESC = 27, K_TAB = 9, K_BS = 8, K_CTRL_T = 20, K_CTRL_Y = 25;
 constexpr int K_HOME = 327, K_UP = 328, K_LEFT = 331, K_RIGHT = 333, K_END = 335, K_DOWN = 336;
 constexpr int K_INS = 338, K_DEL = 339, K_SHIFT_TAB = 271, K_F2 = 316;
+constexpr int K_CTRL_LEFT = 371, K_CTRL_RIGHT = 372;
 
 inline std::string RowText(int row, int col, int len) {
   std::string s;
@@ -57,6 +58,15 @@ inline bool FindOnScreen(std::string_view text, int& row, int& col) {
 inline bool OnScreen(std::string_view text) {
   int r, c;
   return FindOnScreen(text, r, c);
+}
+
+// The screen as boxes leave it: restoring a screen redraws the clock in
+// row 0, columns 63 to 79, so those cells are left out.
+inline ScreenBuffer ScreenWithoutClock() {
+  ScreenBuffer b;
+  SaveScreen(b);
+  for (int c = 63; c < 80; ++c) b[static_cast<size_t>(c) * 2] = ' ';
+  return b;
 }
 
 // While the call on this thread waits for input, a helper waits for

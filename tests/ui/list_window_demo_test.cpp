@@ -61,6 +61,7 @@ TEST(ListWindowDemo, TenThousandRowsDrivenByKeysAndMouse) {
   SetupPalette(false);
   FlushKeys();
   FlushMouse();
+  Script().clear();
   DemoScreen s;
   s.pool = StringPoolCreate(8192);
   for (int i = 0; i < 10000; ++i) {
@@ -108,12 +109,12 @@ TEST(ListWindowDemo, TenThousandRowsDrivenByKeysAndMouse) {
 
   // Page down twice, mark three rows, a Ctrl-click, jump to the next mark,
   // click the key bar's F5 label to refill, then end.
-  Keys({KEY_PGDN, KEY_PGDN, KEY_SPACE, KEY_SPACE, KEY_SPACE, KEY_CTRL_HOME});
-  Click(6, 5, MOUSE_BN1_DOWN, 1000);  // plain click: clears the marks
-  Keys({KEY_CTRL_END, KEY_UP});
+  SKeys({KEY_PGDN, KEY_PGDN, KEY_SPACE, KEY_SPACE, KEY_SPACE, KEY_CTRL_HOME});
+  SClick(6, 5, MOUSE_BN1_DOWN, 1000);  // plain click: clears the marks
+  SKeys({KEY_CTRL_END, KEY_UP});
   int key = 0;
-  Key(27);
-  ListWindowRun(w, &key);
+  SKey(27);
+  RunScripted(w, &key);
   EXPECT_EQ(w->cursor, 9998);
   EXPECT_EQ(w->topIndex, 10000 - w->pageSize);
   EXPECT_FALSE(ListWindowAnyMarked(w));
@@ -122,24 +123,24 @@ TEST(ListWindowDemo, TenThousandRowsDrivenByKeysAndMouse) {
   int last = w->listTop + 9999 - w->topIndex;
   EXPECT_EQ(ScreenText(last, 2, 31), "USER9999        9.999.000  99 " + std::string(1, static_cast<char>(w->flagChar)));
 
-  Keys({KEY_CTRL_HOME, KEY_PGDN, KEY_SPACE, KEY_CTRL_HOME, 'M'});
-  Key(27);
-  ListWindowRun(w, &key);
+  SKeys({KEY_CTRL_HOME, KEY_PGDN, KEY_SPACE, KEY_CTRL_HOME, 'M'});
+  SKey(27);
+  RunScripted(w, &key);
   EXPECT_EQ(ListWindowCountMarked(w), 1);
   EXPECT_EQ(w->cursor, w->pageSize);  // the marked one
   // A click on "F5 Refresh" of the key bar asks the screen to refill.
   int col = static_cast<int>(ScreenText(24, 0, 80).find("F5"));
   ASSERT_GE(col, 0);
-  Click(24, col, MOUSE_BN1_DOWN, 5000);
-  ListWindowRun(w, &key);
+  SClick(24, col, MOUSE_BN1_DOWN, 5000);
+  RunScripted(w, &key);
   EXPECT_EQ(w->runState, LW_REFILL);
   EXPECT_EQ(s.refreshes, 1);
   size_t used = w->arena.used;
   Fill(w, s);
   EXPECT_EQ(w->arena.used, used);  // the refill reused every record
   EXPECT_EQ(ListWindowCountMarked(w), 1);  // marks survive a refill
-  Key(27);
-  ListWindowRun(w, &key);
+  SKey(27);
+  RunScripted(w, &key);
   ListWindowDestroy(w);
   StringPoolDestroy(s.pool);
 }

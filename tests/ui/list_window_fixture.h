@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,53 @@ inline std::string ScreenText(int row, int col, int n) {
   return s;
 }
 
+// Scripted input for list windows: a run flushes the mouse queue when it
+// starts, and the input rings keep keys and mouse events apart, so the
+// script hands the window one step per pass from its pre-key callback.
+struct ScriptStep {
+  bool mouse = false;
+  int key = 0;
+  MOUEVENTINFO event{};
+};
+inline std::deque<ScriptStep>& Script() {
+  static std::deque<ScriptStep> steps;
+  return steps;
+}
+inline void SKey(int code) { Script().push_back({false, code, {}}); }
+inline void SKeys(std::initializer_list<int> codes) {
+  for (int c : codes) SKey(c);
+}
+inline void SClick(int row, int col, uint16_t fs = MOUSE_BN1_DOWN, uint32_t time = 1000) {
+  ScriptStep s;
+  s.mouse = true;
+  s.event.fs = fs;
+  s.event.row = static_cast<int16_t>(row);
+  s.event.col = static_cast<int16_t>(col);
+  s.event.time = time;
+  Script().push_back(s);
+}
+inline ListCallback& ScreenPreKey() {
+  static ListCallback callback = nullptr;
+  return callback;
+}
+inline void ScriptPreKey(ListWindow* w, int* key, MOUEVENTINFO* ev) {
+  if (ScreenPreKey() != nullptr) ScreenPreKey()(w, key, ev);
+  if (Script().empty()) return;
+  ScriptStep s = Script().front();
+  Script().pop_front();
+  if (s.mouse) PushMouseEvent(s.event);
+  else Key(s.key);
+}
+// Runs the window with the script; the screen's own pre-key still runs.
+inline void RunScripted(ListWindow* w, int* key) {
+  ListCallback own = w->preKey == ScriptPreKey ? ScreenPreKey() : w->preKey;
+  ScreenPreKey() = own;
+  w->preKey = ScriptPreKey;
+  ListWindowRun(w, key);
+  w->preKey = own;
+  ScreenPreKey() = nullptr;
+}
+
 class ListScreenTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -47,8 +95,10 @@ class ListScreenTest : public ::testing::Test {
     LeftShiftDown = 0;
     Button1Down = 0;
     DoubleClick1 = 0;
+    Script().clear();
   }
   void TearDown() override {
+    Script().clear();
     FlushKeys();
     FlushMouse();
   }

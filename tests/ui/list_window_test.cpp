@@ -147,9 +147,9 @@ class ListRunTest : public ListScreenTest {};
 TEST_F(ListRunTest, DrawsHeaderRowsAndCursor) {
   NameRows rows;
   ListWindow* w = MakeNameList(rows, 5, 0);
-  Key(27);
+  SKey(27);
   int key = 0;
-  ListWindowRun(w, &key);
+  RunScripted(w, &key);
   EXPECT_EQ(key, 27);
   EXPECT_EQ(ScreenText(3, 1, 17), "Name       Number");
   EXPECT_EQ(ScreenText(4, 1, 17), "NAME0           0");
@@ -205,9 +205,9 @@ TEST_F(ListRunTest, ScrollingArithmeticAtTheEdges) {
     ListWindow* w = MakeNameList(rows, c.count, c.options);
     w->cursor = static_cast<int16_t>(c.startCursor);
     w->topIndex = static_cast<int16_t>(c.startTop);
-    for (int k : c.keys) Key(k);
-    Key(27);
-    ListWindowRun(w, nullptr);
+    for (int k : c.keys) SKey(k);
+    SKey(27);
+    RunScripted(w, nullptr);
     EXPECT_EQ(w->cursor, c.cursor) << c.name;
     EXPECT_EQ(w->topIndex, c.top) << c.name;
     // What is drawn agrees with the indexes.
@@ -234,10 +234,10 @@ TEST_F(ListRunTest, HorizontalOffsetStaysWithinTheLine) {
   auto** e = static_cast<const void**>(ListWindowNewEntry(w, sizeof(void*)));
   e[0] = longText.c_str();
   ListWindowPushEntry(w, e);
-  Key(KEY_LEFT);  // nothing at offset 0
-  for (int i = 0; i < 200; ++i) Key(KEY_RIGHT);
-  Key(27);
-  ListWindowRun(w, nullptr);
+  SKey(KEY_LEFT);  // nothing at offset 0
+  for (int i = 0; i < 200; ++i) SKey(KEY_RIGHT);
+  SKey(27);
+  RunScripted(w, nullptr);
   // List is columns 1..39: the last offset shows the line's end.
   EXPECT_EQ(w->hOffset, 120 - 38);
   EXPECT_EQ(ReadChar(3, 38), 'x');
@@ -245,13 +245,13 @@ TEST_F(ListRunTest, HorizontalOffsetStaysWithinTheLine) {
   // The thumb stands at the right end of the track, the right arrow is off.
   EXPECT_EQ(ReadChar(21, w->hBarRight - 1), 219);
   EXPECT_EQ(ReadAttr(21, w->hBarRight), w->normalColour);
-  Keys({KEY_CTRL_LEFT, 27});
-  ListWindowRun(w, nullptr);
+  SKeys({KEY_CTRL_LEFT, 27});
+  RunScripted(w, nullptr);
   EXPECT_EQ(w->hOffset, 0);
   EXPECT_EQ(ScreenText(3, 1, 5), "START");
   w->options |= LW_STEP_TEN;
-  Keys({KEY_CTRL_RIGHT, KEY_CTRL_RIGHT, 27});
-  ListWindowRun(w, nullptr);
+  SKeys({KEY_CTRL_RIGHT, KEY_CTRL_RIGHT, 27});
+  RunScripted(w, nullptr);
   EXPECT_EQ(w->hOffset, 20);
   ListWindowDestroy(w);
 }
@@ -275,12 +275,12 @@ TEST_F(ListRunTest, ColumnStepsMoveFromColumnToColumn) {
   auto** e = static_cast<const void**>(ListWindowNewEntry(w, 4 * sizeof(void*)));
   for (int i = 0; i < 4; ++i) e[i] = texts[i];
   ListWindowPushEntry(w, e);
-  Keys({KEY_CTRL_RIGHT, 27});
-  ListWindowRun(w, nullptr);
+  SKeys({KEY_CTRL_RIGHT, 27});
+  RunScripted(w, nullptr);
   EXPECT_EQ(w->hOffset, 43);  // the third column
   EXPECT_EQ(ScreenText(3, 1, 4), "ColC");
-  Keys({KEY_CTRL_LEFT, 27});
-  ListWindowRun(w, nullptr);
+  SKeys({KEY_CTRL_LEFT, 27});
+  RunScripted(w, nullptr);
   EXPECT_EQ(w->hOffset, 0);
   ListWindowDestroy(w);
 }
@@ -288,8 +288,8 @@ TEST_F(ListRunTest, ColumnStepsMoveFromColumnToColumn) {
 TEST_F(ListRunTest, SpaceMarksAndMovesAndTheLastEntryStays) {
   NameRows rows;
   ListWindow* w = MakeNameList(rows, 3, LW_MARKABLE);
-  Keys({KEY_SPACE, KEY_DOWN, KEY_SPACE, 27});
-  ListWindowRun(w, nullptr);
+  SKeys({KEY_SPACE, KEY_DOWN, KEY_SPACE, 27});
+  RunScripted(w, nullptr);
   EXPECT_TRUE(ListWindowIsMarked(w, 0));
   EXPECT_FALSE(ListWindowIsMarked(w, 1));
   EXPECT_TRUE(ListWindowIsMarked(w, 2));
@@ -325,10 +325,10 @@ TEST_F(ListRunTest, MouseMarkingPlainCtrlAndShiftRange) {
   ListWindow* w = MakeNameList(rows, 10, LW_MARKABLE);
   // Ctrl-clicks toggle single entries.
   CtrlDown = 4;
-  Click(5, 3, MOUSE_BN1_DOWN, 1000);
-  Click(7, 3, MOUSE_BN1_DOWN, 2000);
-  Key(27);
-  ListWindowRun(w, nullptr);
+  SClick(5, 3, MOUSE_BN1_DOWN, 1000);
+  SClick(7, 3, MOUSE_BN1_DOWN, 2000);
+  SKey(27);
+  RunScripted(w, nullptr);
   CtrlDown = 0;
   EXPECT_TRUE(ListWindowIsMarked(w, 1));
   EXPECT_TRUE(ListWindowIsMarked(w, 3));
@@ -336,23 +336,23 @@ TEST_F(ListRunTest, MouseMarkingPlainCtrlAndShiftRange) {
   EXPECT_EQ(w->cursor, 3);
   // Shift-click at entry 6 marks upwards while the marks equal entry 6's.
   LeftShiftDown = 2;
-  Click(10, 3, MOUSE_BN1_DOWN, 3000);
-  Key(27);
-  ListWindowRun(w, nullptr);
+  SClick(10, 3, MOUSE_BN1_DOWN, 3000);
+  SKey(27);
+  RunScripted(w, nullptr);
   LeftShiftDown = 0;
   for (int i = 0; i < 10; ++i) EXPECT_EQ(ListWindowIsMarked(w, i), i == 1 || (i >= 3 && i <= 6)) << i;
   // A plain click clears every mark and moves the cursor.
-  Click(4, 3, MOUSE_BN1_DOWN, 4000);
-  Key(27);
-  ListWindowRun(w, nullptr);
+  SClick(4, 3, MOUSE_BN1_DOWN, 4000);
+  SKey(27);
+  RunScripted(w, nullptr);
   EXPECT_FALSE(ListWindowAnyMarked(w));
   EXPECT_EQ(w->cursor, 0);
   // With click marks a plain click toggles; a click below the entries does nothing.
   w->options |= LW_CLICK_MARKS;
-  Click(6, 3, MOUSE_BN1_DOWN, 5000);
-  Click(20, 3, MOUSE_BN1_DOWN, 6000);
-  Key(27);
-  ListWindowRun(w, nullptr);
+  SClick(6, 3, MOUSE_BN1_DOWN, 5000);
+  SClick(20, 3, MOUSE_BN1_DOWN, 6000);
+  SKey(27);
+  RunScripted(w, nullptr);
   EXPECT_EQ(ListWindowCountMarked(w), 1);
   EXPECT_TRUE(ListWindowIsMarked(w, 2));
   EXPECT_EQ(w->cursor, 2);
@@ -362,10 +362,10 @@ TEST_F(ListRunTest, MouseMarkingPlainCtrlAndShiftRange) {
 TEST_F(ListRunTest, HeldButtonOnTheSameRowMarksOnce) {
   NameRows rows;
   ListWindow* w = MakeNameList(rows, 10, LW_MARKABLE | LW_CLICK_MARKS);
-  Click(5, 3, MOUSE_BN1_DOWN, 1000);
-  Click(5, 3, MOUSE_MOTION_WITH_BN1_DOWN, 1020);
-  Key(27);
-  ListWindowRun(w, nullptr);
+  SClick(5, 3, MOUSE_BN1_DOWN, 1000);
+  SClick(5, 3, MOUSE_MOTION_WITH_BN1_DOWN, 1020);
+  SKey(27);
+  RunScripted(w, nullptr);
   EXPECT_TRUE(ListWindowIsMarked(w, 1));
   ListWindowDestroy(w);
 }
@@ -384,8 +384,8 @@ TEST_F(ListRunTest, DoubleClickPushesEnter) {
     }
   };
   DoubleClick1 = 1;
-  Click(6, 3);
-  ListWindowRun(w, nullptr);
+  SClick(6, 3);
+  RunScripted(w, nullptr);
   EXPECT_EQ(seen.enters, 1);
   EXPECT_EQ(w->cursor, 2);
   ListWindowDestroy(w);
@@ -395,15 +395,15 @@ TEST_F(ListRunTest, ScrollBarClicksBecomeKeys) {
   NameRows rows;
   ListWindow* w = MakeNameList(rows, 100, LW_VBAR | LW_SINGLE_BOX);
   // The vertical bar is column 78, rows 3 to 21.
-  Click(21, 78, MOUSE_BN1_DOWN, 1000);  // down arrow
-  Click(15, 78, MOUSE_BN1_DOWN, 2000);  // below the thumb: PgDn
-  Key(27);
-  ListWindowRun(w, nullptr);
+  SClick(21, 78, MOUSE_BN1_DOWN, 1000);  // down arrow
+  SClick(15, 78, MOUSE_BN1_DOWN, 2000);  // below the thumb: PgDn
+  SKey(27);
+  RunScripted(w, nullptr);
   EXPECT_EQ(w->vBarCol, 78);
   EXPECT_EQ(w->cursor, 1 + 18);
-  Click(3, 78, MOUSE_BN1_DOWN, 3000);  // up arrow
-  Key(27);
-  ListWindowRun(w, nullptr);
+  SClick(3, 78, MOUSE_BN1_DOWN, 3000);  // up arrow
+  SKey(27);
+  RunScripted(w, nullptr);
   EXPECT_EQ(w->cursor, 18);
   ListWindowDestroy(w);
 }
@@ -418,9 +418,9 @@ TEST_F(ListRunTest, PostKeyCallbackChangesKeysAndRefills) {
   int preCalls = 0;
   w->screenData = &preCalls;
   w->preKey = [](ListWindow* lw, int*, MOUEVENTINFO*) { ++*static_cast<int*>(lw->screenData); };
-  Keys({'X', 'R', KEY_CTRL_HOME});
+  SKeys({'X', 'R', KEY_CTRL_HOME});
   int key = 0;
-  ListWindowRun(w, &key);
+  RunScripted(w, &key);
   EXPECT_EQ(key, 'R');
   EXPECT_EQ(w->runState, LW_REFILL);
   EXPECT_EQ(w->cursor, 9);
@@ -454,7 +454,7 @@ TEST_F(ListRunTest, RefreshIntervalDeliversF5ThroughTheTimeOut) {
     if (*key == KEY_F5 && ++*static_cast<int*>(lw->screenData) == 3) lw->runState = LW_ENDED;
   };
   int key = 0;
-  ListWindowRun(w, &key);  // no keys at all: only the interval ends it
+  RunScripted(w, &key);  // no keys at all: only the interval ends it
   EXPECT_EQ(refreshes, 3);
   EXPECT_EQ(key, KEY_F5);
   ListWindowDestroy(w);
@@ -470,8 +470,8 @@ TEST_F(ListRunTest, ZeroIntervalWaitsForKeys) {
     if (*key == KEY_F5) ++*static_cast<int*>(lw->screenData);
     if (*key == 27) lw->runState = LW_ENDED;
   };
-  Keys({KEY_DOWN, 27});
-  ListWindowRun(w, nullptr);
+  SKeys({KEY_DOWN, 27});
+  RunScripted(w, nullptr);
   EXPECT_EQ(refreshes, 0);
   ListWindowDestroy(w);
 }
@@ -520,8 +520,8 @@ TEST_F(ListRunTest, FullListRefusesEntriesAndSaysSo) {
   }
   EXPECT_EQ(count, 3);
   EXPECT_TRUE(w->truncated);
-  Key(27);
-  ListWindowRun(w, nullptr);
+  SKey(27);
+  RunScripted(w, nullptr);
   EXPECT_NE(ScreenText(11, 1, 30).find("list truncated"), std::string::npos);
   ListWindowDestroy(w);
 }

@@ -78,7 +78,8 @@ bool KbdIsTerminal();
 // Blocks until input may be there: tty bytes, scripted bytes, a decoder or
 // latch timer that ran out, KbdWake, or maxMs (0xFFFFFFFF = no limit).
 // Never reads; the caller takes its keyboard lock and calls KbdCharIn.
-void KbdWaitInput(uint32_t maxMs);
+// Returns true when KbdWake ended the wait.
+bool KbdWaitInput(uint32_t maxMs);
 // Ends a KbdWaitInput or IO_WAIT read at once (shutdown).
 void KbdWake();
 // Scripted input (memory backend): bytes as a terminal would send them.

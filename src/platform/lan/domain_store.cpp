@@ -236,6 +236,10 @@ std::shared_ptr<EmbeddedDomain> EmbeddedDomain::Open(const DomainOpenConfig& con
     }
     if (!haveC)
       DomainStmt(db, "INSERT OR REPLACE INTO drive_root(machine, letter, host_dir) VALUES(?1, 'C', '/')").Bind(1, computer).Run();
+    // Every drive of a server has its administrative share.
+    DomainStmt(db, "INSERT OR IGNORE INTO share(machine, netname, type, remark, path) "
+                   "SELECT machine, letter || '$', 0, 'Default share', letter || ':\\' FROM drive_root WHERE machine = ?1")
+        .Bind(1, computer).Run();
   }
   {
     DomainStmt q(db, "SELECT (SELECT value FROM meta WHERE key='domain'), (SELECT value FROM meta WHERE key='dc')");
@@ -276,6 +280,7 @@ bool EmbeddedDomain::AnswersFor(std::string_view server) {
 // The machine a call is for: this workstation for "", else a machine of
 // the domain that is on line.
 APIRET EmbeddedDomain::ServerMachine(std::string_view server, std::string& machine) {
+  db_->status = 0;
   machine = DomainBareServer(server);
   if (machine.empty()) machine = computer_;
   DomainStmt q(*db_, "SELECT online FROM machine WHERE name = ?1");

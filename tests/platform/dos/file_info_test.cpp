@@ -10,9 +10,12 @@ namespace {
 using FileInfo = DosDrive;
 
 FEA2 Ea(const std::string& name, const std::string& text) {
-  FEA2 ea{0, name, {0xFD, 0xFF, static_cast<uint8_t>(text.size()), 0}};
-  ea.value.insert(ea.value.end(), text.begin(), text.end());
-  return ea;
+  // Built in one piece: gcc 12 warns falsely about inserting behind a
+  // four-byte vector at -O2.
+  std::vector<uint8_t> value = {0xFD, 0xFF, static_cast<uint8_t>(text.size()), 0};
+  value.resize(4 + text.size());
+  std::copy(text.begin(), text.end(), value.begin() + 4);
+  return FEA2{0, name, std::move(value)};
 }
 
 TEST_F(FileInfo, EaListSizeCountsEveryEaAndFourMeansNone) {

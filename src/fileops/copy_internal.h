@@ -1,0 +1,28 @@
+// What the files of the copy engine share among themselves.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+constexpr uint32_t TRANSFER_BUFFER = 65536;
+constexpr uint32_t CHUNK_FIRST = 4096;
+constexpr uint32_t CHUNK_LARGEST = 64512;
+
+// Per file: its start time, its bytes and the current rate last computed
+// and shown (bytes per millisecond, or per second after a slow cycle).
+struct FileProgress {
+  uint64_t startMs = 0;
+  uint64_t bytes = 0;
+  uint64_t currentRate = 0;
+  uint64_t currentShown = 0;
+  bool currentInBytes = false;
+};
+
+void CopyShowFileStart(std::string_view source, std::string_view target);
+void CopyShowTreeDir(std::string_view dir);
+// After one read/write cycle: redraws what changed and returns the chunk
+// size for the next cycle.
+uint32_t CopyProgressCycle(FileProgress& p, uint64_t cycleStart, uint64_t cycleBytes, uint32_t chunk);
+// A number in 10 columns with '.' between groups of three digits.
+std::string Grouped10(uint64_t value);

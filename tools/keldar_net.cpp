@@ -1,0 +1,152 @@
+// keldar-net: the NET command language against the embedded domain.
+//
+//   keldar-net [--database FILE] [--computer NAME] [NET] COMMAND [ARGS...]
+//
+// Exit codes: 0 done, 1 the command line was not understood, 2 the command
+// failed, 3 the domain could not be opened.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/lan/domain_db.h"
+#include "platform/lan/embedded_domain.h"
+#include "platform/lan/net_command.h"
+
+namespace {
+
+constexpr const char* USAGE =
+    "usage: keldar-net [--database FILE] [--computer NAME] [NET] COMMAND [ARGS...]\n"
+    "  --database FILE   the domain database (default: $XDG_DATA_HOME/keldar/domain.db)\n"
+    "  --computer NAME   act as the workstation NAME (default: the host name)\n"
+    "Commands: ACCOUNTS ADMIN CONFIG FILE GROUP LOGOFF LOGON PASSWORD SESSION SHARE USE USER WHO,\n"
+    "          OPEN \\\\SERVER\\SHARE\\PATH (holds a file open), DEMO (fills a new domain with samples).\n"
+    "A password given as * is asked for without echo (read from standard input when it is no terminal).\n";
+
+int ExitCode(APIRET rc) {
+  if (rc == NO_ERROR) return 0;
+  return rc == ERROR_INVALID_PARAMETER ? 1 : 2;
+}
+
+// Fills a new domain with sample accounts, groups, shares and sessions
+// from two other workstations.  The administrator's first password is
+// asked for.
+APIRET Demo(const DomainOpenConfig& cfg, EmbeddedDomain& d) {
+  std::vector<USER_INFO_0> users;
+  uint32_t read = 0, total = 0;
+  USER_INFO_2 admin;
+  uint32_t avail = 0;
+  std::string adminName;
+  {
+    std::vector<USER_INFO_0> all;
+    d.NetUserEnum("", 0xFFFFFFFFu, all, read, total);
+    if (all.size() != 1) {
+      std::fputs("DEMO fills a new domain only; this one has accounts already.\n", stderr);
+      return ERROR_INVALID_PARAMETER;
+    }
+    adminName = all[0].usri0_name;
+  }
+  std::string pw, again;
+  if (!NetReadPassword("Type a first password for " + adminName + ": ", pw) ||
+      !NetReadPassword("Retype the password: ", again) || pw != again || pw.empty()) {
+    std::fputs("The passwords are empty or do not match.\n", stderr);
+    return ERROR_INVALID_PASSWORD;
+  }
+  DomainWipe(again);
+  if (APIRET rc = d.NetUserPasswordSet("", adminName, "", pw)) return rc;
+  USER_LOGON_INFO_1 li;
+  if (APIRET rc = d.NetWkstaSetUID2("", adminName, pw, WKSTA_FORCE, 0xFFFFFFFFu, li, avail)) return rc;
+  DomainWipe(pw);
+  const char* groups[][2] = {{"STAFF", "Everybody at the office"}, {"SALES", "Sales team"}, {"DEVELOP", "Developers"}};
+  for (auto& g : groups) d.NetGroupAdd("", GROUP_INFO_1{g[0], g[1]}, 0xFFFFFFFFu);
+  const char* first[] = {"ANNA", "BERT", "CARLA", "DIRK", "EVA", "FRANK", "GRETA", "HANS", "INGA", "JAN"};
+  for (int i = 0; i < 30; ++i) {
+    USER_INFO_2 u;
+    u.usri2_name = std::string(first[i % 10]) + std::to_string(i / 10 + 1);
+    u.usri2_full_name = std::string(first[i % 10]) + " Example " + std::to_string(i + 1);
+    u.usri2_usr_comment = i % 3 == 0 ? "Sales" : i % 3 == 1 ? "Development" : "Office";
+    u.usri2_comment = "Sample account";
+    u.usri2_password = "";
+    d.NetUserAdd("", u, 0xFFFFFFFFu);
+    d.NetGroupAddUser("", "STAFF", u.usri2_name);
+    d.NetGroupAddUser("", i % 3 == 0 ? "SALES" : "DEVELOP", u.usri2_name);
+  }
+  SHARE_INFO_2 s;
+  s.shi2_netname = "TEMP";
+  s.shi2_path = "C:\\TMP";
+  s.shi2_remark = "Scratch space";
+  s.shi2_permissions = ACCESS_READ;
+  APIRET rc = d.NetShareAdd("", s, 0xFFFFFFFFu);
+  if (rc) std::fprintf(stderr, "The sample share TEMP (C:\\TMP) could not be added: error %u.\n", rc);
+  // Two other workstations connect as guests.
+  for (const char* ws : {"WS-SALES", "WS-LAB"}) {
+    DomainOpenConfig other = cfg;
+    other.computerName = ws;
+    APIRET orc = 0;
+    std::string msg;
+    auto o = EmbeddedDomain::Open(other, orc, msg);
+    if (!o || rc != NO_ERROR) continue;
+    USE_INFO_1 use;
+    use.ui1_local = "T:";
+    use.ui1_remote = "\\\\" + d.ComputerName() + "\\TEMP";
+    o->NetUseAdd("", use, 0xFFFFFFFFu);
+  }
+  std::fputs("The sample domain is ready. (Print queues come with the spooler.)\n", stdout);
+  return NO_ERROR;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  DomainOpenConfig cfg;
+  std::vector<std::string> words;
+  int i = 1;
+  for (; i < argc; ++i) {
+    std::string a = argv[i];
+    if ((a == "--database" || a == "--computer") && i + 1 < argc) {
+      (a == "--database" ? cfg.database : cfg.computerName) = argv[++i];
+    } else if (a.rfind("--database=", 0) == 0) {
+      cfg.database = a.substr(11);
+    } else if (a.rfind("--computer=", 0) == 0) {
+      cfg.computerName = a.substr(11);
+    } else if (a == "--help" || a == "-h") {
+      std::fputs(USAGE, stdout);
+      return 0;
+    } else if (a.rfind("--", 0) == 0) {
+      std::fprintf(stderr, "keldar-net: unknown option %s\n%s", a.c_str(), USAGE);
+      return 1;
+    } else {
+      break;
+    }
+  }
+  for (; i < argc; ++i) words.emplace_back(argv[i]);
+  if (words.empty()) {
+    std::fputs(USAGE, stderr);
+    return 1;
+  }
+  APIRET rc = 0;
+  std::string message;
+  auto domain = EmbeddedDomain::Open(cfg, rc, message);
+  if (!domain) {
+    std::fprintf(stderr, "keldar-net: %s (error %u)\n", message.c_str(), rc);
+    return 3;
+  }
+  size_t first = (DomainUpper(words[0]) == "NET" && words.size() > 1) ? 1 : 0;
+  if (DomainUpper(words[first]) == "DEMO") {
+    rc = Demo(cfg, *domain);
+    if (rc) std::fprintf(stderr, "keldar-net: DEMO failed with error %u\n", rc);
+    return ExitCode(rc);
+  }
+  NetCommandIo io;
+  io.readPassword = NetReadPassword;
+  EmbeddedDomain& d = *domain;
+  io.holdOpenFile = [&d](uint32_t id) {
+    // The file belongs to the server named in the OPEN path; the domain
+    // answers the question for any of its servers.
+    return NetHoldOpenFile(d, "", id);
+  };
+  std::string out;
+  rc = NetCommandRun(*domain, words, io, out);
+  std::fputs(out.c_str(), rc == NO_ERROR ? stdout : stderr);
+  return ExitCode(rc);
+}
