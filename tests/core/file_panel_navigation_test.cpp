@@ -161,7 +161,7 @@ TEST_F(FilePanelTest, ColumnShiftRedrawsHeaderAndLines) {
   Keys({RIGHT, RIGHT, RIGHT, RIGHT});
   EXPECT_EQ(ColumnShift, 4);
   EXPECT_EQ(RowText(2, 3, 8), "Filename");
-  EXPECT_EQ(LineAt(3), "    a.txt");
+  EXPECT_EQ(LineAt(3), "   a.txt");  // the name at column 3, under "Filename"
   Keys({RIGHT, RIGHT, RIGHT, RIGHT, RIGHT});
   EXPECT_EQ(ColumnShift, 8);
   EXPECT_EQ(RowText(2, 3, 20), "Filename (continued)");
