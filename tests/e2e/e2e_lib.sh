@@ -2,7 +2,7 @@
 # keldar binary.
 set -eu
 
-KELDAR=$1
+KELDAR=$(realpath "$1")
 E2E_TMP=$(mktemp -d "${TMPDIR:-/tmp}/keldar-e2e.XXXXXX")
 SOCKET="$E2E_TMP/tmux.sock"
 SESSION=keldar

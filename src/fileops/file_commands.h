@@ -1,0 +1,104 @@
+// The file panel's commands on its entries: copy, move, Get File(s),
+// delete, attributes and dates, rename, make directory and change case.
+//
+// Each command works on the active panel's FileList (entries 1..count, the
+// names relative to the panel's directory, or absolute in File Find lists)
+// and returns a result code (0 done, positive system code, CANCELLED, -1
+// declined).  FileopsPanelCommand wraps them for the panel dispatcher: it
+// takes the key and the panels, and returns the PANEL_* bits of
+// core/panel_dispatch.h (redraw, re-read keeping marks, read afresh), or -1
+// for a key that is not one of these commands.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "core/file_list.h"
+#include "core/panel_state.h"
+#include "fileops/copy_engine.h"
+
+constexpr int MODE_SINGLE = 0;
+constexpr int MODE_TAGGED = 1;
+
+// Remembered for the program's run.
+extern std::string LastCopyTarget;
+extern std::string LastMoveTarget;
+extern std::string LastGetPath;
+extern std::string LastCopyEntryName;
+
+// ---- Copy, move, Get File(s) --------------------------------------------------
+// Copies the current entry (single) or the tagged entries of list into the
+// target asked for in the copy dialog (prefilled with defaultTarget).
+int CopyCommand(FileList& list, int current, int count, std::string_view defaultTarget,
+                std::string_view sourceDir, int mode);
+// The copy itself, after the dialog: target checks, directory warning and
+// the per-entry loop.  options: COPY_* bits.
+int CopyEntries(FileList& list, int current, int count, std::string target, std::string_view sourceDir, int mode,
+                CopyOptions options);
+// Moves (renames) the entries to the target directory asked for; moved
+// entries get an empty name.  defaultTarget is updated with the entry.
+int MoveCommand(FileList& list, int current, int count, std::string& defaultTarget, std::string_view sourceDir,
+                int mode);
+int MoveEntries(FileList& list, int current, int count, std::string_view target, std::string_view sourceDir, int mode);
+// Fetches the files matching a path typed in the dialog into currentDir.
+int GetFilesCommand(std::string_view currentDir);
+int GetFiles(std::string_view pattern, std::string_view currentDir);
+// Removes the entries whose name is empty; returns the new count.
+int RemoveEmptyEntries(FileList& list, int count);
+
+// ---- Delete --------------------------------------------------------------------
+constexpr int DELETE_DECLINED = -78;  // a directory (or a file in it) the user kept
+// Deletes one entry (a name relative to dir, or absolute).  mode 0: single
+// entry, 1: one of several tagged entries.
+int DeleteEntry(std::string_view name, uint32_t attributes, int mode, std::string_view dir);
+// Deletes one file (path absolute or relative to the current directory).
+int DeleteFile(std::string_view path, int mode);
+// Deletes a directory with everything in it.  Never follows a symbolic
+// link (the link itself goes), never enters another file system, and never
+// relies on the current directory.
+int DeleteTree(std::string_view path, int mode);
+// The "Deleting" window (60 by 9, with Cancel) around one delete run.
+void DeleteWindowOpen();
+void DeleteWindowClose();
+// The delete loops of the panel: the current entry, or every tagged one
+// (the deleted entries leave the list).  Return the result code.
+int DeleteCurrentCommand(FileList& list, int& count, int current, std::string_view dir);
+int DeleteMarkedCommand(FileList& list, int& count, std::string_view dir);
+
+// ---- Attributes and dates --------------------------------------------------------
+// 2 when something changed (the panel re-reads), 0 otherwise.
+int SetAttributesCommand(FileList& list, int count, int current, int mode, std::string_view dir);
+// The parsed dialog fields: each part has its own "entered" flag, so no
+// value typed (day 31 included) is taken for "not entered".
+struct DatePart {
+  bool entered = false;
+  int value = 0;
+};
+struct StampEdit {
+  DatePart day, month, year;        // year: years since 1980
+  DatePart hours, minutes, twosecs;
+  bool Any() const;
+};
+// "DD.MM.YY" and "HH.MM.SS" as typed (blank parts not entered).  False
+// for a part that is not a number or out of range.
+bool ParseStampEdit(std::string_view date, std::string_view time, StampEdit& out);
+// Applies the entered parts to a packed date and time.
+void ApplyStampEdit(const StampEdit& edit, FDATE& date, FTIME& time);
+// Changes one entry: the three stamps (same edit for each) and the
+// attribute field ("H", "-H", ..., "-X").  Returns 2 when changed, 0 when
+// nothing changed, or a positive code after the error was shown.
+int ChangeEntryAttributes(std::string_view path, const StampEdit& stamps, std::string_view attrField);
+
+// ---- Rename, make directory, change case -------------------------------------------
+// The dialog and DosMove; true with the new name.
+bool RenameCommand(std::string_view oldName, std::string& newName, std::string_view dir);
+// The dialog and CreateDirPath; 0 with the created name, else an error
+// code or CANCELLED.
+int MakeDirectoryCommand(std::string& created, std::string_view dir);
+// Upper- (upper true) or lower-cases the name part of entry index; 0 done.
+int ChangeCaseOne(FileList& list, int index, bool upper, std::string_view dir);
+// The box "Change case of marked entries to"; 0 done, 1 cancelled.
+int ChangeCaseCommand(FileList& list, int count, std::string_view dir);
+
+// ---- For the panel dispatcher -------------------------------------------------------
+int FileopsPanelCommand(int key, PanelState& panel, const FileEntry* current, std::string_view otherPath);

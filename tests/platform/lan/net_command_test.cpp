@@ -1,0 +1,149 @@
+// The NET command language, through the interpreter and through the
+// keldar-net program.
+#include <sys/wait.h>
+
+#include <cstdio>
+
+#include "domain_fixture.h"
+#include "platform/lan/net_command.h"
+
+namespace {
+APIRET Run(EmbeddedDomain& d, const std::string& line, std::string& out, NetCommandIo io = {}) {
+  std::vector<std::string> words;
+  EXPECT_TRUE(NetCommandSplit(line, words)) << line;
+  out.clear();
+  return NetCommandRun(d, words, io, out);
+}
+}  // namespace
+
+TEST(NetCommandSplit, QuotesAndBlanks) {
+  struct Case {
+    const char* line;
+    std::vector<std::string> words;
+  } cases[] = {
+      {"NET USER", {"NET", "USER"}},
+      {"  user   joe  ", {"user", "joe"}},
+      {"USER JOE /COMMENT:\"two words\"", {"USER", "JOE", "/COMMENT:two words"}},
+      {"SHARE \"A B\"=C:\\X", {"SHARE", "A B=C:\\X"}},
+      {"\"\"", {""}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> w;
+    EXPECT_TRUE(NetCommandSplit(c.line, w));
+    EXPECT_EQ(w, c.words) << c.line;
+  }
+  std::vector<std::string> w;
+  EXPECT_FALSE(NetCommandSplit("USER \"open", w));
+}
+
+TEST_F(DomainTest, NetCommandsChangeTheDomain) {
+  std::string out;
+  struct Case {
+    const char* line;
+    APIRET rc;
+    const char* shows;   // text the output must contain
+  } cases[] = {
+      {"NET USER JOE J0E /ADD /FULLNAME:\"Joe Bloggs\" /COMMENT:\"x'); DROP TABLE account;--\"", 0, "successfully"},
+      {"USER JOE", 0, "Joe Bloggs"},
+      {"USER JOE", 0, "DROP TABLE account"},
+      {"USER", 0, "JOE"},
+      {"USER JOE /ACTIVE:NO /PRIVILEGE:USER /OPERATOR:PRINT,SERVER", 0, "successfully"},
+      {"USER JOE", 0, "Print Server"},
+      {"USER JOE /ACTIVE:MAYBE", ERROR_INVALID_PARAMETER, "syntax"},
+      {"USER JOE /NOSUCH", ERROR_INVALID_PARAMETER, "/NOSUCH"},
+      {"USER JOE * /ADD", ERROR_INVALID_PASSWORD, "cannot be asked"},
+      {"USER NOBODY", NERR_UserNotFound, "2221"},
+      {"GROUP STAFF /ADD /COMMENT:\"All staff\"", 0, "successfully"},
+      {"GROUP STAFF JOE /ADD", 0, "successfully"},
+      {"GROUP STAFF", 0, "JOE"},
+      {"GROUP", 0, "All staff"},
+      {"GROUP USERS JOE /ADD", NERR_SpeGroupOp, "2234"},
+      {"SHARE DATA=C:\\data /REMARK:\"Team data\" /USERS:5 /PERMISSIONS:R", 0, "shared"},
+      {"SHARE DATA", 0, "Team data"},
+      {"SHARE", 0, "C:\\data"},
+      {"SHARE BAD=C:\\data\\..\\..", ERROR_INVALID_PARAMETER, "87"},
+      {"USE X: \\\\SRV1\\DATA", 0, "successfully"},
+      {"USE", 0, "\\\\SRV1\\DATA"},
+      {"SESSION", 0, "\\\\SRV1"},
+      {"SESSION \\\\SRV1", 0, "DATA"},
+      {"FILE", 0, "ID"},
+      {"FILE 77 /CLOSE", NERR_FileIdNotFound, "2314"},
+      {"CONFIG", 0, "TESTDOM"},
+      {"WHO", 0, "ADMIN"},
+      {"SHARE DATA /DELETE", 0, "deleted"},
+      {"USE", 0, "Disconnected"},
+      {"USE X: /DELETE", 0, "deleted"},
+      {"USER JOE /DELETE", 0, "successfully"},
+      {"PRINT", ERROR_NOT_SUPPORTED, "not available"},
+      {"FROB", ERROR_INVALID_PARAMETER, "unknown"},
+      {"", ERROR_INVALID_PARAMETER, "syntax"},
+      {"LOGOFF", 0, "ADMIN was logged off"},
+      {"USER JOE2 PW /ADD", ERROR_ACCESS_DENIED, "Error 5"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Run(*a, c.line, out), c.rc) << c.line << "\n" << out;
+    EXPECT_NE(out.find(c.shows), std::string::npos) << c.line << "\n" << out;
+  }
+}
+
+TEST_F(DomainTest, NetLogonAsksForPasswordsAndChangesAnExpiredOne) {
+  auto b = OpenAs("WS2");
+  std::string out;
+  ASSERT_EQ(Run(*a, "USER JOE /ADD", out), 0u) << out;   // no password: set at first logon
+  std::vector<std::string> answers = {"", "NEWPW", "NEWPW", "NEWPW"};
+  NetCommandIo io;
+  size_t next = 0;
+  std::vector<std::string> prompts;
+  io.readPassword = [&](const std::string& prompt, std::string& pw) {
+    prompts.push_back(prompt);
+    if (next >= answers.size()) return false;
+    pw = answers[next++];
+    return true;
+  };
+  ASSERT_EQ(Run(*b, "LOGON JOE *", out, io), 0u) << out;
+  EXPECT_EQ(b->Caller().name, "JOE");
+  EXPECT_EQ(prompts.size(), 4u);
+  EXPECT_EQ(out.find("NEWPW"), std::string::npos);
+  next = 0;
+  answers = {"NEWPW", "OTHER", "MISMATCH"};
+  EXPECT_EQ(Run(*b, "PASSWORD JOE", out, io), ERROR_INVALID_PASSWORD);
+  EXPECT_NE(out.find("do not match"), std::string::npos);
+  EXPECT_EQ(Run(*b, "PASSWORD \\\\SRV1 JOE NEWPW THIRD", out), 0u) << out;
+  EXPECT_EQ(Run(*b, "LOGON JOE THIRD", out), 0u) << out;
+}
+
+#ifdef KELDAR_NET_BINARY
+TEST_F(DomainTest, KeldarNetExitCodes) {
+  struct Case {
+    std::string args;
+    int code;
+  } cases[] = {
+      {"CONFIG", 0},
+      {"NET USER", 0},
+      {"USER ADMIN", 0},        // a guest may read names, not details
+      {"USER /BOGUS", 1},
+      {"FROB", 1},
+      {"USER NEWONE PW /ADD", 2},   // a guest cannot add accounts
+      {"--nosuch CONFIG", 1},
+  };
+  cases[2].code = 2;
+  for (const Case& c : cases) {
+    std::string cmd = std::string(KELDAR_NET_BINARY) + " --database " + db + " --computer WS5 " + c.args +
+                      " </dev/null >/dev/null 2>&1";
+    int status = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(status)) << c.args;
+    EXPECT_EQ(WEXITSTATUS(status), c.code) << c.args;
+  }
+  // A foreign file is named and left alone.
+  std::string junk = dir + "/junk.db";
+  { std::ofstream(junk) << "not a database"; }
+  std::string cmd = std::string(KELDAR_NET_BINARY) + " --database " + junk + " CONFIG 2>&1";
+  FILE* p = popen(cmd.c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  char buf[512] = {};
+  size_t n = fread(buf, 1, sizeof buf - 1, p);
+  int status = pclose(p);
+  EXPECT_EQ(WEXITSTATUS(status), 3);
+  EXPECT_NE(std::string(buf, n).find(junk), std::string::npos);
+}
+#endif
