@@ -231,7 +231,10 @@ void FilePanelReset() {
   Loop = PanelLoop{};
   for (int& e : Loop.entryMap) e = -1;
   ComputePanelGeometry();
-  for (PanelState& p : Panels) SetPanelRows(p);
+  for (int i = 0; i < 2; ++i) {
+    Panels[i].number = i + 1;
+    SetPanelRows(Panels[i]);
+  }
 }
 
 bool MoveCursor(int key) {
@@ -252,11 +255,11 @@ bool MoveCursor(int key) {
       break;
     case KEY_UP:
       if (p.cursorIndex >= 2) {
-        if (p.row <= 1) {
+        if (p.row <= 1 && p.top >= 1) {
           ScrollRect(p.firstRow, 0, p.lastRow, LIST_RIGHT, 1);
           Loop.barRow += 1;
           p.top -= 1;
-        } else {
+        } else if (p.row > 1) {
           p.row -= 1;
         }
       }

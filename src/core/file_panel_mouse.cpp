@@ -84,8 +84,11 @@ int PanelMouse(const MOUEVENTINFO& ev) {
   if (col == VBAR_COL && row >= p.firstRow && row <= p.lastRow) {
     MOUEVENTINFO e = ev;
     const int key = VScrollBarClick(p.firstRow, p.lastRow, VBAR_COL, Loop.thumbRow, e);
+    // The arrows first put the cursor on the first or last line, so the
+    // movement that follows scrolls.
     if (key == KEY_UP) p.row = 1;
     if (key == KEY_DOWN) p.row = std::max(1, Loop.linesDrawn);
+    if (p.list.count > 0) p.cursorIndex = p.top + p.row;
     return key;
   }
   if (row == ScreenRows - 4 && col >= 0 && col <= VBAR_COL) {

@@ -1,4 +1,5 @@
 // The overwrite question with its Compare button.
+#include <cstring>
 #include <vector>
 
 #include "core/input.h"

@@ -1,4 +1,5 @@
 // Copying a directory tree and creating directory paths.
+#include "core/input.h"
 #include "core/messages.h"
 #include "core/panel_state.h"
 #include "fileops/copy_engine.h"

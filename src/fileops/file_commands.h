@@ -84,10 +84,16 @@ struct StampEdit {
 bool ParseStampEdit(std::string_view date, std::string_view time, StampEdit& out);
 // Applies the entered parts to a packed date and time.
 void ApplyStampEdit(const StampEdit& edit, FDATE& date, FTIME& time);
-// Changes one entry: the three stamps (same edit for each) and the
-// attribute field ("H", "-H", ..., "-X").  Returns 2 when changed, 0 when
-// nothing changed, or a positive code after the error was shown.
-int ChangeEntryAttributes(std::string_view path, const StampEdit& stamps, std::string_view attrField);
+// The edits of the three stamps, in the dialog's order.
+struct StampEdits {
+  StampEdit lastWrite, lastAccess, creation;
+  bool Any() const { return lastWrite.Any() || lastAccess.Any() || creation.Any(); }
+};
+// Changes one entry: the entered parts of each stamp and the attribute
+// field ("H", "-H", ..., "-X").  Returns 0, or a system code after the
+// error was shown; changed tells whether anything was written.
+APIRET ChangeEntryAttributes(std::string_view path, const StampEdits& stamps, std::string_view attrField,
+                             bool& changed);
 
 // ---- Rename, make directory, change case -------------------------------------------
 // The dialog and DosMove; true with the new name.

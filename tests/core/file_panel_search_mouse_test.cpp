@@ -26,11 +26,12 @@ TEST_F(FilePanelSearchTest, ShiftTypingJumpsAndShiftEnterGoesOn) {
   EXPECT_EQ(CurrentName(), "RED.TXT");
   Keys({ENTER});
   EXPECT_EQ(CurrentName(), "REPORT.TXT");
-  // More text keeps the skip count; 'P' narrows to REPORT.TXT alone.
+  // Releasing Shift ends the search; the next one starts afresh.
   LeftShiftDown = 0;
+  Keys({});
   LeftShiftDown = 2;
   Keys({'R'});
-  EXPECT_EQ(CurrentName(), "RDIR");  // released in between: a new search
+  EXPECT_EQ(CurrentName(), "RDIR");
   LeftShiftDown = 0;
   // Without Shift letters are commands, not search text.
   Keys({'Z'});
@@ -39,7 +40,6 @@ TEST_F(FilePanelSearchTest, ShiftTypingJumpsAndShiftEnterGoesOn) {
 
 TEST_F(FilePanelSearchTest, ShiftedDigitRowCountsAsDigits) {
   MakeFile("7UP.TXT");
-  Keys({319});  // F5 is not handled yet: a plain re-read through the test
   ActivePanelState().reread = true;
   Keys({});
   LeftShiftDown = 2;

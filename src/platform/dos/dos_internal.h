@@ -149,6 +149,48 @@ inline bool PackedIsZero(FDATE d, FTIME t) {
   return d.day == 0 && d.month == 0 && d.year == 0 && t.twosecs == 0 && t.minutes == 0 && t.hours == 0;
 }
 
+// ---- The directory reader's hot path ------------------------------------------------
+// Local time one UTC day at a time, for converting many dates in a row: a
+// day whose offset from UTC is the same at its start and its end, and whose
+// local times at both ends are that offset away, converts by arithmetic;
+// any other day (a change of summer time, leap seconds in the zone, a
+// failed conversion) goes to the C library for every date.  Kept per
+// reader, never shared between threads.
+struct LocalTimeCache {
+  struct Day {
+    int64_t day = INT64_MIN;   // days since 1970-01-01 (UTC)
+    long offset = 0;           // seconds east of UTC
+    bool plain = false;        // the offset holds for the whole day
+  };
+  static constexpr size_t DAYS = 8;
+  Day days[DAYS];
+};
+// ToPacked and MakeStandardInfo through a cache: the same results.
+void ToPacked(int64_t t, FDATE& d, FTIME& tm, LocalTimeCache& cache);
+StandardInfo MakeStandardInfo(const struct stat& st, int64_t birth, std::string_view hostName,
+                              const StoredAttr& a, LocalTimeCache& cache);
+
+// An entry of an open directory, for extended attribute calls made relative
+// to the directory where the host has them, by the full path otherwise.
+struct DirEntryRef {
+  int dirfd = -1;
+  const char* name = nullptr;   // the entry's host name
+  const char* path = nullptr;   // its full host path
+  bool nofollow = true;         // the link itself, not what it points to
+};
+// The stored attributes and the EA list size (4 = none) of an entry, as
+// ReadStoredAttr and EaListSize(ListProgramEas) give them.  scratch holds
+// the attribute names between calls, so that a run of entries allocates
+// nothing.
+void ReadEntryXattrs(const DirEntryRef& e, StoredAttr& stored, uint32_t& cbList, std::vector<char>& scratch);
+// True when the file system of an open directory has no extended
+// attributes at all (the directory's own list says so).
+bool DirHasNoXattrs(int dirfd);
+
+// HostToProgramName into a string the caller keeps (no allocation once its
+// capacity suffices).
+void HostToProgramNameInto(std::string_view hostName, std::string& out);
+
 // Applies a standard record to a path (fd < 0) or a descriptor.
 APIRET ApplyStandardInfo(const std::string& path, int fd, const FILESTATUS3& info);
 

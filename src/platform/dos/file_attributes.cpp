@@ -10,9 +10,13 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/syscall.h>
 #include <sys/xattr.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <climits>
 #include <ctime>
 
 #include "platform/dos/dos_internal.h"
@@ -84,19 +88,137 @@ bool XattrRemove(const XattrTarget& t, const std::string& name) {
 
 constexpr uint32_t STORED_BITS = FILE_HIDDEN | FILE_SYSTEM | FILE_ARCHIVED;
 
-StoredAttr ReadStoredAttr(const XattrTarget& t) {
+namespace {
+
+StoredAttr ParseStoredAttr(const uint8_t* v, size_t n) {
   StoredAttr a;
-  std::vector<uint8_t> v;
-  if (!XattrGet(t, PRIVATE_EA, v) || v.size() < 2 || v[0] != 1) return a;
+  if (n < 2 || v[0] != 1) return a;
   a.present = true;
   a.bits = v[1] & STORED_BITS;
-  if (v.size() >= 10) {
+  if (n >= 10) {
     uint64_t u = 0;
     for (int i = 7; i >= 0; --i) u = (u << 8) | v[2 + i];
     a.hasCreation = true;
     a.creation = static_cast<int64_t>(u);
   }
   return a;
+}
+
+}  // namespace
+
+StoredAttr ReadStoredAttr(const XattrTarget& t) {
+  std::vector<uint8_t> v;
+  if (!XattrGet(t, PRIVATE_EA, v)) return StoredAttr{};
+  return ParseStoredAttr(v.data(), v.size());
+}
+
+// ---- Extended attributes of a directory's entries -------------------------------
+//
+// The directory reader asks this for every entry, so it asks the kernel for
+// sizes first: an entry without attributes (nearly all) costs one call that
+// copies nothing, and an EA's size needs no copy of its value.  Where the
+// kernel has the calls relative to a directory, the entry's name is looked
+// up in the open directory instead of walking the full path again.
+
+namespace {
+
+#if defined(__x86_64__) || defined(__aarch64__) || defined(__riscv)
+constexpr long NR_GETXATTRAT = 464;
+constexpr long NR_LISTXATTRAT = 465;
+std::atomic<bool> relativeXattrs{true};
+#else
+constexpr long NR_GETXATTRAT = -1;
+constexpr long NR_LISTXATTRAT = -1;
+std::atomic<bool> relativeXattrs{false};
+#endif
+
+struct XattrArgs {   // the kernel's struct xattr_args
+  uint64_t value;
+  uint32_t size;
+  uint32_t flags;
+};
+
+// Whether a relative call that failed should be made again by path: the
+// kernel lacks it (or a filter refuses it).  A kernel that lacks it is not
+// asked again.
+bool RetryByPath() {
+  if (errno == ENOSYS) {
+    relativeXattrs = false;
+    return true;
+  }
+  return errno == EPERM;
+}
+
+ssize_t EntryListXattr(const DirEntryRef& e, char* buf, size_t size) {
+  if (e.dirfd >= 0 && relativeXattrs.load(std::memory_order_relaxed)) {
+    long n = syscall(NR_LISTXATTRAT, e.dirfd, e.name, e.nofollow ? AT_SYMLINK_NOFOLLOW : 0, buf, size);
+    if (n >= 0 || !RetryByPath()) return n;
+  }
+  return e.nofollow ? llistxattr(e.path, buf, size) : listxattr(e.path, buf, size);
+}
+
+ssize_t EntryGetXattr(const DirEntryRef& e, const char* name, void* buf, size_t size) {
+  if (e.dirfd >= 0 && relativeXattrs.load(std::memory_order_relaxed)) {
+    XattrArgs args{reinterpret_cast<uintptr_t>(buf), static_cast<uint32_t>(size), 0};
+    long n = syscall(NR_GETXATTRAT, e.dirfd, e.name, e.nofollow ? AT_SYMLINK_NOFOLLOW : 0, name, &args,
+                     sizeof args);
+    if (n >= 0 || !RetryByPath()) return n;
+  }
+  return e.nofollow ? lgetxattr(e.path, name, buf, size) : getxattr(e.path, name, buf, size);
+}
+
+constexpr std::string_view USER_PREFIX = "user.";
+constexpr size_t MAX_EA_VALUE = 65535;
+
+}  // namespace
+
+void ReadEntryXattrs(const DirEntryRef& e, StoredAttr& stored, uint32_t& cbList, std::vector<char>& scratch) {
+  stored = StoredAttr{};
+  cbList = 4;
+  if (XattrsDisabled()) return;
+  ssize_t n = EntryListXattr(e, nullptr, 0);
+  if (n <= 0) return;
+  for (int tries = 0;; ++tries) {
+    scratch.resize(static_cast<size_t>(n));
+    n = EntryListXattr(e, scratch.data(), scratch.size());
+    if (n >= 0) break;
+    if (errno != ERANGE || tries == 3) return;   // the list grew meanwhile: ask again
+    n = EntryListXattr(e, nullptr, 0);
+    if (n <= 0) return;
+  }
+  uint64_t size = 4;
+  bool listing = true;   // an EA that cannot be read ends the list, as ListProgramEas does
+  size_t start = 0;
+  for (size_t i = 0; i < static_cast<size_t>(n); ++i) {
+    if (scratch[i] != '\0') continue;
+    std::string_view name(scratch.data() + start, i - start);
+    const char* cname = scratch.data() + start;
+    start = i + 1;
+    if (name.empty()) continue;
+    if (name == PRIVATE_EA) {
+      uint8_t v[64];
+      ssize_t got = EntryGetXattr(e, cname, v, sizeof v);
+      if (got >= 0) stored = ParseStoredAttr(v, static_cast<size_t>(got));
+      else if (errno == ERANGE) stored = ReadStoredAttr(XattrTarget{e.path, -1, e.nofollow});
+      else stored = StoredAttr{};
+      continue;
+    }
+    if (!listing || !name.starts_with(USER_PREFIX)) continue;
+    size_t shown = HostToProgramName(name.substr(USER_PREFIX.size())).size();
+    if (shown == 0 || shown > 255) continue;
+    ssize_t valueSize = EntryGetXattr(e, cname, nullptr, 0);
+    if (valueSize < 0) {
+      if (errno != ENODATA) listing = false;   // ENODATA: removed meanwhile
+      continue;
+    }
+    if (static_cast<size_t>(valueSize) > MAX_EA_VALUE) continue;
+    size += 5 + shown + static_cast<uint64_t>(valueSize);
+  }
+  cbList = static_cast<uint32_t>(std::min<uint64_t>(size, UINT32_MAX));
+}
+
+bool DirHasNoXattrs(int dirfd) {
+  return !XattrsDisabled() && flistxattr(dirfd, nullptr, 0) < 0 && errno == ENOTSUP;
 }
 
 APIRET WriteStoredAttr(const XattrTarget& t, const StoredAttr& a) {
@@ -165,6 +287,76 @@ void ToPacked(int64_t t, FDATE& d, FTIME& tm) {
   tm.twosecs = static_cast<uint16_t>(std::min(lt.tm_sec, 59) / 2);
 }
 
+namespace {
+
+// The civil date of days since 1970-01-01 (proleptic Gregorian).
+void CivilFromDays(int64_t z, int64_t& y, unsigned& m, unsigned& d) {
+  z += 719468;
+  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  const auto doe = static_cast<unsigned>(z - era * 146097);
+  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const unsigned mp = (5 * doy + 2) / 153;
+  d = doy - (153 * mp + 2) / 5 + 1;
+  m = mp < 10 ? mp + 3 : mp - 9;
+  y = static_cast<int64_t>(yoe) + era * 400 + (m <= 2);
+}
+
+int64_t FloorDiv(int64_t a, int64_t b) { return a / b - (a % b != 0 && (a < 0) != (b < 0)); }
+
+// Whether localtime_r gives for t exactly what adding offset does.
+bool LocalIsOffset(int64_t t, long& offset, bool useOffset) {
+  auto tt = static_cast<time_t>(t);
+  struct tm lt {};
+  if (!localtime_r(&tt, &lt)) return false;
+  if (!useOffset) offset = lt.tm_gmtoff;
+  else if (lt.tm_gmtoff != offset) return false;
+  int64_t local = t + offset;
+  int64_t days = FloorDiv(local, 86400);
+  int64_t secs = local - days * 86400;
+  int64_t y;
+  unsigned m, d;
+  CivilFromDays(days, y, m, d);
+  return lt.tm_year + 1900 == y && lt.tm_mon + 1 == static_cast<int>(m) && lt.tm_mday == static_cast<int>(d) &&
+         lt.tm_hour == secs / 3600 && lt.tm_min == secs / 60 % 60 && lt.tm_sec == secs % 60;
+}
+
+}  // namespace
+
+void ToPacked(int64_t t, FDATE& d, FTIME& tm, LocalTimeCache& cache) {
+  // Beyond what time_t and the C library take the plain conversion decides.
+  if (t < -(int64_t{1} << 40) || t > (int64_t{1} << 40)) return ToPacked(t, d, tm);
+  int64_t day = FloorDiv(t, 86400);
+  LocalTimeCache::Day& c = cache.days[static_cast<uint64_t>(day) % LocalTimeCache::DAYS];
+  if (c.day != day) {
+    c.day = day;
+    c.plain = LocalIsOffset(day * 86400, c.offset, false) && LocalIsOffset(day * 86400 + 86399, c.offset, true);
+  }
+  if (!c.plain) return ToPacked(t, d, tm);
+  int64_t local = t + c.offset;
+  int64_t days = FloorDiv(local, 86400);
+  int64_t secs = local - days * 86400;
+  int64_t year;
+  unsigned month, mday;
+  CivilFromDays(days, year, month, mday);
+  if (year < 1980) {
+    d = FDATE{1, 1, 0};
+    tm = FTIME{0, 0, 0};
+    return;
+  }
+  if (year > 2107) {
+    d = FDATE{31, 12, 127};
+    tm = FTIME{29, 59, 23};
+    return;
+  }
+  d.day = static_cast<uint16_t>(mday);
+  d.month = static_cast<uint16_t>(month);
+  d.year = static_cast<uint16_t>(year - 1980);
+  tm.hours = static_cast<uint16_t>(secs / 3600);
+  tm.minutes = static_cast<uint16_t>(secs / 60 % 60);
+  tm.twosecs = static_cast<uint16_t>(secs % 60 / 2);
+}
+
 bool FromPacked(FDATE d, FTIME tm, int64_t& t) {
   static constexpr unsigned DAYS[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   if (d.month < 1 || d.month > 12 || d.day < 1 || d.day > DAYS[d.month - 1]) return false;
@@ -214,18 +406,35 @@ int64_t BirthTime(const std::string& path, int fd, bool nofollow) {
   return ok ? birth : 0;
 }
 
-StandardInfo MakeStandardInfo(const struct stat& st, int64_t birth, std::string_view hostName,
-                              const StoredAttr& a) {
+namespace {
+
+template <typename Convert>
+StandardInfo StandardInfoWith(const struct stat& st, int64_t birth, std::string_view hostName,
+                              const StoredAttr& a, Convert convert) {
   StandardInfo s;
   int64_t created = a.hasCreation ? a.creation : birth ? birth : st.st_mtim.tv_sec;
-  ToPacked(created, s.cDate, s.cTime);
-  ToPacked(st.st_atim.tv_sec, s.aDate, s.aTime);
-  ToPacked(st.st_mtim.tv_sec, s.wDate, s.wTime);
+  convert(created, s.cDate, s.cTime);
+  convert(st.st_atim.tv_sec, s.aDate, s.aTime);
+  convert(st.st_mtim.tv_sec, s.wDate, s.wTime);
   bool dir = S_ISDIR(st.st_mode);
   s.size = dir ? 0 : static_cast<uint64_t>(st.st_size);
   s.alloc = dir ? 0 : static_cast<uint64_t>(st.st_blocks) * 512;
   s.attr = AttrWord(st, hostName, a);
   return s;
+}
+
+}  // namespace
+
+StandardInfo MakeStandardInfo(const struct stat& st, int64_t birth, std::string_view hostName,
+                              const StoredAttr& a) {
+  return StandardInfoWith(st, birth, hostName, a,
+                          [](int64_t t, FDATE& d, FTIME& tm) { ToPacked(t, d, tm); });
+}
+
+StandardInfo MakeStandardInfo(const struct stat& st, int64_t birth, std::string_view hostName,
+                              const StoredAttr& a, LocalTimeCache& cache) {
+  return StandardInfoWith(st, birth, hostName, a,
+                          [&cache](int64_t t, FDATE& d, FTIME& tm) { ToPacked(t, d, tm, cache); });
 }
 
 APIRET ApplyStandardInfo(const std::string& path, int fd, const FILESTATUS3& info) {

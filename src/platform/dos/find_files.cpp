@@ -5,15 +5,34 @@
 // returned when directories are asked for and the pattern fits them); a
 // drive or share root has neither.  A directory that disappears while it is
 // read simply ends the search.
+//
+// Describing an entry takes two or three calls into the kernel (its status,
+// the link's target, its extended attributes), which is nearly all the time
+// of reading a large directory.  So a search reads its names in chunks, and
+// once a directory has proved large, reader threads describe the chunks
+// ahead of the caller, a bounded number of chunks at most; DosFindNext then
+// mostly takes a record that is ready.  The caller describes a chunk itself
+// when no reader has taken it yet, so a small directory never starts a
+// thread, and a search is the same with or without readers.  Closing the
+// search (or replacing it, or the end of the process) stops and joins its
+// readers before its directory is closed.
 #include <dirent.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
+#include <condition_variable>
+#include <cstddef>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <system_error>
+#include <thread>
 
 #include "platform/dos/dos_internal.h"
 
@@ -21,18 +40,69 @@ using namespace dosimpl;
 
 namespace {
 
-struct DirCloser {
-  void operator()(DIR* d) const { closedir(d); }
+constexpr size_t CHUNK = 64;                  // entries described at a time
+constexpr size_t WINDOW = 16;                 // chunks ahead of the caller at most
+constexpr size_t DIRENT_BUFFER = 64 * 1024;   // bytes of names read at a time
+constexpr size_t MAX_READERS = 4;
+
+// One entry of a chunk: its host name, and once described, its record.
+struct Slot {
+  bool found;                 // described, and one the search returns
+  uint8_t hostLen;
+  uint8_t nameLen;
+  uint32_t cbList;
+  StandardInfo info;
+  char host[256];             // NUL-terminated
+  char name[256];             // the name shown (CP437)
+};
+
+struct Chunk {
+  size_t count = 0;
+  bool done = false;
+  std::array<Slot, CHUNK> slots;
+};
+
+// What a thread needs to describe entries without allocating per entry.
+struct Scratch {
+  LocalTimeCache times;
+  std::string path;
+  std::string shown;
+  std::vector<char> xattrNames;
 };
 
 struct FindState {
-  std::unique_ptr<DIR, DirCloser> dir;
+  ~FindState();
+
+  int fd = -1;
   std::string hostDir;
   std::string parentDir;
   std::string pattern;
   uint32_t attr = 0;
-  bool withEaSize = false;
-  int dots = 0;   // entries "." and ".." still to come (2, 1, 0)
+  int dots = 0;              // entries "." and ".." still to come (2, 1, 0)
+  bool noXattrs = false;     // the directory's file system has none
+  dev_t dirDev = 0;
+  Slot dot{};                // the record of "." or ".."
+
+  // Shared with the readers, under `lock`.
+  std::mutex lock;
+  std::condition_variable ready;   // a chunk was described
+  std::condition_variable room;    // the caller finished a chunk, or stop
+  std::vector<char> dirents;
+  size_t direntPos = 0;
+  size_t direntEnd = 0;
+  bool eof = false;                // no more names (the end, or the directory went away)
+  bool stop = false;
+  size_t claimed = 0;              // chunks taken by the caller or a reader
+  size_t released = 0;             // chunks the caller has finished with
+  std::array<std::unique_ptr<Chunk>, WINDOW> ring;
+  std::vector<std::thread> readers;
+  bool readersTried = false;
+
+  // The caller's own position.
+  size_t cur = 0;                  // chunk being returned
+  size_t pos = 0;                  // next slot in it
+  bool curReady = false;
+  Scratch scratch;
 };
 
 struct FindTable {
@@ -75,12 +145,6 @@ bool WildMatch(std::string_view pat, std::string_view name) {
   return false;
 }
 
-struct Found {
-  StandardInfo info;
-  uint32_t cbList = 4;
-  std::string name;
-};
-
 bool Selected(uint32_t want, uint32_t attr) {
   constexpr uint32_t SPECIAL = FILE_HIDDEN | FILE_SYSTEM | FILE_DIRECTORY;
   if (attr & SPECIAL & ~want) return false;
@@ -88,30 +152,20 @@ bool Selected(uint32_t want, uint32_t attr) {
   return (attr & must) == must;
 }
 
-// Describes one host entry; false when it vanished meanwhile.
-bool Describe(const FindState& s, int dirfd, const std::string& hostName, const std::string& shown,
-              bool isDot, Found& f) {
+void SetName(Slot& slot, std::string_view shown) {
+  size_t len = std::min<size_t>(shown.size(), 255);
+  std::memcpy(slot.name, shown.data(), len);
+  slot.name[len] = '\0';
+  slot.nameLen = static_cast<uint8_t>(len);
+}
+
+// Describes "." (hostPath the directory) or ".." (its parent) by path;
+// false when it vanished meanwhile.
+bool DescribeDot(const std::string& hostPath, std::string_view shown, Slot& slot) {
   struct stat st {};
   int64_t birth = 0;
-  std::string path = isDot ? hostName : JoinHost(s.hostDir, hostName);
-  bool nofollow = true;
-  if (isDot) {
-    if (!StatWithBirth(AT_FDCWD, path.c_str(), false, st, birth)) return false;
-    nofollow = false;
-  } else {
-    if (!StatWithBirth(dirfd, hostName.c_str(), true, st, birth)) return false;
-    if (S_ISLNK(st.st_mode)) {
-      // A link is described by what it points to; a dangling one by itself.
-      struct stat target {};
-      int64_t tb = 0;
-      if (StatWithBirth(dirfd, hostName.c_str(), false, target, tb)) {
-        st = target;
-        birth = tb;
-        nofollow = false;
-      }
-    }
-  }
-  XattrTarget t{path, -1, nofollow};
+  if (!StatWithBirth(AT_FDCWD, hostPath.c_str(), false, st, birth)) return false;
+  XattrTarget t{hostPath, -1, false};
   StoredAttr a;
   std::vector<std::string> names;
   std::vector<FEA2> eas;
@@ -119,37 +173,195 @@ bool Describe(const FindState& s, int dirfd, const std::string& hostName, const 
     for (const std::string& n : names) {
       if (n == PRIVATE_EA) a = ReadStoredAttr(t);
     }
-    if (s.withEaSize) ListProgramEas(t, eas);
+    ListProgramEas(t, eas);
   }
-  f.info = MakeStandardInfo(st, birth, isDot ? shown : hostName, a);
-  f.cbList = EaListSize(eas);
-  f.name = shown;
+  slot.info = MakeStandardInfo(st, birth, shown, a);
+  slot.cbList = EaListSize(eas);
+  SetName(slot, shown);
   return true;
 }
 
-APIRET NextEntry(FindState& s, Found& f) {
+// Describes one entry of the directory into its slot; true when it is one
+// the search returns (it fits, it still exists and its attributes are asked
+// for).  Runs on the caller's thread or a reader's, never holding the lock.
+bool DescribeEntry(const FindState& s, Slot& slot, Scratch& w) {
+  std::string_view host(slot.host, slot.hostLen);
+  HostToProgramNameInto(host, w.shown);
+  if (!WildMatch(s.pattern, w.shown)) return false;
+  struct stat st {};
+  int64_t birth = 0;
+  if (!StatWithBirth(s.fd, slot.host, true, st, birth)) return false;
+  bool nofollow = true;
+  if (S_ISLNK(st.st_mode)) {
+    // A link is described by what it points to; a dangling one by itself.
+    struct stat target {};
+    int64_t tb = 0;
+    if (StatWithBirth(s.fd, slot.host, false, target, tb)) {
+      st = target;
+      birth = tb;
+      nofollow = false;
+    }
+  }
+  StoredAttr a;
+  uint32_t cbList = 4;
+  // An entry on the directory's own file system has no attributes when that
+  // file system has none; a mount point or a link elsewhere is asked.
+  if (!s.noXattrs || st.st_dev != s.dirDev) {
+    w.path.assign(s.hostDir);
+    if (w.path.empty() || w.path.back() != '/') w.path += '/';
+    w.path.append(host);
+    ReadEntryXattrs(DirEntryRef{s.fd, slot.host, w.path.c_str(), nofollow}, a, cbList, w.xattrNames);
+  }
+  slot.info = MakeStandardInfo(st, birth, host, a, w.times);
+  slot.cbList = cbList;
+  SetName(slot, w.shown);
+  return Selected(s.attr, slot.info.attr);
+}
+
+// Takes the next chunk of names (lock held): its index, in claimed order.
+size_t ClaimChunk(FindState& s) {
+  size_t index = s.claimed++;
+  std::unique_ptr<Chunk>& c = s.ring[index % WINDOW];
+  if (!c) c = std::make_unique<Chunk>();
+  c->count = 0;
+  c->done = false;
+  while (c->count < CHUNK) {
+    if (s.direntPos >= s.direntEnd) {
+      ssize_t n = getdents64(s.fd, s.dirents.data(), s.dirents.size());
+      if (n <= 0) {
+        s.eof = true;
+        break;
+      }
+      s.direntPos = 0;
+      s.direntEnd = static_cast<size_t>(n);
+    }
+    const char* rec = s.dirents.data() + s.direntPos;
+    unsigned short reclen;
+    std::memcpy(&reclen, rec + offsetof(struct dirent64, d_reclen), sizeof reclen);
+    s.direntPos += reclen;
+    const char* name = rec + offsetof(struct dirent64, d_name);
+    size_t len = strnlen(name, reclen - offsetof(struct dirent64, d_name));
+    if (len == 0 || len > 255 || (name[0] == '.' && (len == 1 || (len == 2 && name[1] == '.')))) continue;
+    Slot& slot = c->slots[c->count++];
+    std::memcpy(slot.host, name, len);
+    slot.host[len] = '\0';
+    slot.hostLen = static_cast<uint8_t>(len);
+  }
+  return index;
+}
+
+void DescribeChunk(const FindState& s, Chunk& c, Scratch& w) {
+  for (size_t i = 0; i < c.count; ++i) c.slots[i].found = DescribeEntry(s, c.slots[i], w);
+}
+
+void ReaderLoop(FindState* s) {
+  Scratch w;
+  std::unique_lock<std::mutex> g(s->lock);
+  for (;;) {
+    s->room.wait(g, [s] { return s->stop || s->eof || s->claimed < s->released + WINDOW; });
+    if (s->stop || s->eof) return;
+    size_t index = ClaimChunk(*s);
+    Chunk& c = *s->ring[index % WINDOW];
+    g.unlock();
+    DescribeChunk(*s, c, w);
+    g.lock();
+    c.done = true;
+    if (index == s->cur) s->ready.notify_one();
+  }
+}
+
+size_t ReaderCount() {
+  static const size_t count = [] {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    size_t cpus = sched_getaffinity(0, sizeof set, &set) == 0 ? static_cast<size_t>(CPU_COUNT(&set)) : 1;
+    return cpus > 1 ? std::min(cpus, MAX_READERS) : 0;
+  }();
+  return count;
+}
+
+// Starts the readers once the directory has proved larger than two chunks
+// (lock held).  Without threads (none to spare, or none to be had) the
+// caller goes on alone.
+void StartReaders(FindState& s) {
+  s.readersTried = true;
+  size_t n = ReaderCount();
+  if (n == 0) return;
+  try {
+    for (auto& c : s.ring) {
+      if (!c) c = std::make_unique<Chunk>();
+    }
+    for (size_t i = 0; i < n; ++i) s.readers.emplace_back(ReaderLoop, &s);
+  } catch (const std::system_error&) {
+  } catch (const std::bad_alloc&) {
+  }
+}
+
+FindState::~FindState() {
+  {
+    std::lock_guard<std::mutex> g(lock);
+    stop = true;
+  }
+  room.notify_all();
+  for (std::thread& t : readers) t.join();
+  if (fd >= 0) close(fd);
+}
+
+// Makes chunk s.cur ready for the caller: described by a reader, or by the
+// caller itself when no reader has taken it.  False at the end.
+bool AcquireChunk(FindState& s) {
+  std::unique_lock<std::mutex> g(s.lock);
+  if (s.cur < s.claimed) {
+    s.ready.wait(g, [&s] { return s.ring[s.cur % WINDOW]->done; });
+  } else {
+    if (s.eof) return false;
+    size_t index = ClaimChunk(s);
+    Chunk& c = *s.ring[index % WINDOW];
+    if (!s.readersTried && index >= 1 && !s.eof) StartReaders(s);
+    g.unlock();
+    DescribeChunk(s, c, s.scratch);
+    g.lock();
+    c.done = true;
+  }
+  s.curReady = true;
+  s.pos = 0;
+  return true;
+}
+
+// The next record of the search, valid until the next call.
+APIRET NextEntry(FindState& s, const Slot*& out) {
   while (s.dots > 0) {
     bool self = s.dots == 2;
     --s.dots;
-    std::string name = self ? "." : "..";
+    std::string_view name = self ? "." : "..";
     if (!WildMatch(s.pattern, name)) continue;
-    if (Describe(s, -1, self ? s.hostDir : s.parentDir, name, true, f) && Selected(s.attr, f.info.attr)) return NO_ERROR;
+    if (DescribeDot(self ? s.hostDir : s.parentDir, name, s.dot) && Selected(s.attr, s.dot.info.attr)) {
+      out = &s.dot;
+      return NO_ERROR;
+    }
   }
   for (;;) {
-    errno = 0;
-    dirent* e = readdir(s.dir.get());
-    if (!e) return ERROR_NO_MORE_FILES;   // the end, or the directory went away
-    std::string_view n = e->d_name;
-    if (n == "." || n == "..") continue;
-    std::string shown = HostToProgramName(n);
-    if (!WildMatch(s.pattern, shown)) continue;
-    if (!Describe(s, dirfd(s.dir.get()), std::string(n), shown, false, f)) continue;
-    if (Selected(s.attr, f.info.attr)) return NO_ERROR;
+    if (!s.curReady && !AcquireChunk(s)) return ERROR_NO_MORE_FILES;
+    const Chunk& c = *s.ring[s.cur % WINDOW];
+    while (s.pos < c.count) {
+      const Slot& slot = c.slots[s.pos++];
+      if (slot.found) {
+        out = &slot;
+        return NO_ERROR;
+      }
+    }
+    // This chunk is used up: its place in the window is free again.
+    {
+      std::lock_guard<std::mutex> g(s.lock);
+      s.released = ++s.cur;
+      s.curReady = false;
+    }
+    s.room.notify_all();
   }
 }
 
 template <typename Buf>
-void Store(const Found& f, Buf& buf) {
+void Store(const Slot& f, Buf& buf) {
   buf.fdateCreation = f.info.cDate;
   buf.ftimeCreation = f.info.cTime;
   buf.fdateLastAccess = f.info.aDate;
@@ -160,14 +372,13 @@ void Store(const Found& f, Buf& buf) {
   buf.cbFileAlloc = f.info.alloc;
   buf.attrFile = f.info.attr;
   if constexpr (requires { buf.cbList; }) buf.cbList = f.cbList;
-  size_t len = std::min<size_t>(f.name.size(), 255);
-  buf.cchName = static_cast<uint8_t>(len);
-  std::memcpy(buf.achName, f.name.data(), len);
-  buf.achName[len] = '\0';
+  buf.cchName = f.nameLen;
+  std::memcpy(buf.achName, f.name, f.nameLen);
+  buf.achName[f.nameLen] = '\0';
 }
 
 template <typename Buf>
-APIRET FindFirst(std::string_view spec, HDIR* phdir, uint32_t attr, Buf& buf, uint32_t* pcFound, bool eaSize) {
+APIRET FindFirst(std::string_view spec, HDIR* phdir, uint32_t attr, Buf& buf, uint32_t* pcFound) {
   if (!phdir) return ERROR_INVALID_PARAMETER;
   if (pcFound) *pcFound = 0;
   auto s = std::make_unique<FindState>();
@@ -177,17 +388,22 @@ APIRET FindFirst(std::string_view spec, HDIR* phdir, uint32_t attr, Buf& buf, ui
   for (char c : s->pattern) {
     if (static_cast<uint8_t>(c) < 0x20) return ERROR_INVALID_NAME;
   }
-  s->dir.reset(opendir(dir.host.c_str()));
-  if (!s->dir) return errno == ENOENT || errno == ENOTDIR ? ERROR_PATH_NOT_FOUND : ErrnoToRc(errno);
+  s->fd = open(dir.host.c_str(), O_RDONLY | O_NONBLOCK | O_DIRECTORY | O_CLOEXEC);
+  if (s->fd < 0) return errno == ENOENT || errno == ENOTDIR ? ERROR_PATH_NOT_FOUND : ErrnoToRc(errno);
+  struct stat dst {};
+  if (fstat(s->fd, &dst) == 0) {
+    s->dirDev = dst.st_dev;
+    s->noXattrs = DirHasNoXattrs(s->fd);
+  }
+  s->dirents.resize(DIRENT_BUFFER);
   s->hostDir = dir.host;
   s->parentDir = dir.isRoot ? dir.host : dir.parentHost;
   s->attr = attr;
-  s->withEaSize = eaSize;
   s->dots = dir.isRoot ? 0 : 2;
-  Found f;
+  const Slot* f = nullptr;
   rc = NextEntry(*s, f);
   if (rc) return rc;
-  Store(f, buf);
+  Store(*f, buf);
   if (pcFound) *pcFound = 1;
 
   FindTable& t = Finds();
@@ -203,7 +419,7 @@ APIRET FindFirst(std::string_view spec, HDIR* phdir, uint32_t attr, Buf& buf, ui
 }
 
 template <typename Buf>
-APIRET FindNext(HDIR hdir, Buf& buf, uint32_t* pcFound, bool eaSize) {
+APIRET FindNext(HDIR hdir, Buf& buf, uint32_t* pcFound) {
   if (pcFound) *pcFound = 0;
   FindState* s;
   {
@@ -213,11 +429,10 @@ APIRET FindNext(HDIR hdir, Buf& buf, uint32_t* pcFound, bool eaSize) {
     if (it == t.open.end()) return ERROR_INVALID_HANDLE;
     s = it->second.get();
   }
-  s->withEaSize = eaSize;
-  Found f;
+  const Slot* f = nullptr;
   APIRET rc = NextEntry(*s, f);
   if (rc) return rc;
-  Store(f, buf);
+  Store(*f, buf);
   if (pcFound) *pcFound = 1;
   return NO_ERROR;
 }
@@ -225,16 +440,23 @@ APIRET FindNext(HDIR hdir, Buf& buf, uint32_t* pcFound, bool eaSize) {
 }  // namespace
 
 APIRET DosFindFirst(std::string_view spec, HDIR* phdir, uint32_t attr, FILEFINDBUF3& buf, uint32_t* pcFound) {
-  return FindFirst(spec, phdir, attr, buf, pcFound, false);
+  return FindFirst(spec, phdir, attr, buf, pcFound);
 }
 APIRET DosFindFirst(std::string_view spec, HDIR* phdir, uint32_t attr, FILEFINDBUF4& buf, uint32_t* pcFound) {
-  return FindFirst(spec, phdir, attr, buf, pcFound, true);
+  return FindFirst(spec, phdir, attr, buf, pcFound);
 }
-APIRET DosFindNext(HDIR hdir, FILEFINDBUF3& buf, uint32_t* pcFound) { return FindNext(hdir, buf, pcFound, false); }
-APIRET DosFindNext(HDIR hdir, FILEFINDBUF4& buf, uint32_t* pcFound) { return FindNext(hdir, buf, pcFound, true); }
+APIRET DosFindNext(HDIR hdir, FILEFINDBUF3& buf, uint32_t* pcFound) { return FindNext(hdir, buf, pcFound); }
+APIRET DosFindNext(HDIR hdir, FILEFINDBUF4& buf, uint32_t* pcFound) { return FindNext(hdir, buf, pcFound); }
 
 APIRET DosFindClose(HDIR hdir) {
-  FindTable& t = Finds();
-  std::lock_guard<std::mutex> g(t.lock);
-  return t.open.erase(hdir) ? NO_ERROR : ERROR_INVALID_HANDLE;
+  std::unique_ptr<FindState> closing;
+  {
+    FindTable& t = Finds();
+    std::lock_guard<std::mutex> g(t.lock);
+    auto it = t.open.find(hdir);
+    if (it == t.open.end()) return ERROR_INVALID_HANDLE;
+    closing = std::move(it->second);
+    t.open.erase(it);
+  }
+  return NO_ERROR;   // the search's readers are joined here, outside the table's lock
 }

@@ -114,16 +114,32 @@ void Remember(const std::string& standIn, std::string_view host) {
   if (!inserted && it->second != host) it->second.clear();
 }
 
+// Printable ASCII other than '\' is the same byte in the code page, so a
+// name of nothing else is shown as it stands (most names are).
+bool PlainAscii(std::string_view host) {
+  for (char c : host) {
+    if (c < 0x20 || c > 0x7E || c == '\\') return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool NeedsStandIn(std::string_view hostName) {
+  if (PlainAscii(hostName)) return false;
   for (const Unit& u : Units(hostName)) {
     if (!u.representable) return true;
   }
   return false;
 }
 
+void HostToProgramNameInto(std::string_view hostName, std::string& out) {
+  if (PlainAscii(hostName)) out.assign(hostName);
+  else out = HostToProgramName(hostName);
+}
+
 std::string HostToProgramName(std::string_view hostName) {
+  if (PlainAscii(hostName)) return std::string(hostName);
   std::vector<Unit> units = Units(hostName);
   bool plain = true;
   for (const Unit& u : units) plain = plain && u.representable;

@@ -39,13 +39,33 @@ APIRET DomainSqliteCode(int rc) {
 }
 
 DomainStmt::DomainStmt(DomainDb& db, const char* sql) : db_(db) {
-  int rc = sqlite3_prepare_v2(db.handle, sql, -1, &stmt_, nullptr);
+  auto it = db.cache.find(std::string_view(sql));
+  if (it != db.cache.end() && !it->second.inUse) {
+    stmt_ = it->second.stmt;
+    it->second.inUse = true;
+    inUse_ = &it->second.inUse;
+    return;
+  }
+  int rc = sqlite3_prepare_v3(db.handle, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt_, nullptr);
   if (rc != SQLITE_OK) {
     db_.status = DomainSqliteCode(rc);
     stmt_ = nullptr;
+    return;
+  }
+  if (it == db.cache.end()) {
+    auto added = db.cache.emplace(sql, DomainDb::Cached{stmt_, true});
+    inUse_ = &added.first->second.inUse;
   }
 }
-DomainStmt::~DomainStmt() { sqlite3_finalize(stmt_); }
+DomainStmt::~DomainStmt() {
+  if (inUse_ == nullptr) {
+    sqlite3_finalize(stmt_);
+    return;
+  }
+  sqlite3_reset(stmt_);
+  sqlite3_clear_bindings(stmt_);
+  *inUse_ = false;
+}
 DomainStmt& DomainStmt::Bind(int i, std::string_view text) {
   if (stmt_) sqlite3_bind_text(stmt_, i, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
   return *this;
@@ -86,6 +106,7 @@ int64_t DomainStmt::Int(int col) { return sqlite3_column_int64(stmt_, col); }
 bool DomainStmt::IsNull(int col) { return sqlite3_column_type(stmt_, col) == SQLITE_NULL; }
 
 DomainDb::~DomainDb() {
+  for (auto& [sql, c] : cache) sqlite3_finalize(c.stmt);
   if (handle) sqlite3_close(handle);
 }
 

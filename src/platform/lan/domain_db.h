@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -39,6 +40,7 @@ class DomainStmt {
  private:
   DomainDb& db_;
   sqlite3_stmt* stmt_ = nullptr;
+  bool* inUse_ = nullptr;   // the cache slot when the statement is kept
 };
 
 class DomainDb {
@@ -54,6 +56,14 @@ class DomainDb {
   std::string path;
   int64_t LastInsertId();
   int Changes();
+
+  // Prepared statements kept for reuse, by their SQL text; a statement
+  // that is in use is not handed out twice.
+  struct Cached {
+    sqlite3_stmt* stmt = nullptr;
+    bool inUse = false;
+  };
+  std::map<std::string, Cached, std::less<>> cache;
 };
 
 // A write transaction: BEGIN IMMEDIATE now, ROLLBACK unless committed.

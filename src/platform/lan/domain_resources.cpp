@@ -156,7 +156,6 @@ APIRET CheckShareRecord(const SHARE_INFO_2& s) {
   return NO_ERROR;
 }
 
-template <typename R>
 APIRET ReadShares(DomainDb& db, const std::string& machine, const std::string& one, std::vector<SHARE_INFO_2>& out) {
   std::string sql =
       "SELECT s.netname, s.type, s.remark, s.permissions, s.max_uses, s.path, "
@@ -191,7 +190,7 @@ APIRET EmbeddedDomain::NetShareEnum(std::string_view server, uint32_t buf, std::
   std::string machine;
   if (APIRET rc = ServerMachine(server, machine)) return rc;
   std::vector<SHARE_INFO_2> all;
-  if (APIRET rc = ReadShares<SHARE_INFO_2>(*db_, machine, "", all)) return rc;
+  if (APIRET rc = ReadShares(*db_, machine, "", all)) return rc;
   for (auto& s : all) out.push_back({s.shi2_netname});
   return DomainFitRecords(out, buf, read, total);
 }
@@ -203,7 +202,7 @@ APIRET EmbeddedDomain::NetShareEnum(std::string_view server, uint32_t buf, std::
   std::string machine;
   if (APIRET rc = ServerMachine(server, machine)) return rc;
   std::vector<SHARE_INFO_2> all;
-  if (APIRET rc = ReadShares<SHARE_INFO_2>(*db_, machine, "", all)) return rc;
+  if (APIRET rc = ReadShares(*db_, machine, "", all)) return rc;
   for (auto& s : all) out.push_back({s.shi2_netname, s.shi2_type, s.shi2_remark});
   return DomainFitRecords(out, buf, read, total);
 }
@@ -215,7 +214,7 @@ APIRET EmbeddedDomain::NetShareEnum(std::string_view server, uint32_t buf, std::
   std::string machine;
   if (APIRET rc = ServerMachine(server, machine)) return rc;
   if (!Caller().Can(AF_OP_SERVER)) return ERROR_ACCESS_DENIED;
-  if (APIRET rc = ReadShares<SHARE_INFO_2>(*db_, machine, "", out)) return rc;
+  if (APIRET rc = ReadShares(*db_, machine, "", out)) return rc;
   return DomainFitRecords(out, buf, read, total);
 }
 
@@ -236,7 +235,7 @@ APIRET EmbeddedDomain::NetShareGetInfo(std::string_view server, std::string_view
   std::string machine;
   if (APIRET rc = ServerMachine(server, machine)) return rc;
   std::vector<SHARE_INFO_2> all;
-  if (APIRET rc = ReadShares<SHARE_INFO_2>(*db_, machine, DomainUpper(netname), all)) return rc;
+  if (APIRET rc = ReadShares(*db_, machine, DomainUpper(netname), all)) return rc;
   if (all.empty()) return NERR_NetNameNotFound;
   SHARE_INFO_1 r{all[0].shi2_netname, all[0].shi2_type, all[0].shi2_remark};
   if (APIRET rc = DomainFitRecord(r, buf, avail)) return rc;
@@ -251,7 +250,7 @@ APIRET EmbeddedDomain::NetShareGetInfo(std::string_view server, std::string_view
   if (APIRET rc = ServerMachine(server, machine)) return rc;
   if (!Caller().Can(AF_OP_SERVER)) return ERROR_ACCESS_DENIED;
   std::vector<SHARE_INFO_2> all;
-  if (APIRET rc = ReadShares<SHARE_INFO_2>(*db_, machine, DomainUpper(netname), all)) return rc;
+  if (APIRET rc = ReadShares(*db_, machine, DomainUpper(netname), all)) return rc;
   if (all.empty()) return NERR_NetNameNotFound;
   if (APIRET rc = DomainFitRecord(all[0], buf, avail)) return rc;
   info = all[0];
@@ -600,6 +599,15 @@ APIRET EmbeddedDomain::OpenFileAdd(std::string_view server, std::string_view sha
   std::string hostRoot;
   // Resolving also checks the caller's right and makes the connection.
   if (APIRET rc = ResolveUnc(machine, netname, hostRoot)) return rc;
+  // The file must be there, inside the share.
+  std::string host = hostRoot;
+  for (size_t i = 0; i < parts.size(); ++i) {
+    std::string name;
+    if (!LookupComponent(host, parts[i], name)) return i + 1 == parts.size() ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND;
+    host = host == "/" ? "/" + name : host + "/" + name;
+  }
+  std::string real = RealPath(host);
+  if (real.empty() || !Inside(real, hostRoot)) return ERROR_ACCESS_DENIED;
   if (APIRET rc = ServerMachine(machine, machine)) return rc;
   DomainCaller caller = Caller();
   DomainTxn txn(*db_);

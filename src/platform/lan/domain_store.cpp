@@ -283,6 +283,7 @@ APIRET EmbeddedDomain::ServerMachine(std::string_view server, std::string& machi
   db_->status = 0;
   machine = DomainBareServer(server);
   if (machine.empty()) machine = computer_;
+  if (machine == computer_) return NO_ERROR;   // registered when the domain was opened
   DomainStmt q(*db_, "SELECT online FROM machine WHERE name = ?1");
   q.Bind(1, machine);
   if (!q.Step()) return db_->status ? db_->status : ERROR_BAD_NETPATH;

@@ -115,11 +115,18 @@ TEST_F(DomainTest, OpenFilesAreListedAndClosedByTheServer) {
   u.ui1_local = "X:";
   u.ui1_remote = "\\\\SRV1\\DATA";
   ASSERT_EQ(b->NetUseAdd("", u, 4096), 0u);
+  std::ofstream(dir + "/c/data/sub/a.txt") << "a";
+  std::ofstream(dir + "/c/data/b.txt") << "b";
+  std::filesystem::create_directories(dir + "/outside");
+  ASSERT_EQ(symlink((dir + "/outside").c_str(), (dir + "/c/data/out").c_str()), 0);
+  std::ofstream(dir + "/outside/x.txt") << "x";
   uint32_t f1 = 0, f2 = 0;
   ASSERT_EQ(b->OpenFileAdd("SRV1", "DATA", "SUB\\A.TXT", PERM_FILE_READ | PERM_FILE_WRITE, f1), 0u);
   ASSERT_EQ(b->OpenFileAdd("SRV1", "DATA", "B.TXT", PERM_FILE_READ, f2), 0u);
   uint32_t bad = 0;
   EXPECT_EQ(b->OpenFileAdd("SRV1", "DATA", "..\\ETC", PERM_FILE_READ, bad), ERROR_INVALID_NAME);
+  EXPECT_EQ(b->OpenFileAdd("SRV1", "DATA", "NONE.TXT", PERM_FILE_READ, bad), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(b->OpenFileAdd("SRV1", "DATA", "OUT\\X.TXT", PERM_FILE_READ, bad), ERROR_ACCESS_DENIED);
 
   std::vector<FILE_INFO_2> ids;
   uint32_t read = 0, total = 0;
@@ -206,4 +213,40 @@ TEST_F(DomainTest, SessionEnumerationHonoursTheBuffer) {
   EXPECT_EQ(a->NetSessionEnum("", 2 * one + 1, ss, read, total), ERROR_MORE_DATA);
   EXPECT_EQ(read, 2u);
   EXPECT_EQ(total, 5u);
+}
+
+// The program's way in: LanInitialise makes the NET calls answer and the
+// file service reach shares through network paths.
+TEST_F(DomainTest, LanInitialiseServesTheCallsAndNetworkPaths) {
+  AddShare("PUB", "C:\\data", ACCESS_READ);
+  AddShare("HIDDEN", "C:\\data");
+  std::ofstream(dir + "/c/data/sub/hello.txt") << "hi";
+  LanConfig cfg;
+  cfg.database = db;
+  cfg.computerName = "WS9";
+  std::string msg;
+  ASSERT_EQ(LanInitialise(cfg, msg), 0u) << msg;
+  std::vector<USER_INFO_0> users;
+  uint32_t read = 0, total = 0;
+  EXPECT_EQ(NetUserEnum("\\\\SRV1", 65000, users, read, total), 0u);
+  EXPECT_EQ(total, 1u);
+  WKSTA_INFO_10 w;
+  uint32_t avail = 0;
+  EXPECT_EQ(NetWkstaGetInfo("", 10, 4000, w, avail), 0u);
+  EXPECT_EQ(w.wki10_computername, "WS9");
+  EXPECT_EQ(NetWkstaGetInfo("", 1, 4000, w, avail), ERROR_INVALID_LEVEL);
+  EXPECT_EQ(NetUserEnum("\\\\NOWHERE", 65000, users, read, total), ERROR_BAD_NETPATH);
+
+  FILESTATUS3 st;
+  EXPECT_EQ(DosQueryPathInfo("\\\\SRV1\\PUB\\SUB\\HELLO.TXT", 1, st), 0u);
+  EXPECT_EQ(st.cbFile, 2u);
+  EXPECT_NE(DosQueryPathInfo("\\\\SRV1\\HIDDEN\\SUB\\HELLO.TXT", 1, st), 0u);   // a guest may not
+  std::vector<SESSION_INFO_2> ss;
+  ASSERT_EQ(a->NetSessionEnum("", 65000, ss, read, total), 0u);
+  ASSERT_EQ(ss.size(), 1u);
+  EXPECT_EQ(ss[0].sesi2_cname, "WS9");
+  EXPECT_EQ(ss[0].sesi2_username, "GUEST");
+  LanShutdown();
+  EXPECT_EQ(NetUserEnum("", 65000, users, read, total), ERROR_BAD_NETPATH);
+  EXPECT_EQ(DosQueryPathInfo("\\\\SRV1\\PUB\\SUB\\HELLO.TXT", 1, st), ERROR_BAD_NETPATH);
 }

@@ -8,7 +8,7 @@
 #include "platform/lan/net_command.h"
 
 namespace {
-APIRET Run(EmbeddedDomain& d, const std::string& line, std::string& out, NetCommandIo io = {}) {
+APIRET RunNet(EmbeddedDomain& d, const std::string& line, std::string& out, NetCommandIo io = {}) {
   std::vector<std::string> words;
   EXPECT_TRUE(NetCommandSplit(line, words)) << line;
   out.clear();
@@ -81,7 +81,7 @@ TEST_F(DomainTest, NetCommandsChangeTheDomain) {
       {"USER JOE2 PW /ADD", ERROR_ACCESS_DENIED, "Error 5"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(Run(*a, c.line, out), c.rc) << c.line << "\n" << out;
+    EXPECT_EQ(RunNet(*a, c.line, out), c.rc) << c.line << "\n" << out;
     EXPECT_NE(out.find(c.shows), std::string::npos) << c.line << "\n" << out;
   }
 }
@@ -89,7 +89,7 @@ TEST_F(DomainTest, NetCommandsChangeTheDomain) {
 TEST_F(DomainTest, NetLogonAsksForPasswordsAndChangesAnExpiredOne) {
   auto b = OpenAs("WS2");
   std::string out;
-  ASSERT_EQ(Run(*a, "USER JOE /ADD", out), 0u) << out;   // no password: set at first logon
+  ASSERT_EQ(RunNet(*a, "USER JOE /ADD", out), 0u) << out;   // no password: set at first logon
   std::vector<std::string> answers = {"", "NEWPW", "NEWPW", "NEWPW"};
   NetCommandIo io;
   size_t next = 0;
@@ -100,16 +100,16 @@ TEST_F(DomainTest, NetLogonAsksForPasswordsAndChangesAnExpiredOne) {
     pw = answers[next++];
     return true;
   };
-  ASSERT_EQ(Run(*b, "LOGON JOE *", out, io), 0u) << out;
+  ASSERT_EQ(RunNet(*b, "LOGON JOE *", out, io), 0u) << out;
   EXPECT_EQ(b->Caller().name, "JOE");
   EXPECT_EQ(prompts.size(), 4u);
   EXPECT_EQ(out.find("NEWPW"), std::string::npos);
   next = 0;
   answers = {"NEWPW", "OTHER", "MISMATCH"};
-  EXPECT_EQ(Run(*b, "PASSWORD JOE", out, io), ERROR_INVALID_PASSWORD);
+  EXPECT_EQ(RunNet(*b, "PASSWORD JOE", out, io), ERROR_INVALID_PASSWORD);
   EXPECT_NE(out.find("do not match"), std::string::npos);
-  EXPECT_EQ(Run(*b, "PASSWORD \\\\SRV1 JOE NEWPW THIRD", out), 0u) << out;
-  EXPECT_EQ(Run(*b, "LOGON JOE THIRD", out), 0u) << out;
+  EXPECT_EQ(RunNet(*b, "PASSWORD \\\\SRV1 JOE NEWPW THIRD", out), 0u) << out;
+  EXPECT_EQ(RunNet(*b, "LOGON JOE THIRD", out), 0u) << out;
 }
 
 #ifdef KELDAR_NET_BINARY

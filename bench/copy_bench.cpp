@@ -1,0 +1,157 @@
+// Copy and move benchmark: the copy engine against cp, the move against
+// mv, on the same data in the same run (warm cache).
+//
+//   copy_bench DIR [BIG_MB] [SMALL_FILES]
+//
+// DIR is a scratch directory on the file system to measure (emptied
+// first).  Prints one line per measurement and the ratios.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/panel_state.h"
+#include "fileops/copy_engine.h"
+#include "fileops/file_commands.h"
+#include "platform/dos/dos.h"
+#include "platform/vio/vio.h"
+#include "ui/screen.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point a) { return std::chrono::duration<double>(Clock::now() - a).count(); }
+
+double Run(const std::vector<std::string>& argv) {
+  auto start = Clock::now();
+  pid_t pid = fork();
+  if (pid == 0) {
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    execvp(args[0], args.data());
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) std::fprintf(stderr, "%s failed\n", argv[0].c_str());
+  return Seconds(start);
+}
+
+void WriteFile(const std::string& path, size_t size, unsigned seed) {
+  std::vector<char> buf(size);
+  for (size_t i = 0; i < size; ++i) buf[i] = static_cast<char>((i * 131 + seed) & 0xFF);
+  std::ofstream(path, std::ios::binary).write(buf.data(), static_cast<std::streamsize>(size));
+}
+
+void SetEa(const std::string& path) {
+  FEA2 ea;
+  ea.name = "BENCH.NOTE";
+  ea.value.assign(32, 'e');
+  FEA2LIST list = Fea2ListBuild({ea});
+  EAOP2 op;
+  op.fpFEA2List = &list;
+  DosSetPathInfo(path, FIL_QUERYEASIZE, op, 0);
+}
+
+void Drop(const std::string& path) {
+  std::error_code ec;
+  fs::remove_all(path, ec);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: copy_bench DIR [BIG_MB] [SMALL_FILES]\n");
+    return 2;
+  }
+  std::string dir = fs::absolute(argv[1]).string();
+  size_t bigMb = argc > 2 ? std::strtoul(argv[2], nullptr, 10) : 1024;
+  int smallFiles = argc > 3 ? std::atoi(argv[3]) : 20000;
+  Drop(dir);
+  fs::create_directories(dir);
+  if (DosConfigureDrives({{'D', dir}}) != NO_ERROR) return 1;
+  DosSetDefaultDisk(4);
+  DosSetCurrentDir("\\");
+  VioOpenMemory(25);
+  ReadScreenGeometry();
+  SetupPalette(false);
+  Confirm = false;
+
+  // One big file.
+  WriteFile(dir + "/big", bigMb << 20, 7);
+  Run({"cat", dir + "/big"});  // warm
+  double cpBig = Run({"cp", "-a", "--reflink=never", dir + "/big", dir + "/big.cp"});
+  CopyStatsReset();
+  CopyWindowOpen();
+  auto start = Clock::now();
+  int rc = CopyFile("D:\\big", "D:\\big.k2", 0);
+  double k2Big = Seconds(start);
+  CopyWindowClose();
+  std::printf("big file %zu MiB: cp %.3f s, copy engine %.3f s (rc %d), ratio %.2f\n", bigMb, cpBig, k2Big, rc,
+              k2Big / cpBig);
+  Drop(dir + "/big");
+  Drop(dir + "/big.cp");
+  Drop(dir + "/big.k2");
+
+  // A tree of small files with EAs: 100 directories.
+  int perDir = smallFiles / 100 > 0 ? smallFiles / 100 : 1;
+  for (int d = 0; d < 100; ++d) {
+    std::string sub = dir + "/tree/d" + std::to_string(d);
+    fs::create_directories(sub);
+    for (int f = 0; f < perDir; ++f) {
+      std::string p = sub + "/f" + std::to_string(f);
+      WriteFile(p, 2048 + static_cast<size_t>((f * 37) % 4096), static_cast<unsigned>(f));
+      SetEa("D:\\tree\\d" + std::to_string(d) + "\\f" + std::to_string(f));
+    }
+  }
+  Run({"cp", "-a", "--reflink=never", dir + "/tree", dir + "/warm"});
+  Drop(dir + "/warm");
+  double cpTree = Run({"cp", "-a", "--reflink=never", dir + "/tree", dir + "/tree.cp"});
+  fs::create_directories(dir + "/out");
+  CopyStatsReset();
+  CopyWindowOpen();
+  start = Clock::now();
+  rc = CopyTree("D:\\", "tree", "D:\\out", 0);
+  double k2Tree = Seconds(start);
+  CopyWindowClose();
+  std::printf("tree %d files with EAs: cp %.3f s, copy engine %.3f s (rc %d), ratio %.2f\n", perDir * 100, cpTree,
+              k2Tree, rc, k2Tree / cpTree);
+  Drop(dir + "/tree.cp");
+  Drop(dir + "/out");
+  Drop(dir + "/tree");
+
+  // Move of many entries within one directory (renames into a subdirectory).
+  fs::create_directories(dir + "/mv/src/sub");
+  fs::create_directories(dir + "/k2/src/sub");
+  FileList list;
+  for (int i = 0; i < smallFiles; ++i) {
+    std::string n = "e" + std::to_string(i);
+    std::ofstream(dir + "/mv/src/" + n) << "x";
+    std::ofstream(dir + "/k2/src/" + n) << "x";
+    if (list.count + 1 > list.capacity) list.Grow();
+    ++list.count;
+    list[list.count] = FileEntry{};
+    list[list.count].mark = 1;
+    StoreFileName(list, n, list.count);
+  }
+  std::vector<std::string> mvArgs = {"mv", "-t", dir + "/mv/src/sub"};
+  for (int i = 0; i < smallFiles; ++i) mvArgs.push_back(dir + "/mv/src/e" + std::to_string(i));
+  double mvTime = Run(mvArgs);
+  start = Clock::now();
+  rc = MoveEntries(list, 1, list.count, "D:\\k2\\src\\sub", "D:\\k2\\src", MODE_TAGGED);
+  double k2Move = Seconds(start);
+  std::printf("move %d entries: mv %.3f s, move command %.3f s (rc %d), ratio %.2f\n", smallFiles, mvTime, k2Move, rc,
+              k2Move / mvTime);
+  Drop(dir);
+  return 0;
+}

@@ -1,0 +1,111 @@
+// Renaming an entry, making a directory and changing the case of names.
+#include "core/messages.h"
+#include "core/panel_state.h"
+#include "fileops/entry_dialogs.h"
+#include "fileops/file_commands.h"
+#include "ui/dialog.h"
+#include "ui/screen.h"
+
+namespace {
+
+constexpr size_t NAME_BUFFER = 254;
+
+std::string EntryPath(std::string_view name, std::string_view dir) {
+  return IsAbsoluteName(name) || dir.empty() ? std::string(name) : JoinPath(dir, name);
+}
+
+}  // namespace
+
+bool RenameCommand(std::string_view oldName, std::string& newName, std::string_view dir) {
+  std::string buffer = PadRight(oldName.substr(0, NAME_BUFFER), NAME_BUFFER);
+  std::string title = "Old Name: " + Shortened(oldName, 60);
+  int key = TextDialog(buffer, NAME_BUFFER, "@S55@9@X$" + AllowedNameChars(), "New Name:", title);
+  if (key != 0) return false;
+  std::string wanted = TrimRight(buffer);
+  if (wanted.empty()) return false;
+  // A change of case alone is a rename too.
+  if (wanted == NamePart(oldName)) return false;
+  std::string from = EntryPath(oldName, dir);
+  std::string to = std::string(DirPart(from)) + wanted;
+  if (APIRET rc = DosMove(from, to)) {
+    ReportError(rc, "Function: RENAME||" + Shortened(to, 60));
+    return false;
+  }
+  newName = std::string(DirPart(oldName)) + wanted;
+  return true;
+}
+
+int MakeDirectoryCommand(std::string& created, std::string_view dir) {
+  std::string buffer(NAME_BUFFER, ' ');
+  for (;;) {
+    int key = TextDialog(buffer, NAME_BUFFER, "@S55@9@X$\\:" + AllowedNameChars(), "Make Directory:", "");
+    if (key != 0) return CANCELLED;
+    std::string name = TrimRight(buffer);
+    buffer = PadRight(name, NAME_BUFFER);
+    std::string path = EntryPath(name, dir);
+    if (IsExistingDirectory(path)) {
+      ShowMessage(2119, name, 0);
+      continue;
+    }
+    if (CreateDirPath("", path, 0) != NO_ERROR) continue;
+    created = name;
+    return 0;
+  }
+}
+
+int ChangeCaseOne(FileList& list, int index, bool upper, std::string_view dir) {
+  if (index < 1 || index > list.count) return 0;
+  std::string name(EntryName(list[index]));
+  if (name.empty() || IsDotEntry(NamePart(name))) return 0;
+  std::string part(NamePart(name));
+  std::string changed = std::string(DirPart(name)) + (upper ? UpperStr(part) : LowerStr(part));
+  if (changed == name) return 0;
+  std::string from = EntryPath(name, dir);
+  std::string to = std::string(DirPart(from)) + std::string(NamePart(changed));
+  if (APIRET rc = DosMove(from, to)) {
+    ReportError(rc, "Function: RENAME||" + Shortened(to, 60));
+    return static_cast<int>(rc);
+  }
+  StoreFileName(list, changed, index);
+  return 0;
+}
+
+int ChangeCaseCommand(FileList& list, int count, std::string_view dir) {
+  ScreenBuffer saved;
+  SaveScreen(saved);
+  BoxRect r = MessageFrame("Change case of marked entries to", BoxColour, 60, 9);
+  ButtonList buttons;
+  AddButton(buttons, " ~Upper ", 'U', r.bottom - 3, 0, 0);
+  AddButton(buttons, " ~Lower ", 'L', r.bottom - 3, 0, 0);
+  AddButton(buttons, " ~Cancel~ ", 27, r.bottom - 3, 0, BUTTON_DEFAULT);
+  for (ButtonNode* b = buttons.get(); b != nullptr; b = b->next.get()) b->colourSet = 1;
+  DrawButtons(buttons.get(), r.left + 1, 0, 0, DRAW_FRAMED | DRAW_SPREAD);
+  int key = RunButtons(buttons.get());
+  FreeButtons(buttons);
+  RestoreScreen(saved);
+  if (key != 'U' && key != 'L') return 1;
+  bool upper = key == 'U';
+  StillConfirming = true;
+  bool statusShown = false;
+  int result = 0;
+  for (int i = 1; i <= count; ++i) {
+    if (list[i].mark == 0 || IsDotEntry(EntryName(list[i]))) continue;
+    if (Confirm && StillConfirming) {
+      std::string q = std::string(EntryName(list[i])) + "||Rename to " + (upper ? "upper" : "lower") + " case  ?";
+      int answer = AskQuestion(q, BTN_SET_YES_REST_NO_CANCEL, 'Y', 70, 11);
+      if (answer == 'R') StillConfirming = false;
+      if (answer == 27) {
+        result = 1;
+        break;
+      }
+      if (answer != 'Y' && answer != 'R') continue;
+    }
+    if (!(Confirm && StillConfirming) && !statusShown) {
+      InfoBox("Changing Case ...", BusyColour, 0, 0);
+      statusShown = true;
+    }
+    ChangeCaseOne(list, i, upper, dir);
+  }
+  RestoreScreen(saved);
+  return result;
+}

@@ -1,0 +1,215 @@
+// Delete, attributes and dates, rename, make directory and change case.
+#include "fileops/file_commands.h"
+
+#include "fileops/fileops_fixture.h"
+
+namespace {
+
+using EntryOpsTest = FileopsTest;
+
+void MakeReadOnly(const std::string& path) {
+  FILESTATUS3 st;
+  ASSERT_EQ(DosQueryPathInfo(path, FIL_STANDARD, st), NO_ERROR);
+  st.attrFile |= FILE_READONLY;
+  ASSERT_EQ(DosSetPathInfo(path, FIL_STANDARD, st, 0), NO_ERROR);
+}
+
+TEST_F(EntryOpsTest, TreeWithReadOnlyFilesAsksForEachAndRemovesAll) {
+  MakeDir("t/a/b");
+  MakeFile("t/a/r1", "1");
+  MakeFile("t/a/b/r2", "2");
+  MakeFile("t/plain", "p");
+  MakeReadOnly("D:\\t\\a\\r1");
+  MakeReadOnly("D:\\t\\a\\b\\r2");
+  Answerer answers({{"Delete directory including all files ?", "Y"}, {"READ ONLY", "Y"}, {"READ ONLY", "Y"}});
+  EXPECT_EQ(DeleteEntry("t", FILE_DIRECTORY, MODE_SINGLE, "D:\\"), 0);
+  EXPECT_TRUE(answers.Finish());
+  EXPECT_NE(answers.step(0).seenScreen.find("D:\\t "), std::string::npos);
+  EXPECT_FALSE(Exists("t"));
+}
+
+TEST_F(EntryOpsTest, DirectoryQuestionIsAskedEvenWithConfirmOff) {
+  MakeDir("t");
+  Confirm = false;
+  Answerer answers({{"Delete directory including all files ?", "N"}});
+  EXPECT_EQ(DeleteEntry("t", FILE_DIRECTORY, MODE_SINGLE, "D:\\"), DELETE_DECLINED);
+  EXPECT_TRUE(answers.Finish());
+  EXPECT_TRUE(Exists("t"));
+}
+
+TEST_F(EntryOpsTest, DeclinedReadOnlyFileKeepsItsDirectoriesAndNeverLoops) {
+  MakeDir("t/sub");
+  MakeFile("t/sub/keep", "k");
+  MakeFile("t/go", "g");
+  MakeReadOnly("D:\\t\\sub\\keep");
+  Answerer answers({{"Delete directory", "Y"}, {"READ ONLY", "N"}});
+  EXPECT_EQ(DeleteEntry("t", FILE_DIRECTORY, MODE_SINGLE, "D:\\"), DELETE_DECLINED);
+  EXPECT_TRUE(answers.Finish());
+  EXPECT_EQ(Read("t/sub/keep"), "k");
+  EXPECT_FALSE(Exists("t/go"));
+}
+
+TEST_F(EntryOpsTest, UndeletableEntryEndsTheWalkOnce) {
+  MakeDir("t");
+  MakeFile("t/busy", "b");
+  MakeFile("t/zz", "z");
+  // An open by another program keeps the file from being deleted.
+  HFILE h = 0;
+  uint32_t action = 0;
+  ASSERT_EQ(DosOpen("D:\\t\\busy", &h, &action, 0, 0, OPEN_ACTION_OPEN_IF_EXISTS, OPEN_ACCESS_READONLY | OPEN_SHARE_DENYNONE,
+                    nullptr),
+            NO_ERROR);
+  Answerer answers({{"Delete directory", "Y"}, {"Retry ?", "N"}});
+  int rc = DeleteEntry("t", FILE_DIRECTORY, MODE_SINGLE, "D:\\");
+  EXPECT_TRUE(answers.Finish());
+  DosClose(h);
+  EXPECT_GT(rc, 0);
+  EXPECT_TRUE(Exists("t/busy"));
+  EXPECT_TRUE(Exists("t"));
+}
+
+TEST_F(EntryOpsTest, TreeDeleteRemovesLinksNotWhatTheyPointTo) {
+  MakeDir("t");
+  std::filesystem::create_directory(other + "/outside");
+  std::ofstream(other + "/outside/keep") << "k";
+  std::filesystem::create_directory_symlink(other + "/outside", Host("t/link"));
+  Confirm = false;
+  Answerer answers({{"Delete directory", "Y"}});
+  EXPECT_EQ(DeleteEntry("t", FILE_DIRECTORY, MODE_SINGLE, "D:\\"), 0);
+  EXPECT_TRUE(answers.Finish());
+  EXPECT_FALSE(Exists("t"));
+  EXPECT_TRUE(std::filesystem::exists(other + "/outside/keep"));
+}
+
+TEST_F(EntryOpsTest, NoToOneFileStopsTheMarkedDelete) {
+  MakeFile("a", "a");
+  MakeFile("b", "b");
+  MakeFile("c", "c");
+  FileList list;
+  FillList(list, {{"a", 0}, {"b", 0}, {"c", 0}}, true);
+  int count = 3;
+  Answerer answers({{"Delete File ?", "Y"}, {"Delete File ?", "N"}});
+  EXPECT_EQ(DeleteMarkedCommand(list, count, "D:\\"), CANCELLED);
+  EXPECT_TRUE(answers.Finish());
+  EXPECT_NE(answers.step(0).seenScreen.find("D:\\a "), std::string::npos);
+  EXPECT_FALSE(Exists("a"));
+  EXPECT_TRUE(Exists("b") && Exists("c"));
+  EXPECT_EQ(count, 2);
+  EXPECT_EQ(EntryName(list[1]), "b");
+}
+
+TEST_F(EntryOpsTest, RestWithoutConfirmDeletesTheRest) {
+  MakeFile("a", "a");
+  MakeFile("b", "b");
+  MakeReadOnly("D:\\b");
+  FileList list;
+  FillList(list, {{"a", 0}, {"b", 0}}, true);
+  int count = 2;
+  Answerer answers({{"Delete File ?", "R"}});
+  EXPECT_EQ(DeleteMarkedCommand(list, count, "D:\\"), 0);
+  EXPECT_TRUE(answers.Finish());
+  EXPECT_EQ(count, 0);
+  EXPECT_FALSE(Exists("a") || Exists("b"));
+}
+
+TEST_F(EntryOpsTest, DateFieldsChangeOnlyTheEnteredParts) {
+  struct Case {
+    const char* date;
+    const char* time;
+    int day, month, year, hours, minutes;
+  };
+  // Start: 15.03.21 10.20.30 on every stamp.
+  const Case cases[] = {
+      {"31.  .  ", "  .  .  ", 31, 3, 41, 10, 20},
+      {"  .  .81", "  .  .  ", 15, 3, 1, 10, 20},
+      {"  .  .80", "  .45.  ", 15, 3, 100, 10, 45},
+      {"  .  .00", "23.  .  ", 15, 3, 20, 23, 20},
+  };
+  MakeFile("f", "x");
+  for (const Case& c : cases) {
+    FILESTATUS3 st;
+    ASSERT_EQ(DosQueryPathInfo("D:\\f", FIL_STANDARD, st), NO_ERROR);
+    st.fdateLastWrite = FDATE{15, 3, 41};
+    st.ftimeLastWrite = FTIME{15, 20, 10};
+    ASSERT_EQ(DosSetPathInfo("D:\\f", FIL_STANDARD, st, 0), NO_ERROR);
+    StampEdits edits;
+    ASSERT_TRUE(ParseStampEdit(c.date, c.time, edits.lastWrite)) << c.date;
+    bool changed = false;
+    ASSERT_EQ(ChangeEntryAttributes("D:\\f", edits, "", changed), NO_ERROR);
+    EXPECT_TRUE(changed);
+    ASSERT_EQ(DosQueryPathInfo("D:\\f", FIL_STANDARD, st), NO_ERROR);
+    EXPECT_EQ(st.fdateLastWrite.day, c.day) << c.date;
+    EXPECT_EQ(st.fdateLastWrite.month, c.month) << c.date;
+    EXPECT_EQ(st.fdateLastWrite.year, c.year) << c.date;
+    EXPECT_EQ(st.ftimeLastWrite.hours, c.hours) << c.time;
+    EXPECT_EQ(st.ftimeLastWrite.minutes, c.minutes) << c.time;
+  }
+  StampEdit bad;
+  EXPECT_FALSE(ParseStampEdit("32.  .  ", "  .  .  ", bad));
+  EXPECT_TRUE(ParseStampEdit("  .  .  ", "  .  .  ", bad));
+  EXPECT_FALSE(bad.Any());
+}
+
+TEST_F(EntryOpsTest, AttributeFieldSetsResetsAndRemovesEas) {
+  MakeFile("f", "x");
+  MakeFile("noeas", "y");
+  SetEas("D:\\f", {Ea("A", "1"), Ea("B", "2")});
+  bool changed = false;
+  ASSERT_EQ(ChangeEntryAttributes("D:\\f", StampEdits{}, "HR -X", changed), NO_ERROR);
+  EXPECT_TRUE(changed);
+  FILESTATUS3 st;
+  ASSERT_EQ(DosQueryPathInfo("D:\\f", FIL_STANDARD, st), NO_ERROR);
+  EXPECT_EQ(st.attrFile & (FILE_HIDDEN | FILE_READONLY), FILE_HIDDEN | FILE_READONLY);
+  EXPECT_TRUE(GetEas("D:\\f").empty());
+  ASSERT_EQ(ChangeEntryAttributes("D:\\f", StampEdits{}, "-R-H", changed), NO_ERROR);
+  ASSERT_EQ(DosQueryPathInfo("D:\\f", FIL_STANDARD, st), NO_ERROR);
+  EXPECT_EQ(st.attrFile & (FILE_HIDDEN | FILE_READONLY), 0u);
+
+  // "-X" on a file without EAs changes nothing and says nothing.
+  ASSERT_EQ(ChangeEntryAttributes("D:\\noeas", StampEdits{}, "-X", changed), NO_ERROR);
+  EXPECT_FALSE(changed);
+}
+
+TEST_F(EntryOpsTest, RenameToOtherCaseRenames) {
+  MakeFile("name.txt", "n");
+  std::string newName;
+  for (char c : std::string("NAME.TXT")) PushCode(static_cast<uint8_t>(c));
+  PushCode(13);
+  ASSERT_TRUE(RenameCommand("name.txt", newName, "D:\\"));
+  EXPECT_EQ(newName, "NAME.TXT");
+  EXPECT_TRUE(std::filesystem::exists(Host("NAME.TXT")));
+  EXPECT_FALSE(std::filesystem::exists(Host("name.txt")));
+}
+
+TEST_F(EntryOpsTest, MakeDirectoryCreatesParentsAndRefusesExisting) {
+  MakeDir("there");
+  std::string created;
+  Answerer answers({{"Directory already exists", "\r"}});
+  for (char c : std::string("there\r")) PushCode(static_cast<uint8_t>(c));
+  // After the message the dialog opens again: a new name this time.
+  std::thread later([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    for (char c : std::string("x\\y\\z\r")) PushCode(static_cast<uint8_t>(c));
+  });
+  EXPECT_EQ(MakeDirectoryCommand(created, "D:\\"), 0);
+  later.join();
+  EXPECT_TRUE(answers.Finish());
+  EXPECT_EQ(created, "x\\y\\z");
+  EXPECT_TRUE(std::filesystem::is_directory(Host("x/y/z")));
+}
+
+TEST_F(EntryOpsTest, ChangeCaseOfMarkedEntriesAsksAndSkips) {
+  MakeFile("Alpha", "a");
+  MakeFile("Beta", "b");
+  FileList list;
+  FillList(list, {{"Alpha", 0}, {"Beta", 0}}, true);
+  Answerer answers({{"Change case of marked entries", "L"}, {"Rename to lower case", "N"},
+                    {"Rename to lower case", "Y"}});
+  EXPECT_EQ(ChangeCaseCommand(list, 2, "D:\\"), 0);
+  EXPECT_TRUE(answers.Finish());
+  EXPECT_EQ(EntryName(list[1]), "Alpha");
+  EXPECT_EQ(EntryName(list[2]), "beta");
+  EXPECT_TRUE(std::filesystem::exists(Host("beta")));
+}
+
+}  // namespace
