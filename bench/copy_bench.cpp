@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
 
   // One big file.
   WriteFile(dir + "/big", bigMb << 20, 7);
-  Run({"cat", dir + "/big"});  // warm
+  Run({"sh", "-c", "cat \"$0\" > /dev/null", dir + "/big"});  // warm
   double cpBig = Run({"cp", "-a", "--reflink=never", dir + "/big", dir + "/big.cp"});
   CopyStatsReset();
   CopyWindowOpen();

@@ -114,11 +114,13 @@ APIRET OpenTarget(const Transfer& x, bool device, std::string& writeName, HFILE&
       // or a read-only file is refused as its open would be.
       FILESTATUS3 old;
       rc = NO_ERROR;
-      if (DosQueryPathInfo(x.target, FIL_STANDARD, old) == NO_ERROR &&
-          (old.attrFile & (FILE_DIRECTORY | FILE_READONLY)))
-        rc = ERROR_ACCESS_DENIED;
+      bool exists = DosQueryPathInfo(x.target, FIL_STANDARD, old) == NO_ERROR;
+      if (exists && (old.attrFile & (FILE_DIRECTORY | FILE_READONLY))) rc = ERROR_ACCESS_DENIED;
       for (int tries = 0; rc == NO_ERROR && tries < 100; ++tries) {
-        writeName = ScratchName(DirPart(x.target), "TMP");
+        // A new target is written under its own name (created, never
+        // replacing what may have appeared meanwhile); an existing one
+        // under a scratch name until the copy is complete.
+        writeName = exists ? ScratchName(DirPart(x.target), "TMP") : std::string(x.target);
         EAOP2 eaop;
         eaop.fpFEA2List = x.eas->present && !eaFallback ? &x.eas->list : nullptr;
         rc = DosOpen(writeName, &ht, &action, 0, FILE_NORMAL, OPEN_ACTION_FAIL_IF_EXISTS | OPEN_ACTION_CREATE_IF_NEW,
@@ -130,8 +132,12 @@ APIRET OpenTarget(const Transfer& x, bool device, std::string& writeName, HFILE&
           --tries;
           continue;
         }
-        if (rc != ERROR_OPEN_FAILED) break;  // the scratch name was taken: another one
-        rc = NO_ERROR;
+        if (rc != ERROR_OPEN_FAILED) break;
+        if (!exists) {
+          rc = ERROR_ACCESS_DENIED;  // the target appeared meanwhile: it is not replaced
+          break;
+        }
+        rc = NO_ERROR;  // the scratch name was taken: another one
       }
     }
     if (rc == NO_ERROR) return NO_ERROR;
@@ -265,7 +271,7 @@ int CopyOnce(const Transfer& x) {
         Tell(rc, "Attributes not copied", x.target);
       }
     }
-    if (result == 0) {
+    if (result == 0 && writeName != x.target) {
       if (APIRET rc = PutInPlace(writeName, x.target)) {
         Tell(rc, "DosMove()", x.target);
         result = static_cast<int>(rc);

@@ -146,10 +146,9 @@ bool IsExistingDirectory(std::string_view path) {
 // b is not taken for the same file).
 bool SameFile(std::string_view a, std::string_view b) {
   if (IsDeviceName(a) || IsDeviceName(b)) return false;
-  if (UpperStr(AbsolutePath(a)) == UpperStr(AbsolutePath(b))) {
-    FILESTATUS3 st;
-    return DosQueryPathInfo(a, FIL_STANDARD, st) == NO_ERROR;
-  }
+  FILESTATUS3 st;
+  if (DosQueryPathInfo(b, FIL_STANDARD, st) != NO_ERROR) return false;
+  if (UpperStr(AbsolutePath(a)) == UpperStr(AbsolutePath(b))) return DosQueryPathInfo(a, FIL_STANDARD, st) == NO_ERROR;
   auto openRead = [](std::string_view path, uint32_t share, HFILE& h) {
     uint32_t action = 0;
     return DosOpen(path, &h, &action, 0, FILE_NORMAL, OPEN_ACTION_OPEN_IF_EXISTS | OPEN_ACTION_FAIL_IF_NEW,

@@ -59,6 +59,7 @@ struct Slot {
 struct Chunk {
   size_t count = 0;
   bool done = false;
+  bool failed = false;        // a reader ran out of memory: the caller describes it
   std::array<Slot, CHUNK> slots;
 };
 
@@ -87,7 +88,7 @@ struct FindState {
   std::mutex lock;
   std::condition_variable ready;   // a chunk was described
   std::condition_variable room;    // the caller finished a chunk, or stop
-  std::vector<char> dirents;
+  std::unique_ptr<char[]> dirents;
   size_t direntPos = 0;
   size_t direntEnd = 0;
   bool eof = false;                // no more names (the end, or the directory went away)
@@ -222,12 +223,13 @@ bool DescribeEntry(const FindState& s, Slot& slot, Scratch& w) {
 size_t ClaimChunk(FindState& s) {
   size_t index = s.claimed++;
   std::unique_ptr<Chunk>& c = s.ring[index % WINDOW];
-  if (!c) c = std::make_unique<Chunk>();
+  if (!c) c = std::make_unique_for_overwrite<Chunk>();
   c->count = 0;
   c->done = false;
+  c->failed = false;
   while (c->count < CHUNK) {
     if (s.direntPos >= s.direntEnd) {
-      ssize_t n = getdents64(s.fd, s.dirents.data(), s.dirents.size());
+      ssize_t n = getdents64(s.fd, s.dirents.get(), DIRENT_BUFFER);
       if (n <= 0) {
         s.eof = true;
         break;
@@ -235,7 +237,7 @@ size_t ClaimChunk(FindState& s) {
       s.direntPos = 0;
       s.direntEnd = static_cast<size_t>(n);
     }
-    const char* rec = s.dirents.data() + s.direntPos;
+    const char* rec = s.dirents.get() + s.direntPos;
     unsigned short reclen;
     std::memcpy(&reclen, rec + offsetof(struct dirent64, d_reclen), sizeof reclen);
     s.direntPos += reclen;
@@ -263,10 +265,17 @@ void ReaderLoop(FindState* s) {
     size_t index = ClaimChunk(*s);
     Chunk& c = *s->ring[index % WINDOW];
     g.unlock();
-    DescribeChunk(*s, c, w);
+    bool failed = false;
+    try {
+      DescribeChunk(*s, c, w);
+    } catch (const std::bad_alloc&) {
+      failed = true;
+    }
     g.lock();
     c.done = true;
+    c.failed = failed;
     if (index == s->cur) s->ready.notify_one();
+    if (failed) return;
   }
 }
 
@@ -289,7 +298,7 @@ void StartReaders(FindState& s) {
   if (n == 0) return;
   try {
     for (auto& c : s.ring) {
-      if (!c) c = std::make_unique<Chunk>();
+      if (!c) c = std::make_unique_for_overwrite<Chunk>();
     }
     for (size_t i = 0; i < n; ++i) s.readers.emplace_back(ReaderLoop, &s);
   } catch (const std::system_error&) {
@@ -313,6 +322,13 @@ bool AcquireChunk(FindState& s) {
   std::unique_lock<std::mutex> g(s.lock);
   if (s.cur < s.claimed) {
     s.ready.wait(g, [&s] { return s.ring[s.cur % WINDOW]->done; });
+    Chunk& c = *s.ring[s.cur % WINDOW];
+    if (c.failed) {
+      g.unlock();
+      DescribeChunk(s, c, s.scratch);
+      g.lock();
+      c.failed = false;
+    }
   } else {
     if (s.eof) return false;
     size_t index = ClaimChunk(s);
@@ -395,7 +411,7 @@ APIRET FindFirst(std::string_view spec, HDIR* phdir, uint32_t attr, Buf& buf, ui
     s->dirDev = dst.st_dev;
     s->noXattrs = DirHasNoXattrs(s->fd);
   }
-  s->dirents.resize(DIRENT_BUFFER);
+  s->dirents = std::make_unique_for_overwrite<char[]>(DIRENT_BUFFER);
   s->hostDir = dir.host;
   s->parentDir = dir.isRoot ? dir.host : dir.parentHost;
   s->attr = attr;
@@ -413,7 +429,8 @@ APIRET FindFirst(std::string_view spec, HDIR* phdir, uint32_t attr, Buf& buf, ui
     while (t.open.count(t.next) || t.next == HDIR_CREATE || t.next < 2) ++t.next;
     h = t.next++;
   }
-  t.open[h] = std::move(s);   // an open search under the same handle ends
+  std::unique_ptr<FindState>& entry = t.open[h];
+  std::swap(entry, s);   // an open search under the same handle ends, once the lock is let go
   *phdir = h;
   return NO_ERROR;
 }
