@@ -104,6 +104,11 @@ class ListScreenTest : public ::testing::Test {
   }
 };
 
+// The screens' usual ending: Esc leaves the list.
+inline void EscEnds(ListWindow* w, int* key, MOUEVENTINFO*) {
+  if (*key == 27) w->runState = LW_ENDED;
+}
+
 // A plain list: names in a text column and a number column.
 struct NameRows {
   std::vector<std::string> names;
@@ -128,6 +133,7 @@ inline ListWindow* MakeNameList(NameRows& rows, int count, uint32_t options) {
   w->normalColour = 0x70;
   w->cursorColour = 0x1F;
   w->markColour = 0x7F;
+  w->postKey = EscEnds;
   ListColumn* c = ListWindowAddColumn(w);
   c->type = LC_TEXT;
   c->width = 10;

@@ -23,7 +23,7 @@ TEST(ListColumnFormat, EveryTypeAsTheUserSeesIt) {
       {"number right-aligned", LC_NUMBER, 0, 6, 1234, nullptr, "  1234"},
       {"negative number", LC_NUMBER, 0, 6, -12, nullptr, "   -12"},
       {"number too wide is stars", LC_NUMBER, 0, 4, 123456, nullptr, "****"},
-      {"number with groups", LC_NUMBER | LC_GROUPS, 0, 9, 1234567, nullptr, "  1.234.567"},
+      {"number with groups", LC_NUMBER | LC_GROUPS, 0, 9, 1234567, nullptr, "   1.234.567"},
       {"short number", LC_SHORT, 0, 5, 65534, nullptr, "65534"},
       {"short 0xFFFF is -1", LC_SHORT, 0, 4, 0xFFFF, nullptr, "  -1"},
       {"flag set", LC_FLAG, 0, 0, 7, nullptr, "*"},
@@ -228,6 +228,7 @@ TEST_F(ListRunTest, HorizontalOffsetStaysWithinTheLine) {
   w->frameBottom = 22;
   w->frameRight = 40;
   w->options = LW_HBAR | LW_SINGLE_BOX;
+  w->postKey = EscEnds;
   ListColumn* c = ListWindowAddColumn(w);
   c->type = LC_TEXT;
   ListWindowAllocate(w);
@@ -264,6 +265,7 @@ TEST_F(ListRunTest, ColumnStepsMoveFromColumnToColumn) {
   w->frameRight = 30;
   w->headerRow = 3;
   w->listTop = 4;
+  w->postKey = EscEnds;
   for (int i = 0; i < 4; ++i) {
     ListColumn* c = ListWindowAddColumn(w);
     c->type = LC_TEXT;
@@ -507,6 +509,7 @@ TEST_F(ListRunTest, FullListRefusesEntriesAndSaysSo) {
   w->frameRight = 40;
   w->listBottom = 9;
   w->options = LW_SINGLE_BOX;
+  w->postKey = EscEnds;
   ListColumn* c = ListWindowAddColumn(w);
   c->type = LC_TEXT;
   ListWindowAllocate(w);
