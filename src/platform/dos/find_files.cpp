@@ -64,7 +64,17 @@ struct Chunk {
 };
 
 // What a thread needs to describe entries without allocating per entry.
+// Each reader looks names up through a descriptor of its own: threads that
+// share one open directory contend for its reference count on every call.
 struct Scratch {
+  Scratch() = default;
+  Scratch(const Scratch&) = delete;
+  Scratch& operator=(const Scratch&) = delete;
+  ~Scratch() {
+    if (ownFd) close(dirfd);
+  }
+  int dirfd = -1;
+  bool ownFd = false;
   LocalTimeCache times;
   std::string path;
   std::string shown;
@@ -191,13 +201,13 @@ bool DescribeEntry(const FindState& s, Slot& slot, Scratch& w) {
   if (!WildMatch(s.pattern, w.shown)) return false;
   struct stat st {};
   int64_t birth = 0;
-  if (!StatWithBirth(s.fd, slot.host, true, st, birth)) return false;
+  if (!StatWithBirth(w.dirfd, slot.host, true, st, birth)) return false;
   bool nofollow = true;
   if (S_ISLNK(st.st_mode)) {
     // A link is described by what it points to; a dangling one by itself.
     struct stat target {};
     int64_t tb = 0;
-    if (StatWithBirth(s.fd, slot.host, false, target, tb)) {
+    if (StatWithBirth(w.dirfd, slot.host, false, target, tb)) {
       st = target;
       birth = tb;
       nofollow = false;
@@ -211,7 +221,7 @@ bool DescribeEntry(const FindState& s, Slot& slot, Scratch& w) {
     w.path.assign(s.hostDir);
     if (w.path.empty() || w.path.back() != '/') w.path += '/';
     w.path.append(host);
-    ReadEntryXattrs(DirEntryRef{s.fd, slot.host, w.path.c_str(), nofollow}, a, cbList, w.xattrNames);
+    ReadEntryXattrs(DirEntryRef{w.dirfd, slot.host, w.path.c_str(), nofollow}, a, cbList, w.xattrNames);
   }
   slot.info = MakeStandardInfo(st, birth, host, a, w.times);
   slot.cbList = cbList;
@@ -258,6 +268,9 @@ void DescribeChunk(const FindState& s, Chunk& c, Scratch& w) {
 
 void ReaderLoop(FindState* s) {
   Scratch w;
+  w.dirfd = openat(s->fd, ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+  w.ownFd = w.dirfd >= 0;
+  if (!w.ownFd) w.dirfd = s->fd;
   std::unique_lock<std::mutex> g(s->lock);
   for (;;) {
     s->room.wait(g, [s] { return s->stop || s->eof || s->claimed < s->released + WINDOW; });
@@ -284,6 +297,7 @@ size_t ReaderCount() {
     cpu_set_t set;
     CPU_ZERO(&set);
     size_t cpus = sched_getaffinity(0, sizeof set, &set) == 0 ? static_cast<size_t>(CPU_COUNT(&set)) : 1;
+    if (const char* e = getenv("H10_READERS")) return static_cast<size_t>(atoi(e));  // H10TEMP
     return cpus > 1 ? std::min(cpus, MAX_READERS) : 0;
   }();
   return count;
@@ -412,6 +426,7 @@ APIRET FindFirst(std::string_view spec, HDIR* phdir, uint32_t attr, Buf& buf, ui
     s->noXattrs = DirHasNoXattrs(s->fd);
   }
   s->dirents = std::make_unique_for_overwrite<char[]>(DIRENT_BUFFER);
+  s->scratch.dirfd = s->fd;
   s->hostDir = dir.host;
   s->parentDir = dir.isRoot ? dir.host : dir.parentHost;
   s->attr = attr;

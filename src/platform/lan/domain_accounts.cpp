@@ -162,6 +162,10 @@ APIRET EmbeddedDomain::NetUserAdd(std::string_view server, const USER_INFO_2& in
   bool hasPassword = !info.usri2_password.empty() && info.usri2_password != USER_PASSWORD_KEEP;
   std::string hash;
   if (hasPassword) {
+    DomainStmt m(*db_, "SELECT min_pwd_len FROM modals");
+    if (m.Step() && static_cast<int64_t>(info.usri2_password.size()) < m.Int(0)) return NERR_PasswordTooShort;
+  }
+  if (hasPassword) {
     hash = DomainHashPassword(info.usri2_password);
     if (hash.empty()) return NERR_InternalError;
   }
@@ -214,6 +218,12 @@ APIRET EmbeddedDomain::NetUserSetInfo(std::string_view server, std::string_view 
   std::string hash;
   bool setPassword = info.usri2_password != USER_PASSWORD_KEEP;
   bool clearPassword = setPassword && info.usri2_password.empty();
+  if (setPassword) {
+    DomainStmt m(*db_, "SELECT min_pwd_len FROM modals");
+    if (m.Step() && static_cast<int64_t>(info.usri2_password.size()) < m.Int(0) &&
+        !(clearPassword && (info.usri2_flags & UF_PASSWD_NOTREQD) != 0))
+      return NERR_PasswordTooShort;
+  }
   if (setPassword && !clearPassword) {
     hash = DomainHashPassword(info.usri2_password);
     if (hash.empty()) return NERR_InternalError;
@@ -388,6 +398,42 @@ APIRET EmbeddedDomain::NetUserPasswordSet(std::string_view server, std::string_v
   if (hash.empty()) up.BindNull(2); else up.Bind(2, hash);
   up.Bind(3, DomainNow());
   if (APIRET rc = up.Run()) return rc;
+  return txn.Commit();
+}
+
+APIRET EmbeddedDomain::NetUserModalsGet(std::string_view server, uint32_t buf, USER_MODALS_INFO_0& info, uint32_t& avail) {
+  avail = 0;
+  std::string machine;
+  if (APIRET rc = ServerMachine(server, machine)) return rc;
+  USER_MODALS_INFO_0 r;
+  DomainStmt q(*db_, "SELECT min_pwd_len, max_pwd_age FROM modals");
+  if (q.Step()) {
+    r.usrmod0_min_passwd_len = static_cast<uint16_t>(q.Int(0));
+    r.usrmod0_max_passwd_age = q.Int(1) < 0 ? TIMEQ_FOREVER : static_cast<uint32_t>(q.Int(1));
+  }
+  if (db_->status) return db_->status;
+  if (APIRET rc = DomainFitRecord(r, buf, avail)) return rc;
+  info = r;
+  return NO_ERROR;
+}
+
+APIRET EmbeddedDomain::NetUserModalsSet(std::string_view server, const USER_MODALS_INFO_0& info, uint32_t buf) {
+  std::string machine;
+  if (APIRET rc = ServerMachine(server, machine)) return rc;
+  if (buf < USER_MODALS_INFO_0_SIZE) return NERR_BufTooSmall;
+  if (!Caller().IsAdmin()) return ERROR_ACCESS_DENIED;
+  USER_MODALS_INFO_0 defaults;
+  if (info.usrmod0_min_passwd_len > PWLEN || info.usrmod0_min_passwd_age != defaults.usrmod0_min_passwd_age ||
+      info.usrmod0_force_logoff != defaults.usrmod0_force_logoff ||
+      info.usrmod0_password_hist_len != defaults.usrmod0_password_hist_len ||
+      (info.usrmod0_max_passwd_age != TIMEQ_FOREVER && info.usrmod0_max_passwd_age < 86400))
+    return ERROR_INVALID_PARAMETER;
+  DomainTxn txn(*db_);
+  if (txn.rc) return txn.rc;
+  int64_t age = info.usrmod0_max_passwd_age == TIMEQ_FOREVER ? -1 : int64_t{info.usrmod0_max_passwd_age};
+  if (APIRET rc = DomainStmt(*db_, "UPDATE modals SET min_pwd_len = ?1, max_pwd_age = ?2")
+                      .Bind(1, int64_t{info.usrmod0_min_passwd_len}).Bind(2, age).Run())
+    return rc;
   return txn.Commit();
 }
 

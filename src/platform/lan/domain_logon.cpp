@@ -50,9 +50,10 @@ APIRET EmbeddedDomain::CheckLogon(std::string_view user, std::string_view passwo
   int64_t acctExpires = -1;
   std::string workstations, hours;
   {
-    DomainStmt q(*db_, "SELECT pwd_hash, flags, acct_expires, workstations, logon_hours, pwd_expired, priv, auth_flags "
-                       "FROM account WHERE name = ?1");
-    q.Bind(1, name);
+    DomainStmt q(*db_, "SELECT pwd_hash, flags, acct_expires, workstations, logon_hours, "
+                       "pwd_expired OR (m.max_pwd_age >= 0 AND pwd_hash IS NOT NULL AND ?2 - pwd_last_set > m.max_pwd_age), "
+                       "priv, auth_flags FROM account, modals m WHERE name = ?1");
+    q.Bind(1, name).Bind(2, DomainNow());
     if (!q.Step()) return db_->status ? db_->status : NERR_UserNotFound;
     ok = q.IsNull(0) ? password.empty() : DomainCheckPassword(password, q.Text(0));
     disabled = (q.Int(1) & UF_ACCOUNTDISABLE) != 0;

@@ -71,6 +71,8 @@ class EmbeddedDomain : public NetBackend {
                           uint32_t buf, uint32_t count) override;
   APIRET NetUserPasswordSet(std::string_view server, std::string_view user, std::string_view oldPassword,
                             std::string_view newPassword) override;
+  APIRET NetUserModalsGet(std::string_view server, uint32_t buf, USER_MODALS_INFO_0& info, uint32_t& avail) override;
+  APIRET NetUserModalsSet(std::string_view server, const USER_MODALS_INFO_0& info, uint32_t buf) override;
 
   APIRET NetGroupEnum(std::string_view server, uint32_t buf, std::vector<GROUP_INFO_0>& out, uint32_t& read, uint32_t& total) override;
   APIRET NetGroupEnum(std::string_view server, uint32_t buf, std::vector<GROUP_INFO_1>& out, uint32_t& read, uint32_t& total) override;

@@ -333,6 +333,15 @@ struct USER_LOGON_INFO_1 {     // result of NetWkstaSetUID2
   int32_t usrlog1_last_logon = 0;
   std::string usrlog1_logon_server;
 };
+constexpr uint32_t TIMEQ_FOREVER = 0xFFFFFFFFu;
+constexpr uint32_t USER_MODALS_INFO_0_SIZE = 18;
+struct USER_MODALS_INFO_0 {   // password rules of the domain
+  uint16_t usrmod0_min_passwd_len = 0;
+  uint32_t usrmod0_max_passwd_age = TIMEQ_FOREVER;   // seconds
+  uint32_t usrmod0_min_passwd_age = 0;
+  uint32_t usrmod0_force_logoff = TIMEQ_FOREVER;
+  uint16_t usrmod0_password_hist_len = 0;
+};
 struct UPM_USER_LOGON {        // one entry of the current logons
   std::string userid;          // at most UPM_UIDLEN characters
   uint16_t remotetype = UPM_LOCAL;
@@ -359,6 +368,7 @@ uint32_t NetRecordSize(const WKSTA_INFO_10& r);
 uint32_t NetRecordSize(const SERVER_INFO_2& r);
 uint32_t NetRecordSize(const USER_LOGON_INFO_1& r);
 uint32_t NetRecordSize(const UPM_USER_LOGON& r);
+uint32_t NetRecordSize(const USER_MODALS_INFO_0& r);
 
 // ---- Backend interface ----------------------------------------------------------
 // One implementation answers the calls for the servers it knows.  server
@@ -391,6 +401,10 @@ class NetBackend {
                                   uint32_t buf, uint32_t count) = 0;
   virtual APIRET NetUserPasswordSet(std::string_view server, std::string_view user, std::string_view oldPassword,
                                     std::string_view newPassword) = 0;
+  // Only the minimum length and the maximum age are kept; the other
+  // members read as their defaults and must be written as such.
+  virtual APIRET NetUserModalsGet(std::string_view server, uint32_t buf, USER_MODALS_INFO_0& info, uint32_t& avail) = 0;
+  virtual APIRET NetUserModalsSet(std::string_view server, const USER_MODALS_INFO_0& info, uint32_t buf) = 0;
 
   virtual APIRET NetGroupEnum(std::string_view server, uint32_t buf, std::vector<GROUP_INFO_0>& out, uint32_t& read, uint32_t& total) = 0;
   virtual APIRET NetGroupEnum(std::string_view server, uint32_t buf, std::vector<GROUP_INFO_1>& out, uint32_t& read, uint32_t& total) = 0;
@@ -498,6 +512,8 @@ APIRET NetUserSetGroups(std::string_view server, std::string_view user, const st
                         uint32_t buf, uint32_t count);
 APIRET NetUserPasswordSet(std::string_view server, std::string_view user, std::string_view oldPassword,
                           std::string_view newPassword);
+APIRET NetUserModalsGet(std::string_view server, uint32_t level, uint32_t buf, USER_MODALS_INFO_0& info, uint32_t& avail);
+APIRET NetUserModalsSet(std::string_view server, uint32_t level, const USER_MODALS_INFO_0& info, uint32_t buf);
 
 APIRET NetGroupEnum(std::string_view server, uint32_t buf, std::vector<GROUP_INFO_0>& out, uint32_t& read, uint32_t& total);
 APIRET NetGroupEnum(std::string_view server, uint32_t buf, std::vector<GROUP_INFO_1>& out, uint32_t& read, uint32_t& total);

@@ -114,6 +114,14 @@ APIRET NetUserPasswordSet(std::string_view server, std::string_view user, std::s
                           std::string_view newPassword) {
   LAN_FORWARD(server, NetUserPasswordSet(Bare(server), user, oldPassword, newPassword));
 }
+APIRET NetUserModalsGet(std::string_view server, uint32_t level, uint32_t buf, USER_MODALS_INFO_0& info, uint32_t& avail) {
+  if (level != 0) return ERROR_INVALID_LEVEL;
+  LAN_FORWARD(server, NetUserModalsGet(Bare(server), buf, info, avail));
+}
+APIRET NetUserModalsSet(std::string_view server, uint32_t level, const USER_MODALS_INFO_0& info, uint32_t buf) {
+  if (level != 0) return ERROR_INVALID_LEVEL;
+  LAN_FORWARD(server, NetUserModalsSet(Bare(server), info, buf));
+}
 APIRET NetGroupEnum(std::string_view server, uint32_t buf, std::vector<GROUP_INFO_0>& out, uint32_t& read, uint32_t& total) {
   LAN_FORWARD(server, NetGroupEnum(Bare(server), buf, out, read, total));
 }

@@ -739,6 +739,44 @@ APIRET CmdOpen(Ctx& c, const Args& a) {
   return rc;
 }
 
+APIRET CmdAccounts(Ctx& c, const Args& a) {
+  constexpr const char* usage = "NET ACCOUNTS [/MINPWLEN:length] [/MAXPWAGE:days | /MAXPWAGE:UNLIMITED] [/DOMAIN]";
+  if (!a.pos.empty()) return Usage(c, usage);
+  USER_MODALS_INFO_0 m;
+  uint32_t avail = 0;
+  if (APIRET rc = c.b.NetUserModalsGet(c.server, ALL, m, avail)) return Fail(c, rc);
+  bool change = false;
+  for (const auto& [name, value] : a.sw) {
+    char* end = nullptr;
+    if (name == "/MINPWLEN") {
+      long v = std::strtol(value.c_str(), &end, 10);
+      if (value.empty() || *end != 0 || v < 0 || v > static_cast<long>(PWLEN)) return Usage(c, usage);
+      m.usrmod0_min_passwd_len = static_cast<uint16_t>(v);
+      change = true;
+    } else if (name == "/MAXPWAGE") {
+      if (DomainUpper(value) == "UNLIMITED") {
+        m.usrmod0_max_passwd_age = TIMEQ_FOREVER;
+      } else {
+        long v = std::strtol(value.c_str(), &end, 10);
+        if (value.empty() || *end != 0 || v < 1 || v > 49710) return Usage(c, usage);
+        m.usrmod0_max_passwd_age = static_cast<uint32_t>(v) * 86400u;
+      }
+      change = true;
+    } else if (name != "/DOMAIN") {
+      return Usage(c, usage);
+    }
+  }
+  if (change) {
+    if (APIRET rc = c.b.NetUserModalsSet(c.server, m, ALL)) return Fail(c, rc);
+    return Done(c);
+  }
+  Line(c, Pad("Minimum password length", 40) + std::to_string(m.usrmod0_min_passwd_len));
+  Line(c, Pad("Maximum password age (days)", 40) +
+              (m.usrmod0_max_passwd_age == TIMEQ_FOREVER ? std::string("Unlimited")
+                                                         : std::to_string(m.usrmod0_max_passwd_age / 86400)));
+  return Done(c);
+}
+
 constexpr const char* HELP =
     "The syntax of this command is:\n\n"
     "NET [ ACCOUNTS | ADMIN | CONFIG | FILE | GROUP | LOGOFF | LOGON | PASSWORD |\n"
@@ -819,7 +857,8 @@ APIRET NetCommandRun(NetBackend& backend, const std::vector<std::string>& words,
     Line(c, HELP);
     return NO_ERROR;
   }
-  if (cmd == "ACCESS" || cmd == "ALIAS" || cmd == "APP" || cmd == "PRINT" || cmd == "ACCOUNTS") {
+  if (cmd == "ACCOUNTS") return CmdAccounts(c, a);
+  if (cmd == "ACCESS" || cmd == "ALIAS" || cmd == "APP" || cmd == "PRINT") {
     Line(c, "NET " + cmd + " is not available in this domain yet.");
     return ERROR_NOT_SUPPORTED;
   }

@@ -39,3 +39,4 @@ uint32_t NetRecordSize(const USER_LOGON_INFO_1& r) {
   return USER_LOGON_INFO_1_SIZE + T(r.usrlog1_logon_server);
 }
 uint32_t NetRecordSize(const UPM_USER_LOGON&) { return UPM_LOGON_ENTRY_SIZE; }
+uint32_t NetRecordSize(const USER_MODALS_INFO_0&) { return USER_MODALS_INFO_0_SIZE; }

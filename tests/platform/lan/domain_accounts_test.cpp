@@ -1,6 +1,8 @@
 // Accounts, groups, buffers and rights of the embedded domain.
 #include <sys/stat.h>
 
+#include <sqlite3.h>
+
 #include <thread>
 
 #include "domain_fixture.h"
@@ -328,4 +330,37 @@ TEST(DomainOpen, ForeignOrCorruptFileIsRefusedAndLeftAlone) {
   std::string after((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_EQ(after, std::string(4096, 'J'));
   std::filesystem::remove_all(dir);
+}
+
+TEST_F(DomainTest, PasswordRulesOfTheDomain) {
+  USER_MODALS_INFO_0 m;
+  uint32_t avail = 0;
+  ASSERT_EQ(a->NetUserModalsGet("", 4096, m, avail), 0u);
+  EXPECT_EQ(m.usrmod0_min_passwd_len, 0u);
+  EXPECT_EQ(m.usrmod0_max_passwd_age, TIMEQ_FOREVER);
+  m.usrmod0_min_passwd_len = 6;
+  m.usrmod0_max_passwd_age = 86400;
+  ASSERT_EQ(a->NetUserModalsSet("", m, 4096), 0u);
+  USER_INFO_2 u;
+  u.usri2_name = "SHORTY";
+  u.usri2_password = "ABC";
+  EXPECT_EQ(a->NetUserAdd("", u, 112), NERR_PasswordTooShort);
+  u.usri2_password = "ABCDEF";
+  ASSERT_EQ(a->NetUserAdd("", u, 112), 0u);
+  EXPECT_EQ(a->NetUserPasswordSet("", "SHORTY", "ABCDEF", "XYZ"), NERR_PasswordTooShort);
+  auto b = OpenAs("WS2");
+  EXPECT_EQ(Logon(*b, "SHORTY", "ABCDEF"), 0u);
+  Logoff(*b);
+  EXPECT_EQ(b->NetUserModalsSet("", m, 4096), ERROR_ACCESS_DENIED);
+  // A password older than the maximum age has expired.
+  sqlite3* h = nullptr;
+  ASSERT_EQ(sqlite3_open(db.c_str(), &h), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(h, "UPDATE account SET pwd_last_set = pwd_last_set - 2 * 86400 WHERE name = 'SHORTY'", nullptr,
+                         nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(h);
+  EXPECT_EQ(Logon(*b, "SHORTY", "ABCDEF"), NERR_PasswordExpired);
+  EXPECT_EQ(b->UpmLogon("SHORTY", "ABCDEF", "TESTDOM", UPM_DOMAIN, UPM_FL_DOMVER), UPM_PASSWORD_EXP);
+  ASSERT_EQ(b->NetUserPasswordSet("", "SHORTY", "ABCDEF", "GHIJKL"), 0u);
+  EXPECT_EQ(Logon(*b, "SHORTY", "GHIJKL"), 0u);
 }

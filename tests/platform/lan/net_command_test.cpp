@@ -75,6 +75,9 @@ TEST_F(DomainTest, NetCommandsChangeTheDomain) {
       {"USE X: /DELETE", 0, "deleted"},
       {"USER JOE /DELETE", 0, "successfully"},
       {"PRINT", ERROR_NOT_SUPPORTED, "not available"},
+      {"ACCOUNTS /MINPWLEN:4", 0, "successfully"},
+      {"ACCOUNTS", 0, "Minimum password length                 4"},
+      {"ACCOUNTS /MAXPWAGE:0", ERROR_INVALID_PARAMETER, "syntax"},
       {"FROB", ERROR_INVALID_PARAMETER, "unknown"},
       {"", ERROR_INVALID_PARAMETER, "syntax"},
       {"LOGOFF", 0, "ADMIN was logged off"},
@@ -134,6 +137,19 @@ TEST_F(DomainTest, KeldarNetExitCodes) {
     ASSERT_TRUE(WIFEXITED(status)) << c.args;
     EXPECT_EQ(WEXITSTATUS(status), c.code) << c.args;
   }
+  // A logon lasts from one run to the next, and two runs at once lose
+  // nothing.
+  std::string base = std::string(KELDAR_NET_BINARY) + " --database " + db + " --computer WS6 ";
+  ASSERT_EQ(std::system((base + "LOGON ADMIN " + ADMIN_PW + " >/dev/null 2>&1").c_str()), 0);
+  std::string loop = "for i in 1 2 3 4 5 6 7 8; do " + base + "USER P$1$i /ADD >/dev/null 2>&1 || exit 1; done";
+  std::string both = "sh -c '" + loop + "' - A & p1=$!; sh -c '" + loop + "' - B & p2=$!; wait $p1 && wait $p2";
+  int st = std::system(both.c_str());
+  EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0);
+  std::vector<USER_INFO_0> all;
+  uint32_t read = 0, total = 0;
+  ASSERT_EQ(a->NetUserEnum("", 65000, all, read, total), 0u);
+  EXPECT_EQ(total, 17u);
+
   // A foreign file is named and left alone.
   std::string junk = dir + "/junk.db";
   { std::ofstream(junk) << "not a database"; }
