@@ -92,7 +92,7 @@ KeySpec ParseSpec(std::string_view spec) {
   return k;
 }
 
-// The key code of a ring entry under the spec; -1 when it is dropped.
+// The key code of a ring entry under the key spec; -1 when it is dropped.
 // Esc always passes, so that every prompt can be left.
 int FilterKey(const KeySpec& k, uint8_t ch, uint8_t scan) {
   if ((ch == 0 || ch == 0xE0) && scan != 0) {

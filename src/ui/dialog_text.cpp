@@ -12,7 +12,7 @@ constexpr int BOX_MIN_WIDTH = 30;
 constexpr int BOX_MAX_WIDTH = 78;
 constexpr int KEY_ENTER = 13;
 
-// The specification with its display width set to `shown` (before any '$'
+// A field specification with its display width set to `shown` (before any '$'
 // list, which runs to the end).
 std::string WithWidth(std::string_view spec, int shown) {
   std::string out;

@@ -43,7 +43,7 @@ namespace {
 constexpr size_t CHUNK = 64;                  // entries described at a time
 constexpr size_t WINDOW = 16;                 // chunks ahead of the caller at most
 constexpr size_t DIRENT_BUFFER = 64 * 1024;   // bytes of names read at a time
-constexpr size_t MAX_READERS = 4;
+constexpr size_t MAX_READERS = 7;
 
 // One entry of a chunk: its host name, and once described, its record.
 struct Slot {
@@ -241,7 +241,8 @@ size_t ClaimChunk(FindState& s) {
     if (s.direntPos >= s.direntEnd) {
       ssize_t n = getdents64(s.fd, s.dirents.get(), DIRENT_BUFFER);
       if (n <= 0) {
-        s.eof = true;
+        s.eof = true;   // the readers that wait for room may end
+        s.room.notify_all();
         break;
       }
       s.direntPos = 0;
@@ -298,7 +299,7 @@ size_t ReaderCount() {
     CPU_ZERO(&set);
     size_t cpus = sched_getaffinity(0, sizeof set, &set) == 0 ? static_cast<size_t>(CPU_COUNT(&set)) : 1;
     if (const char* e = getenv("H10_READERS")) return static_cast<size_t>(atoi(e));  // H10TEMP
-    return cpus > 1 ? std::min(cpus, MAX_READERS) : 0;
+    return std::min(cpus - std::min<size_t>(cpus, 1), MAX_READERS);   // the caller is one more
   }();
   return count;
 }
@@ -330,28 +331,33 @@ FindState::~FindState() {
   if (fd >= 0) close(fd);
 }
 
-// Makes chunk s.cur ready for the caller: described by a reader, or by the
-// caller itself when no reader has taken it.  False at the end.
+// Makes chunk s.cur ready for the caller.  While a reader still describes
+// it, the caller describes the next chunk nobody has taken rather than wait
+// (which is chunk s.cur itself when no reader has got to it).  False at the
+// end.
 bool AcquireChunk(FindState& s) {
   std::unique_lock<std::mutex> g(s.lock);
-  if (s.cur < s.claimed) {
-    s.ready.wait(g, [&s] { return s.ring[s.cur % WINDOW]->done; });
-    Chunk& c = *s.ring[s.cur % WINDOW];
-    if (c.failed) {
+  for (;;) {
+    if (s.cur < s.claimed && s.ring[s.cur % WINDOW]->done) break;
+    if (s.cur == s.claimed && s.eof) return false;
+    if (!s.eof && s.claimed < s.released + WINDOW) {
+      size_t index = ClaimChunk(s);
+      Chunk& c = *s.ring[index % WINDOW];
+      if (!s.readersTried && index >= 1 && !s.eof) StartReaders(s);
       g.unlock();
       DescribeChunk(s, c, s.scratch);
       g.lock();
-      c.failed = false;
+      c.done = true;
+      continue;
     }
-  } else {
-    if (s.eof) return false;
-    size_t index = ClaimChunk(s);
-    Chunk& c = *s.ring[index % WINDOW];
-    if (!s.readersTried && index >= 1 && !s.eof) StartReaders(s);
+    s.ready.wait(g);
+  }
+  Chunk& c = *s.ring[s.cur % WINDOW];
+  if (c.failed) {
     g.unlock();
     DescribeChunk(s, c, s.scratch);
     g.lock();
-    c.done = true;
+    c.failed = false;
   }
   s.curReady = true;
   s.pos = 0;
@@ -386,7 +392,7 @@ APIRET NextEntry(FindState& s, const Slot*& out) {
       s.released = ++s.cur;
       s.curReady = false;
     }
-    s.room.notify_all();
+    s.room.notify_one();   // one chunk's room: one reader
   }
 }
 
