@@ -213,8 +213,8 @@ uint32_t BootDrive() {
   return static_cast<uint32_t>(drive);
 }
 
-APIRET ConfigureDrives(std::string_view text) {
-  std::vector<std::pair<char, std::string>> mappings;
+APIRET ConfigDriveLines(std::string_view text, std::vector<std::pair<char, std::string>>& mappings) {
+  mappings.clear();
   APIRET first = NO_ERROR;
   std::string line;
   for (int n = 1; !ConfigGet(text, "Drives", "", line, 1024, n); ++n) {
@@ -235,6 +235,12 @@ APIRET ConfigureDrives(std::string_view text) {
     }
     mappings.emplace_back(static_cast<char>(letter), line.substr(pos, end - pos));
   }
+  return first;
+}
+
+APIRET ConfigureDrives(std::string_view text) {
+  std::vector<std::pair<char, std::string>> mappings;
+  const APIRET first = ConfigDriveLines(text, mappings);
   // Called even without lines: the drive table then sets up its defaults.
   const APIRET rc = DosConfigureDrives(mappings);
   return first != NO_ERROR ? first : rc;

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/dos/dos.h"
 
@@ -69,4 +71,7 @@ uint32_t BootDrive();
 // Hands the [Drives] lines of text ("D = /srv/data") to the drive table.
 // Returns 0, or the first error: a malformed line (87) or a mapping the
 // drive table refused; the usable lines take effect either way.
+// The "[Drives]" lines as (letter, host directory) pairs; returns 87 when a
+// line is malformed (the good lines are still given).
+APIRET ConfigDriveLines(std::string_view text, std::vector<std::pair<char, std::string>>& mappings);
 APIRET ConfigureDrives(std::string_view text);

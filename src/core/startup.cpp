@@ -11,6 +11,7 @@
 #include "core/file_panel.h"
 #include "core/input.h"
 #include "platform/dos/dos.h"
+#include "platform/lan/lan.h"
 #include "platform/ses/process.h"
 #include "platform/vio/vio.h"
 #include "ui/boxes.h"
@@ -98,6 +99,21 @@ void ApplyArgument(std::string arg) {
   DosSetCurrentDir(arg);  // a failure is ignored
 }
 
+// The LAN service: the embedded domain named by [Net] Database, this
+// workstation named by [Net] ComputerName.  A domain that cannot be opened
+// leaves the Net screens without a server; the file panel works on.
+void StartDomain() {
+  LanConfig config;
+  ConfigGet(ConfigText, "Net", "Database", config.database, 1024, 0);
+  ConfigGet(ConfigText, "Net", "ComputerName", config.computerName, 64, 0);
+  config.database = TrimRight(config.database);
+  config.computerName = TrimRight(config.computerName);
+  ConfigDriveLines(ConfigText, config.drives);
+  std::string message;
+  APIRET rc = LanInitialise(config, message);
+  if (rc != NO_ERROR) ReportError(rc, message.empty() ? "LanInitialise()" : message);
+}
+
 }  // namespace
 
 int KeldarMain(int argc, char** argv) {
@@ -151,6 +167,7 @@ int KeldarMain(int argc, char** argv) {
                 UpperStr(TrimRight(value)) == "ON";
 
   StartInput();
+  StartDomain();
 
   if (argc > 1) ApplyArgument(argv[1]);
 

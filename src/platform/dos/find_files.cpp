@@ -298,7 +298,6 @@ size_t ReaderCount() {
     cpu_set_t set;
     CPU_ZERO(&set);
     size_t cpus = sched_getaffinity(0, sizeof set, &set) == 0 ? static_cast<size_t>(CPU_COUNT(&set)) : 1;
-    if (const char* e = getenv("H10_READERS")) return static_cast<size_t>(atoi(e));  // H10TEMP
     return std::min(cpus - std::min<size_t>(cpus, 1), MAX_READERS);   // the caller is one more
   }();
   return count;
