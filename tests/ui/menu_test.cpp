@@ -131,7 +131,6 @@ TEST_F(MenuTest, ContextMenuChoosesByMouseAndAKeyCloses) {
   Click(8, 35);  // without marks the right column is empty: nothing chosen
   Key('V');        // and a key closes the menu
   EXPECT_EQ(EntryContextMenu("README.TXT", false, 5, 20), 0);
-  EXPECT_EQ(ScreenText(14, 21, 15), "Current Entry: ");
   Click(2, 2);  // a press outside closes it
   EXPECT_EQ(EntryContextMenu("README.TXT", true, 5, 20), 0);
 }

@@ -47,23 +47,13 @@ TEST_F(PopupTest, HotKeyOfAnItemOutOfViewDoesNotChoose) {
   EXPECT_EQ(ChoicePopup(spec), 'C');
 }
 
-TEST_F(PopupTest, ClickOnAnItemChoosesAndOutsideCancels) {
-  ChoicePopupSpec spec = ThreeItems();
-  // 25 rows, 3 items: top 10, bottom 15; the items from row 12.
-  Click(13, 40);
-  EXPECT_EQ(ChoicePopup(spec), 'B');
-  Click(2, 2);
-  EXPECT_EQ(ChoicePopup(spec), 27);
-}
+// The list a choice popup runs, built by hand so the test can look at it
+// while it runs (the popup restores the screen when it ends).
+uint16_t PopupKeys[] = {'A', 'B'};
+uint32_t PopupTicks[] = {1, 0};
+const char* PopupTexts[] = {"~Alpha", "~Beta"};
 
-TEST_F(PopupTest, PopupRowsShowTicksTitleAndHotLetters) {
-  struct Capture {
-    std::string row12, row14;
-    uint8_t hotAttr = 0, plainAttr = 0;
-  };
-  static Capture cap;
-  // The popup restores the screen when it ends, so the popup's own list is
-  // built here and looked at from its pre-key callback.
+ListWindow* PopupList() {
   ListWindow* w = ListWindowCreate();
   w->frameTop = 10;
   w->frameBottom = 15;
@@ -85,16 +75,38 @@ TEST_F(PopupTest, PopupRowsShowTicksTitleAndHotLetters) {
   t->gap = 1;
   t->width = 8;
   ListWindowAllocate(w);
-  uint16_t keys[] = {'A', 'B'};
-  uint32_t ticks[] = {1, 0};
-  const char* texts[] = {"~Alpha", "~Beta"};
-  for (int i = 0; i < 2; ++i) {
+    for (int i = 0; i < 2; ++i) {
     auto** e = static_cast<const void**>(ListWindowNewEntry(w, 3 * sizeof(void*)));
-    e[0] = &keys[i];
-    e[1] = &ticks[i];
-    e[2] = texts[i];
+    e[0] = &PopupKeys[i];
+    e[1] = &PopupTicks[i];
+    e[2] = PopupTexts[i];
     ListWindowPushEntry(w, e);
   }
+  return w;
+}
+
+TEST_F(PopupTest, ClickOnAnItemChoosesAndOutsideCancels) {
+  ListWindow* w = PopupList();
+  SClick(13, 40);  // the second item
+  int key = 0;
+  RunScripted(w, &key);
+  EXPECT_EQ(key, 'B');
+  SClick(2, 2);
+  RunScripted(w, &key);
+  EXPECT_EQ(key, 27);
+  SKeys({KEY_DOWN, 13});
+  RunScripted(w, &key);
+  EXPECT_EQ(key, 'B');
+  ListWindowDestroy(w);
+}
+
+TEST_F(PopupTest, PopupRowsShowTicksTitleAndHotLetters) {
+  struct Capture {
+    std::string row12, row14;
+    uint8_t hotAttr = 0, plainAttr = 0;
+  };
+  static Capture cap;
+  ListWindow* w = PopupList();
   w->preKey = [](ListWindow*, int*, MOUEVENTINFO*) {
     cap.row12 = ScreenText(12, 36, 9);
     cap.row14 = ScreenText(10, 35, 11);
