@@ -132,6 +132,41 @@ void BM_UserGetInfoLevel2(benchmark::State& state) {
 }
 BENCHMARK(BM_UserGetInfoLevel2)->Unit(benchmark::kMicrosecond);
 
+void BM_UserGetInfoLevel10(benchmark::State& state) {
+  EmbeddedDomain& d = *Domain().server;
+  int i = 0;
+  for (auto _ : state) {
+    char name[16];
+    std::snprintf(name, sizeof name, "U%05d", i++ % ACCOUNTS);
+    USER_INFO_10 info;
+    uint32_t avail = 0;
+    benchmark::DoNotOptimize(d.NetUserGetInfo("", name, 181, info, avail));
+  }
+}
+BENCHMARK(BM_UserGetInfoLevel10)->Unit(benchmark::kMicrosecond);
+
+// One enumeration call each: level 10 in a 65,000-byte buffer, and level 0
+// in a buffer that holds every name.
+void BM_UserEnumLevel10(benchmark::State& state) {
+  EmbeddedDomain& d = *Domain().server;
+  for (auto _ : state) {
+    std::vector<USER_INFO_10> users;
+    uint32_t read = 0, total = 0;
+    benchmark::DoNotOptimize(d.NetUserEnum("", BUFFER, users, read, total));
+  }
+}
+BENCHMARK(BM_UserEnumLevel10)->Unit(benchmark::kMillisecond);
+
+void BM_UserEnumLevel0All(benchmark::State& state) {
+  EmbeddedDomain& d = *Domain().server;
+  for (auto _ : state) {
+    std::vector<USER_INFO_0> names;
+    uint32_t read = 0, total = 0;
+    benchmark::DoNotOptimize(d.NetUserEnum("", 4 * BUFFER, names, read, total));
+  }
+}
+BENCHMARK(BM_UserEnumLevel0All)->Unit(benchmark::kMillisecond);
+
 void BM_SessionEnum1000(benchmark::State& state) {
   EmbeddedDomain& d = *Domain().server;
   for (auto _ : state) {

@@ -1,9 +1,11 @@
-// The file panel's dispatcher: quitting, entering directories and going to
-// the parent, panel switching and the split; every other key goes to the
-// registered commands.
+// The file panel's dispatcher: the key is normalised, then the command of
+// the table runs; keys the table does not know go to the registered
+// commands, and any other key only resets the current attribute.
 #include "core/panel_dispatch.h"
 
+#include "core/panel_commands.h"
 #include "ui/boxes.h"
+#include "ui/screen.h"
 
 namespace {
 
@@ -13,17 +15,6 @@ PanelCommandFn Commands = nullptr;
 std::string_view LastComponent(std::string_view path) {
   size_t cut = path.find_last_of("\\:");
   return cut == std::string_view::npos ? path : path.substr(cut + 1);
-}
-
-int EnterDirectory(const FileEntry& entry) {
-  std::string_view name = EntryName(entry);
-  if (name == "..") return GoToParent(ActivePanelState());
-  if (name == ".") return 0;
-  if (APIRET rc = DosSetCurrentDir(name)) {
-    ReportError(rc, name);
-    return 0;
-  }
-  return PANEL_READ_NEW;
 }
 
 }  // namespace
@@ -45,30 +36,29 @@ int GoToParent(PanelState& panel) {
   return PANEL_READ_NEW;
 }
 
-int PanelDispatch(int key, PanelState& panel, const FileEntry* current, std::string_view otherPath) {
-  switch (key) {
-    case KEY_ESC:
-      QuitCommand(1);
-      return 0;
-    case KEY_ALT_X:  // the menu's "Quit Program"
-      QuitCommand(0);
-      return 0;
-    case KEY_TAB:
-      return PANEL_SWITCH_PANEL;
-    case KEY_CTRL_RETURN:
-      return PANEL_TOGGLE_SPLIT;
-    case '.':
-      if (!panel.findMode) return GoToParent(panel);
-      break;
-    case KEY_ENTER:
-      if (current != nullptr && IsDirectory(*current) && !panel.findMode) return EnterDirectory(*current);
-      break;
-    default:
-      break;
+int EnterDirectory(PanelState& panel, const FileEntry& entry) {
+  std::string name(EntryName(entry));
+  if (name == "..") return GoToParent(panel);
+  if (name == ".") return 0;
+  if (APIRET rc = DosSetCurrentDir(name)) {
+    // The entry may be gone: the directory is read again, and the cursor
+    // comes back to the entry when it is still there.
+    ReportError(rc, name);
+    DriveRecordOf(0).reselectName = name;
+    DriveRecordOf(0).reselectIndex = panel.cursorIndex;
   }
+  return PANEL_READ_NEW;
+}
+
+int PanelDispatch(int key, PanelState& panel, const FileEntry* current, std::string_view otherPath) {
+  key = NormalisePanelKey(key, panel, current);
+  if (key < 0) return 0;
+  int result = RunPanelCommand(key, panel, current, otherPath);
+  if (result >= 0) return result;
   if (Commands != nullptr) {
-    int result = Commands(key, panel, current, otherPath);
+    result = Commands(key, panel, current, otherPath);
     if (result >= 0) return result;
   }
+  SetAttr(PanelColour);
   return 0;
 }

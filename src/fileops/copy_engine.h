@@ -93,6 +93,11 @@ std::string AbsolutePath(std::string_view path);
 bool PathWithin(std::string_view inner, std::string_view outer);
 // Both paths name one existing file (also through another name of it).
 bool SameFile(std::string_view a, std::string_view b);
+// The copy of a tree into target would land inside the tree: target is the
+// tree or lies below it by name (PathWithin), or one of target's existing
+// directories is the tree's directory under another name (a second drive
+// mapped onto it, a link).
+bool TargetInsideTree(std::string_view target, std::string_view tree);
 // The text "Source and target are the same file" box.
 void ShowSameFile(std::string_view path);
 // The path shortened to fit width characters.

@@ -1,6 +1,7 @@
 // Copying one file: data, EAs, the three date/time stamps and the
 // attributes, with Retry on every failed call, a full disk treated as
 // such, and the old target kept until the new one is complete.
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -57,14 +58,15 @@ struct SourceEas {
   bool present = false;
 };
 
-void ReadSourceEas(std::string_view source, SourceEas& eas) {
-  FILESTATUS4 st4;
-  if (DosQueryPathInfo(source, FIL_QUERYEASIZE, st4) != NO_ERROR || st4.cbList <= 4) return;
+// The EAs of the open source, in one pass.
+void ReadSourceEas(HFILE hs, std::string_view source, SourceEas& eas) {
+  eas.list.clear();
+  eas.present = false;
   EAOP2 eaop;
   eaop.fpFEA2List = &eas.list;
-  APIRET rc = DosQueryPathInfo(source, FIL_QUERYALLEAS, eaop);
+  APIRET rc = DosQueryFileInfo(hs, FIL_QUERYALLEAS, eaop);
   if (rc != NO_ERROR) {
-    Tell(rc, "DosQueryPathInfo()", source);
+    Tell(rc, "DosQueryFileInfo()", source);
     eas.list.clear();
     return;
   }
@@ -95,13 +97,19 @@ struct Transfer {
   std::string_view source, target;
   CopyOptions options = 0;
   SourceEas* eas = nullptr;
-  std::vector<uint8_t>* buffer = nullptr;
 };
 
-// Opens the target side: the device itself, or a fresh temporary file in
-// the target's directory.  eaFallback tells that the EAs did not fit on
-// the create and must be set one by one.
-APIRET OpenTarget(const Transfer& x, bool device, std::string& writeName, HFILE& ht, bool& eaFallback) {
+constexpr int SAME_FILE = -1001;  // the existing target is the source itself
+
+// Opens the target side: the device itself, the new target under its own
+// name, or for an existing target a fresh temporary file in its
+// directory.  A new target is created only where nothing exists (never
+// replacing what may have appeared meanwhile); an existing one is first
+// compared with the source, and must be one that may be replaced.
+// eaFallback tells that the EAs did not fit on the create and must be set
+// one by one.
+APIRET OpenTarget(const Transfer& x, const FILEID& sourceId, bool device, std::string& writeName, HFILE& ht,
+                  bool& eaFallback) {
   for (;;) {
     uint32_t action = 0;
     APIRET rc;
@@ -110,16 +118,9 @@ APIRET OpenTarget(const Transfer& x, bool device, std::string& writeName, HFILE&
       rc = DosOpen(x.target, &ht, &action, 0, FILE_NORMAL, OPEN_ACTION_CREATE_IF_NEW | OPEN_ACTION_REPLACE_IF_EXISTS,
                    OPEN_ACCESS_WRITEONLY | OPEN_SHARE_DENYREADWRITE | OPEN_FLAGS_NOINHERIT, nullptr);
     } else {
-      // An existing target must be one that may be replaced: a directory
-      // or a read-only file is refused as its open would be.
-      FILESTATUS3 old;
+      bool exists = false;
       rc = NO_ERROR;
-      bool exists = DosQueryPathInfo(x.target, FIL_STANDARD, old) == NO_ERROR;
-      if (exists && (old.attrFile & (FILE_DIRECTORY | FILE_READONLY))) rc = ERROR_ACCESS_DENIED;
       for (int tries = 0; rc == NO_ERROR && tries < 100; ++tries) {
-        // A new target is written under its own name (created, never
-        // replacing what may have appeared meanwhile); an existing one
-        // under a scratch name until the copy is complete.
         writeName = exists ? ScratchName(DirPart(x.target), "TMP") : std::string(x.target);
         EAOP2 eaop;
         eaop.fpFEA2List = x.eas->present && !eaFallback ? &x.eas->list : nullptr;
@@ -134,10 +135,19 @@ APIRET OpenTarget(const Transfer& x, bool device, std::string& writeName, HFILE&
         }
         if (rc != ERROR_OPEN_FAILED) break;
         if (!exists) {
-          rc = ERROR_ACCESS_DENIED;  // the target appeared meanwhile: it is not replaced
-          break;
+          // The target exists: never the source itself, never a directory
+          // or a read-only file (refused as their open would be).
+          FILEID id;
+          if (DosQueryPathId(x.target, id) == NO_ERROR && id == sourceId) return SAME_FILE;
+          FILESTATUS3 old;
+          if (DosQueryPathInfo(x.target, FIL_STANDARD, old) == NO_ERROR &&
+              (old.attrFile & (FILE_DIRECTORY | FILE_READONLY))) {
+            rc = ERROR_ACCESS_DENIED;
+            break;
+          }
+          exists = true;
         }
-        rc = NO_ERROR;  // the scratch name was taken: another one
+        rc = NO_ERROR;  // the name was taken: a scratch name (or another one)
       }
     }
     if (rc == NO_ERROR) return NO_ERROR;
@@ -145,27 +155,27 @@ APIRET OpenTarget(const Transfer& x, bool device, std::string& writeName, HFILE&
   }
 }
 
-// Puts the finished temporary file in the target's place.  When a target
-// exists it is first moved aside, and moved back when the new file cannot
-// take its name; only then is the old one deleted.
+// Puts the finished temporary file in the target's place in one step.
 APIRET PutInPlace(std::string_view temp, std::string_view target) {
-  FILESTATUS3 old;
-  bool exists = DosQueryPathInfo(target, FIL_STANDARD, old) == NO_ERROR;
-  std::string aside;
-  if (exists) {
-    aside = ScratchName(DirPart(target), "OLD");
-    if (APIRET rc = DosMove(target, aside)) return rc;
-  }
   APIRET rc = copytest::RenameFault();
-  if (rc == NO_ERROR) rc = DosMove(temp, target);
-  if (rc != NO_ERROR) {
-    if (exists) DosMove(aside, target);
-    return rc;
+  if (rc == NO_ERROR) rc = DosMoveReplace(temp, target);
+  return rc;
+}
+
+// The dates and attributes of the source onto the open target.  The
+// stored bits need EAs; the dates and the read-only bit do not.
+int SetTargetInfo(const Transfer& x, HFILE ht, const FILESTATUS3& info) {
+  FILESTATUS3 set = info;
+  set.attrFile = info.attrFile & ~FILE_DIRECTORY;
+  APIRET rc = DosSetFileInfo(ht, FIL_STANDARD, set);
+  if (rc == NO_ERROR) return 0;
+  set.attrFile &= FILE_READONLY;
+  if (DosSetFileInfo(ht, FIL_STANDARD, set) != NO_ERROR) {
+    Tell(rc, "DosSetFileInfo()", x.target);
+    return static_cast<int>(rc);
   }
-  if (exists) {
-    if (APIRET del = RemoveScratch(aside)) Tell(del, "DosDelete()", aside);
-  }
-  return NO_ERROR;
+  Tell(rc, "Attributes not copied", x.target);
+  return 0;
 }
 
 int CopyOnce(const Transfer& x) {
@@ -173,33 +183,43 @@ int CopyOnce(const Transfer& x) {
   for (;;) {
     uint32_t action = 0;
     APIRET rc = DosOpen(x.source, &hs, &action, 0, FILE_NORMAL, OPEN_ACTION_OPEN_IF_EXISTS | OPEN_ACTION_FAIL_IF_NEW,
-                        OPEN_ACCESS_READONLY | OPEN_SHARE_DENYNONE | OPEN_FLAGS_NOINHERIT, nullptr);
+                        OPEN_ACCESS_READONLY | OPEN_SHARE_DENYNONE | OPEN_FLAGS_NOINHERIT | OPEN_FLAGS_SEQUENTIAL,
+                        nullptr);
     if (rc == NO_ERROR) break;
     if (SkippedSystemFile(x.source)) return 0;
     if (!Retry(rc, "DosOpen()", x.source)) return static_cast<int>(rc);
   }
   FILESTATUS3 info;
-  if (APIRET rc = DosQueryFileInfo(hs, FIL_STANDARD, info)) {
-    Tell(rc, "DosQueryFileInfo()", x.source);
+  FILEID sourceId;
+  APIRET qrc = DosQueryFileInfo(hs, FIL_STANDARD, info);
+  if (qrc == NO_ERROR) qrc = DosQueryFileId(hs, sourceId);
+  if (qrc != NO_ERROR) {
+    Tell(qrc, "DosQueryFileInfo()", x.source);
     DosClose(hs);
-    return static_cast<int>(rc);
+    return static_cast<int>(qrc);
   }
-
   bool device = IsDeviceName(x.target) || (x.target.size() == 5 && x.target.back() == ':' && IsDeviceName(x.target.substr(0, 4)));
+  if (!device) ReadSourceEas(hs, x.source, *x.eas);
+
   std::string writeName;
   HFILE ht = 0;
   bool eaFallback = false;
-  if (APIRET rc = OpenTarget(x, device, writeName, ht, eaFallback)) {
+  if (APIRET rc = OpenTarget(x, sourceId, device, writeName, ht, eaFallback)) {
     DosClose(hs);
+    if (static_cast<int>(rc) == SAME_FILE) {
+      ShowSameFile(x.target);
+      return static_cast<int>(COPY_SAME_FILE);
+    }
     return static_cast<int>(rc);
   }
   ++Stats.files;
 
   FileProgress p;
   p.startMs = CopyMsCount();
-  uint32_t chunk = CHUNK_FIRST;
-  uint8_t* buf = x.buffer->data();
-  uint64_t readPos = 0, writePos = 0;
+  // A file that fits in one cycle goes in one.
+  uint32_t chunk = info.cbFile > CHUNK_FIRST && info.cbFile <= CHUNK_LARGEST ? static_cast<uint32_t>(info.cbFile)
+                                                                               : CHUNK_FIRST;
+  uint64_t pos = 0;
   int result = 0;
   bool full = false;
   for (;;) {
@@ -208,50 +228,42 @@ int CopyOnce(const Transfer& x) {
       result = CANCELLED;
       break;
     }
-    uint32_t got = 0;
+    FILECOPYDATA moved;
     APIRET rc;
     for (;;) {
-      rc = copytest::ReadFault(readPos, chunk);
-      if (rc == NO_ERROR) rc = DosRead(hs, buf, chunk, &got);
+      rc = copytest::ReadFault(pos, chunk);
+      if (rc == NO_ERROR) {
+        rc = copytest::WriteFault(pos, chunk);
+        if (rc != NO_ERROR) moved.writeSide = true;
+      }
+      if (rc == NO_ERROR) rc = DosCopyFileData(hs, ht, chunk, moved);
       if (rc == NO_ERROR) break;
-      if (!Retry(rc, "DosRead()", x.source)) break;
-      DosSetFilePtr(hs, static_cast<int64_t>(readPos), FILE_BEGIN, nullptr);
+      if (!Retry(rc, moved.writeSide ? "DosWrite()" : "DosRead()", moved.writeSide ? x.target : x.source)) break;
+      // Both files back to where this cycle started.
+      DosSetFilePtr(hs, static_cast<int64_t>(pos), FILE_BEGIN, nullptr);
+      DosSetFilePtr(ht, static_cast<int64_t>(pos), FILE_BEGIN, nullptr);
+      moved = FILECOPYDATA{};
     }
     if (rc != NO_ERROR) {
       result = static_cast<int>(rc);
       break;
     }
-    if (got == 0) break;
-    readPos += got;
-    uint32_t written = 0;
-    for (;;) {
-      rc = copytest::WriteFault(writePos, got);
-      if (rc == NO_ERROR) rc = DosWrite(ht, buf, got, &written);
-      if (rc == NO_ERROR) break;
-      if (!Retry(rc, "DosWrite()", x.target)) break;
-      DosSetFilePtr(ht, static_cast<int64_t>(writePos), FILE_BEGIN, nullptr);
-    }
-    if (rc != NO_ERROR) {
-      result = static_cast<int>(rc);
-      break;
-    }
-    if (written < got) {
+    pos += moved.cbCopied;
+    p.bytes += moved.cbCopied;
+    Stats.totalBytes += moved.cbCopied;
+    if (moved.full) {
       full = true;
       result = ERROR_DISK_FULL;
       break;
     }
-    writePos += written;
-    p.bytes += written;
-    Stats.totalBytes += written;
-    chunk = CopyProgressCycle(p, cycleStart, written, chunk);
+    if (moved.cbCopied == 0) break;
+    uint32_t next = CopyProgressCycle(p, cycleStart, moved.cbCopied, chunk);
+    // At the top rate the transfers keep growing: the system moves the
+    // data, and fewer, larger cycles cost less.  Cancel is still asked
+    // between them.
+    if (next >= CHUNK_LARGEST && chunk >= CHUNK_LARGEST) next = std::min<uint32_t>(chunk * 2, CHUNK_BULK_LARGEST);
+    chunk = next;
   }
-
-  APIRET closeRc = DosClose(ht);
-  if (result == 0 && closeRc != NO_ERROR) {
-    Tell(closeRc, "DosClose()", x.target);
-    result = static_cast<int>(closeRc);
-  }
-  DosClose(hs);
 
   if (result == 0 && !device) {
     if (eaFallback) {
@@ -259,23 +271,19 @@ int CopyOnce(const Transfer& x) {
       std::string lost = SetEasOneByOne(writeName, x.eas->list, eaRc);
       if (!lost.empty()) Tell(eaRc, "EAs not copied: " + lost, x.target);
     }
-    FILESTATUS3 set = info;
-    set.attrFile = info.attrFile & ~FILE_DIRECTORY;
-    if (APIRET rc = DosSetPathInfo(writeName, FIL_STANDARD, set, x.eas->present ? DSPI_WRTTHRU : 0)) {
-      // The stored bits need EAs; the dates and the read-only bit do not.
-      set.attrFile &= FILE_READONLY;
-      if (DosSetPathInfo(writeName, FIL_STANDARD, set, 0) != NO_ERROR) {
-        Tell(rc, "DosSetPathInfo()", x.target);
-        result = static_cast<int>(rc);
-      } else {
-        Tell(rc, "Attributes not copied", x.target);
-      }
-    }
-    if (result == 0 && writeName != x.target) {
-      if (APIRET rc = PutInPlace(writeName, x.target)) {
-        Tell(rc, "DosMove()", x.target);
-        result = static_cast<int>(rc);
-      }
+    result = SetTargetInfo(x, ht, info);
+  }
+  APIRET closeRc = DosClose(ht);
+  if (result == 0 && closeRc != NO_ERROR) {
+    Tell(closeRc, "DosClose()", x.target);
+    result = static_cast<int>(closeRc);
+  }
+  DosClose(hs);
+
+  if (result == 0 && !device && writeName != x.target) {
+    if (APIRET rc = PutInPlace(writeName, x.target)) {
+      Tell(rc, "DosMove()", x.target);
+      result = static_cast<int>(rc);
     }
   }
   if (result != 0 && !device) RemoveScratch(writeName);
@@ -293,15 +301,9 @@ int CopyOnce(const Transfer& x) {
 }  // namespace
 
 int CopyFile(std::string_view source, std::string_view target, CopyOptions options) {
-  if (SameFile(source, target)) {
-    ShowSameFile(target);
-    return static_cast<int>(COPY_SAME_FILE);
-  }
-  std::vector<uint8_t> buffer(TRANSFER_BUFFER);
   SourceEas eas;
-  ReadSourceEas(source, eas);
   CopyShowFileStart(source, target);
-  Transfer x{source, target, options, &eas, &buffer};
+  Transfer x{source, target, options, &eas};
   for (;;) {
     int rc = CopyOnce(x);
     if (rc != RESTART) return rc;

@@ -5,9 +5,10 @@
 #include <string>
 #include <string_view>
 
-constexpr uint32_t TRANSFER_BUFFER = 65536;
 constexpr uint32_t CHUNK_FIRST = 4096;
 constexpr uint32_t CHUNK_LARGEST = 64512;
+// Transfers made by the system grow beyond the largest chunk up to this.
+constexpr uint32_t CHUNK_BULK_LARGEST = 8u << 20;
 
 // Per file: its start time, its bytes and the current rate last computed
 // and shown (bytes per millisecond, or per second after a slow cycle).

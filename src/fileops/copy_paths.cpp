@@ -139,30 +139,32 @@ bool IsExistingDirectory(std::string_view path) {
   return rc == NO_ERROR && found == 1 && (buf.attrFile & FILE_DIRECTORY) != 0;
 }
 
-// Two names of one file: the same absolute name, or a file that the open
-// of the other already holds.  The second test uses the share modes: while
-// a is open for reading, an open of b that refuses readers fails only when
-// b is a itself (checked first without a open, so another program reading
-// b is not taken for the same file).
+// Two names of one file: the same identity (one file reached through
+// another drive mapped onto its directory, a hard link or a link).
 bool SameFile(std::string_view a, std::string_view b) {
   if (IsDeviceName(a) || IsDeviceName(b)) return false;
-  FILESTATUS3 st;
-  if (DosQueryPathInfo(b, FIL_STANDARD, st) != NO_ERROR) return false;
-  if (UpperStr(AbsolutePath(a)) == UpperStr(AbsolutePath(b))) return DosQueryPathInfo(a, FIL_STANDARD, st) == NO_ERROR;
-  auto openRead = [](std::string_view path, uint32_t share, HFILE& h) {
-    uint32_t action = 0;
-    return DosOpen(path, &h, &action, 0, FILE_NORMAL, OPEN_ACTION_OPEN_IF_EXISTS | OPEN_ACTION_FAIL_IF_NEW,
-                   OPEN_ACCESS_READONLY | share | OPEN_FLAGS_NOINHERIT, nullptr);
-  };
-  HFILE hb = 0;
-  if (openRead(b, OPEN_SHARE_DENYREAD, hb) != NO_ERROR) return false;
-  DosClose(hb);
-  HFILE ha = 0;
-  if (openRead(a, OPEN_SHARE_DENYNONE, ha) != NO_ERROR) return false;
-  APIRET rc = openRead(b, OPEN_SHARE_DENYREAD, hb);
-  if (rc == NO_ERROR) DosClose(hb);
-  DosClose(ha);
-  return rc == ERROR_SHARING_VIOLATION;
+  FILEID ia, ib;
+  if (DosQueryPathId(b, ib) != NO_ERROR || DosQueryPathId(a, ia) != NO_ERROR) return false;
+  return ia == ib;
+}
+
+bool TargetInsideTree(std::string_view target, std::string_view tree) {
+  if (PathWithin(target, tree)) return true;
+  // By identity: the tree directory itself met on the way up from the
+  // target, through whatever names lead there.
+  FILEID treeId;
+  if (DosQueryPathId(tree, treeId) != NO_ERROR) return false;
+  std::string p = AbsolutePath(target);
+  for (;;) {
+    FILEID id;
+    if (DosQueryPathId(p, id) == NO_ERROR && id == treeId) return true;
+    std::string_view dir = DirPart(p);
+    if (dir.empty()) return false;
+    std::string up(dir);
+    if (up.size() > 1 && up.back() == '\\' && !(up.size() == 3 && up[1] == ':')) up.pop_back();
+    if (up == p || up.empty()) return false;
+    p = up;
+  }
 }
 
 void ShowSameFile(std::string_view path) {

@@ -1,4 +1,6 @@
 // Copying a directory tree and creating directory paths.
+#include <vector>
+
 #include "core/input.h"
 #include "core/messages.h"
 #include "core/panel_state.h"
@@ -8,8 +10,6 @@
 #include "ui/screen.h"
 
 namespace {
-
-constexpr uint32_t FIND_ALL = FILE_DIRECTORY | FILE_SYSTEM | FILE_HIDDEN | FILE_READONLY;
 
 bool IsSep(char c) { return c == '\\' || c == '/'; }
 
@@ -64,67 +64,81 @@ void CarryDirectoryInfo(std::string_view sourceDir, std::string_view target) {
 }
 
 struct TreeWalk {
-  std::string start;     // the directory the copy started at
   CopyOptions options = 0;
   bool multi = true;
 };
 
-int CopyLevel(TreeWalk& walk, const std::string& dir, const std::string& targetDir) {
+// Why an entry that holds no data of its own is left out.
+const char* SpecialText(uint32_t type) {
+  switch (type) {
+    case PATH_TYPE_FIFO: return "Named pipe not copied";
+    case PATH_TYPE_SOCKET: return "Socket not copied";
+    default: return "Device not copied";
+  }
+}
+
+int CopyOneFile(TreeWalk& walk, const std::string& src, const std::string& tgt) {
+  int answer = 0;
+  if (Confirm && StillConfirming) answer = AskOverwrite(src, tgt, walk.multi);
+  if (answer == 'R') StillConfirming = false;
+  if (answer == 27) return CANCELLED;
+  if (answer != 0 && answer != 'Y' && answer != 'R') return 0;
+  int result = CopyFile(src, tgt, walk.options);
+  if (result == 0 && EscPending()) result = AskContinue() ? 0 : CANCELLED;
+  if (result > 0 && AskContinue()) result = 0;
+  return result;
+}
+
+// A link is copied as a link, never followed.
+int CopyOneLink(const std::string& src, const std::string& tgt) {
+  for (;;) {
+    APIRET rc = DosCopyLink(src, tgt);
+    if (rc == NO_ERROR) return 0;
+    if (ReportError(rc, "DosCopyLink()||" + Shortened(tgt, 60), ERR_RETRY) == 'Y') continue;
+    return AskContinue() ? 0 : static_cast<int>(rc);
+  }
+}
+
+// One directory: h is the source directory held open, dir its path.
+int CopyLevel(TreeWalk& walk, HDIRH h, const std::string& dir, const std::string& targetDir) {
   if (APIRET rc = CreateDirPath(dir, targetDir, walk.options)) return static_cast<int>(rc);
   CopyShowTreeDir(dir);
 
-  HDIR h = HDIR_CREATE;
-  FILEFINDBUF4 buf;
-  uint32_t found = 1;
-  APIRET frc = DosFindFirst(JoinPath(dir, "*"), &h, FIND_ALL, buf, &found);
-  if (frc != NO_ERROR) {
-    if (frc == ERROR_NO_MORE_FILES) return 0;
-    ReportError(frc, "DosFindFirst()||" + Shortened(dir, 60));
-    return static_cast<int>(frc);
+  std::vector<DIRENTRYH> entries;
+  if (APIRET rc = DosReadDir(h, entries)) {
+    // The listing of this directory cannot go on; the user decides
+    // whether the rest of the tree is copied.
+    if (ErrorBox(rc, "DosFindNext()||Last copied Path: " + Shortened(dir, 60), ERR_ASK_CONTINUE, 0) != 'Y')
+      return static_cast<int>(rc);
   }
   int result = 0;
-  for (;;) {
-    std::string name(buf.achName, buf.cchName);
-    if (name != "." && name != "..") {
-      std::string src = JoinPath(dir, name);
-      std::string tgt = JoinPath(targetDir, name);
-      if (buf.attrFile & FILE_DIRECTORY) {
-        switch (DosWalkCheck(walk.start, src)) {
-          case WALK_ENTER:
-            result = CopyLevel(walk, src, tgt);
-            CopyShowTreeDir(dir);
-            break;
-          case WALK_IS_LINK: NotCopied("Symbolic link not copied", src); break;
-          case WALK_OTHER_FILE_SYSTEM: NotCopied("Other file system not entered", src); break;
-          case WALK_SYSTEM_TREE: NotCopied("System directory not entered", src); break;
-          default: break;  // gone meanwhile
-        }
-      } else {
-        int answer = 0;
-        if (Confirm && StillConfirming) answer = AskOverwrite(src, tgt, walk.multi);
-        if (answer == 'R') StillConfirming = false;
-        if (answer == 27) {
-          result = CANCELLED;
-        } else if (answer == 0 || answer == 'Y' || answer == 'R') {
-          result = CopyFile(src, tgt, walk.options);
-          if (result == 0 && EscPending()) result = AskContinue() ? 0 : CANCELLED;
-          if (result > 0 && AskContinue()) result = 0;
-        }
+  for (const DIRENTRYH& e : entries) {
+    std::string src = JoinPath(dir, e.name);
+    std::string tgt = JoinPath(targetDir, e.name);
+    if (e.type == PATH_TYPE_DIRECTORY) {
+      HDIRH sub = 0;
+      uint32_t walkRc = WALK_NOT_DIRECTORY;
+      DosOpenDirAt(h, e.name, &sub, &walkRc);
+      switch (walkRc) {
+        case WALK_ENTER:
+          result = CopyLevel(walk, sub, src, tgt);
+          DosCloseDir(sub);
+          CopyShowTreeDir(dir);
+          break;
+        case WALK_IS_LINK: result = CopyOneLink(src, tgt); break;
+        case WALK_OTHER_FILE_SYSTEM: NotCopied("Other file system not entered", src); break;
+        case WALK_SYSTEM_TREE: NotCopied("System directory not entered", src); break;
+        default: break;  // gone meanwhile
       }
-      if (result != 0) break;
+    } else if (e.type == PATH_TYPE_LINK) {
+      result = CopyOneLink(src, tgt);
+    } else if (PathTypeIsSpecial(e.type)) {
+      NotCopied(SpecialText(e.type), src);
+    } else {
+      result = CopyOneFile(walk, src, tgt);
     }
-    found = 1;
-    frc = DosFindNext(h, buf, &found);
-    if (frc == ERROR_NO_MORE_FILES) break;
-    if (frc != NO_ERROR) {
-      // The listing of this directory cannot go on; the user decides
-      // whether the rest of the tree is copied.
-      if (ErrorBox(frc, "DosFindNext()||Last copied Path: " + Shortened(dir, 60), ERR_ASK_CONTINUE, 0) != 'Y')
-        result = static_cast<int>(frc);
-      break;
-    }
+    if (result != 0) break;
   }
-  DosFindClose(h);
   return result;
 }
 
@@ -133,14 +147,26 @@ int CopyLevel(TreeWalk& walk, const std::string& dir, const std::string& targetD
 int CopyTree(std::string_view sourceBase, std::string_view name, std::string_view target, CopyOptions options) {
   std::string src = JoinPath(sourceBase, name);
   std::string tgt = JoinPath(target, name);
-  if (PathWithin(tgt, src)) {
+  if (TargetInsideTree(tgt, src)) {
     ShowMessage(2106, "", 0);
     return 0;
   }
   TreeWalk walk;
-  walk.start = src;
   walk.options = options;
-  return CopyLevel(walk, src, tgt);
+  HDIRH h = 0;
+  uint32_t walkRc = WALK_NOT_DIRECTORY;
+  APIRET rc = DosOpenDir(src, &h, &walkRc);
+  switch (walkRc) {
+    case WALK_ENTER: break;
+    case WALK_IS_LINK: return CopyOneLink(src, tgt);
+    case WALK_SYSTEM_TREE: NotCopied("System directory not entered", src); return 0;
+    default:
+      ReportError(rc, "DosFindFirst()||" + Shortened(src, 60));
+      return static_cast<int>(rc);
+  }
+  int result = CopyLevel(walk, h, src, tgt);
+  DosCloseDir(h);
+  return result;
 }
 
 APIRET CreateDirPath(std::string_view sourceDir, std::string_view target, CopyOptions options) {

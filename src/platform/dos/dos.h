@@ -251,6 +251,12 @@ APIRET DosDeleteDir(std::string_view path);
 APIRET DosCreateDir(std::string_view path, EAOP2* peaop);
 // Renames or moves within one drive; never replaces an existing target.
 APIRET DosMove(std::string_view oldPath, std::string_view newPath);
+// Renames within one drive and replaces an existing target in one step:
+// nobody ever sees the target missing.  A read-only target or a directory
+// target gives 5, one that another open holds 32; a link as target is
+// replaced itself (never what it points to).  A directory as source moves
+// as DosMove moves it (never replacing).  Otherwise as DosMove.
+APIRET DosMoveReplace(std::string_view oldPath, std::string_view newPath);
 // Applies the wildcards of edit ('*', '?') to source (level 1).
 APIRET DosEditName(uint32_t level, std::string_view source, std::string_view edit, std::string& target);
 
@@ -343,6 +349,23 @@ constexpr APIRET ERROR_BAD_NET_NAME = 67;
 using UncResolveFn = APIRET (*)(std::string_view server, std::string_view share, std::string& hostRoot);
 void DosSetUncResolver(UncResolveFn fn);
 
+// ---- Rights and space on network paths ------------------------------------------
+// The LAN service also decides what the caller may do through a network
+// path (its access control lists) and how far a file there may grow (the
+// size limits of its directories).  path is the program path
+// ("\\SERVER\SHARE\DIR\FILE") of the object; op what is done to it.  A
+// nonzero code refuses the operation (5 access denied, 112 disk full).
+// Without registered checks only the share's own rules apply.
+constexpr uint32_t NET_FILE_READ = 1;     // open for reading
+constexpr uint32_t NET_FILE_WRITE = 2;    // open for writing, or replace
+constexpr uint32_t NET_FILE_CREATE = 3;   // create a file or directory
+constexpr uint32_t NET_FILE_DELETE = 4;   // delete or rename away
+constexpr uint32_t NET_FILE_LIST = 5;     // list a directory
+using NetFileCheckFn = APIRET (*)(std::string_view path, uint32_t op);
+// Called before a write makes the file at path grow by growBytes.
+using NetSpaceCheckFn = APIRET (*)(std::string_view path, uint64_t growBytes);
+void DosSetNetFileChecks(NetFileCheckFn rights, NetSpaceCheckFn space);
+
 // ---- Printer devices ------------------------------------------------------------
 // "LPT1".."LPT9" (also "LPTn:" and "\DEV\LPTn") open as print devices: what
 // is written is collected and handed to the spooler when the handle closes
@@ -367,3 +390,83 @@ uint32_t DosWalkCheck(std::string_view startDir, std::string_view dir);
 inline bool DosWalkMayEnter(std::string_view startDir, std::string_view dir) {
   return DosWalkCheck(startDir, dir) == WALK_ENTER;
 }
+
+// ---- What an entry is ---------------------------------------------------------------
+// The kind of an entry itself (a final symbolic link is not followed).
+constexpr uint32_t PATH_TYPE_FILE = 0;
+constexpr uint32_t PATH_TYPE_DIRECTORY = 1;
+constexpr uint32_t PATH_TYPE_LINK = 2;
+constexpr uint32_t PATH_TYPE_FIFO = 3;
+constexpr uint32_t PATH_TYPE_SOCKET = 4;
+constexpr uint32_t PATH_TYPE_DEVICE = 5;   // a character or block device
+// True for the kinds that hold no data of their own to copy.
+inline bool PathTypeIsSpecial(uint32_t type) { return type >= PATH_TYPE_FIFO; }
+APIRET DosQueryPathType(std::string_view path, uint32_t* pType);
+
+// The identity of a file: equal for two names of one file (another drive
+// mapped onto the same directory, a hard link, a link followed), different
+// for different files.  Only comparable within one run of the program.
+struct FILEID {
+  uint64_t volume = 0;
+  uint64_t file = 0;
+  bool operator==(const FILEID&) const = default;
+};
+// Of what the path names (a final link is followed; a dangling link gives
+// its own identity).
+APIRET DosQueryPathId(std::string_view path, FILEID& id);
+APIRET DosQueryFileId(HFILE h, FILEID& id);
+
+// Copies a symbolic link as a link: the new entry points where the old one
+// does, with the old one's dates.  The target name must not exist (5).  A
+// source that is not a link gives 87.
+APIRET DosCopyLink(std::string_view source, std::string_view target);
+
+// ---- Data between two open files -------------------------------------------------------
+// Every EA of an open file as an FEA2 list (level 4).
+APIRET DosQueryFileInfo(HFILE h, uint32_t level, EAOP2& eaop);
+// Moves up to cb bytes from the current position of hSrc to the current
+// position of hDst, inside the system where it can (no copy through the
+// caller), else through a buffer of the platform; both positions advance
+// by what was copied.  Nothing left to read: NO_ERROR with cbCopied 0.  A
+// full disk: NO_ERROR with `full` set (cbCopied tells how far it got).  An
+// error gives its code, with `writeSide` set when writing failed; the
+// positions are then undefined, and a caller that tries again sets both.
+struct FILECOPYDATA {
+  uint32_t cbCopied = 0;
+  bool full = false;
+  bool writeSide = false;
+};
+APIRET DosCopyFileData(HFILE hSrc, HFILE hDst, uint32_t cb, FILECOPYDATA& result);
+
+// ---- Directories by handle -----------------------------------------------------------
+// A walk that deletes (or copies) a tree holds its directories open and
+// names entries relative to them: no path is resolved twice, the current
+// directory never matters, and a directory renamed or replaced by a link
+// meanwhile cannot send the walk elsewhere.  An open directory remembers
+// the file system its walk started on.
+using HDIRH = uint32_t;
+struct DIRENTRYH {
+  std::string name;       // CP437, as DosFindFirst shows it
+  uint32_t type = PATH_TYPE_FILE;
+  uint32_t attrFile = 0;  // FILE_DIRECTORY, FILE_READONLY; FILE_HIDDEN for a dot name
+};
+// Opens a directory by path as the start of a walk.  *pWalk (when given)
+// is the walk answer: WALK_ENTER with the handle, else the reason it was
+// not opened (WALK_IS_LINK for a final link, WALK_SYSTEM_TREE,
+// WALK_NOT_DIRECTORY) and the return code 5 (3 when missing).
+APIRET DosOpenDir(std::string_view path, HDIRH* ph, uint32_t* pWalk);
+// Opens the subdirectory name of an open directory, never through a link
+// and never onto another file system: WALK_IS_LINK, WALK_OTHER_FILE_SYSTEM,
+// WALK_SYSTEM_TREE and WALK_NOT_DIRECTORY come back with 5 and no handle.
+APIRET DosOpenDirAt(HDIRH parent, std::string_view name, HDIRH* ph, uint32_t* pWalk);
+// Every entry of an open directory except "." and "..", in the host's order.
+APIRET DosReadDir(HDIRH h, std::vector<DIRENTRYH>& entries);
+// Deletes the entry name of an open directory: a file, link or other
+// non-directory, or with DELETE_AT_DIRECTORY an empty directory (145 when
+// not empty, 16 the current directory of a drive).  A read-only entry
+// gives 5 unless DELETE_AT_READONLY says the user agreed; another open
+// holding a file gives 32.  A link is removed itself.
+constexpr uint32_t DELETE_AT_DIRECTORY = 1;
+constexpr uint32_t DELETE_AT_READONLY = 2;
+APIRET DosDeleteAt(HDIRH h, std::string_view name, uint32_t flags);
+APIRET DosCloseDir(HDIRH h);

@@ -86,6 +86,10 @@ APIRET ResolveDirAndPattern(std::string_view spec, Resolved& dir, std::string& p
 std::string HostToProgramPath(std::string_view hostPath);
 // Joins a host directory and a name.
 std::string JoinHost(std::string_view dir, std::string_view name);
+// The LAN service's checks of an operation through a network path (0 for
+// a path of a local drive or when no checks are registered).
+APIRET NetFileCheck(const Resolved& r, uint32_t op);
+APIRET NetSpaceCheck(std::string_view programPath, uint64_t growBytes);
 
 // ---- Attributes, dates, EAs ---------------------------------------------------------------
 // The private EA that holds the stored attribute bits and a set creation date.
@@ -204,6 +208,14 @@ bool FileInUseByOthers(const std::string& hostPath);
 // True when the host directory is the current directory of a drive or lies
 // above one.
 bool IsCurrentDirOfAnyDrive(const std::string& hostPath);
+// FileInUseByOthers for the entry name of an open directory (never
+// following a link).
+bool FileInUseByOthersAt(int dirfd, const char* name);
+// The process, system and device trees of the host (by path, canonical
+// path, or the file system of fd when fd >= 0 else of the path).
+bool InSystemTree(const std::string& host, int fd);
+// The PATH_TYPE_* kind of a stat mode.
+uint32_t PathTypeOf(mode_t mode);
 
 // ---- Test switches (see dos_testing.h) --------------------------------------------------------
 bool XattrsDisabled();
@@ -212,6 +224,8 @@ bool XattrsDisabled();
 int64_t WriteBudget();
 void ConsumeWriteBudget(uint64_t n);
 uint32_t FsQueryDelayMs();
+// The fault DosMoveReplace reports instead of renaming (0 = none).
+APIRET MoveReplaceFault();
 uint32_t FsQueryTimeoutMs();
 
 }  // namespace dosimpl

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "platform/dos/dos.h"
+
 // After `bytes` more bytes, writes behave as on a full disk (a short write).
 void DosTestFailWritesAfter(uint64_t bytes);
 // Behave as a file system without user extended attributes.
@@ -12,5 +14,8 @@ void DosTestDisableXattrs(bool disabled);
 // File system queries take delayMs before they start, and give up after
 // timeoutMs (0 = the normal time limit).
 void DosTestSetFsQueryDelay(uint32_t delayMs, uint32_t timeoutMs);
+// DosMoveReplace fails with rc after all its checks, before it renames
+// (0 = no fault).
+void DosTestFailMoveReplace(APIRET rc);
 // Back to normal behaviour.
 void DosTestClearFaults();

@@ -16,6 +16,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <map>
@@ -65,8 +66,10 @@ struct OpenFile {
   bool read = false;
   bool write = false;
   Device device = Device::None;
+  bool noKernelCopy = false;   // copy_file_range refused this file once
   uint32_t unit = 0;      // LPTn / COMn
   std::vector<uint8_t> spool;
+  std::string netPath;    // program path when opened through a network path
   ~OpenFile() {
     if (markFd >= 0) close(markFd);
     if (fd >= 0) close(fd);
@@ -237,6 +240,16 @@ bool FileInUseByOthers(const std::string& hostPath) {
   return used;
 }
 
+bool FileInUseByOthersAt(int dirfd, const char* name) {
+  int fd = openat(dirfd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  bool used = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+              (OthersMark(fd, MARK_READ) || OthersMark(fd, MARK_WRITE));
+  close(fd);
+  return used;
+}
+
 }  // namespace dosimpl
 
 void DosSetPrintSpooler(PrintSpoolFn fn) { spooler = fn; }
@@ -262,8 +275,20 @@ APIRET DosOpen(std::string_view path, HFILE* ph, uint32_t* pulAction, uint64_t c
   Resolved r;
   if (APIRET rc = ResolvePath(path, LastPart::Lookup, r)) return rc;
   if (r.isRoot) return ERROR_ACCESS_DENIED;
+  // Through a share the server's rights decide first: reading and writing
+  // an existing file, or creating a new one.
+  if (!r.shareRoot.empty()) {
+    bool changes = r.found && (write || ifExists == OPEN_ACTION_REPLACE_IF_EXISTS);
+    if (r.found && read)
+      if (APIRET rc = NetFileCheck(r, NET_FILE_READ)) return rc;
+    if (changes)
+      if (APIRET rc = NetFileCheck(r, NET_FILE_WRITE)) return rc;
+    if (!r.found && ifNew == 1)
+      if (APIRET rc = NetFileCheck(r, NET_FILE_CREATE)) return rc;
+  }
   auto f = std::make_unique<OpenFile>();
   f->host = r.host;
+  if (!r.shareRoot.empty()) f->netPath = r.program;
   f->read = read;
   f->write = write;
   uint32_t action;
@@ -286,6 +311,7 @@ APIRET DosOpen(std::string_view path, HFILE* ph, uint32_t* pulAction, uint64_t c
     if (fstat(f->fd, &now) != 0 || !S_ISREG(now.st_mode)) return ERROR_ACCESS_DENIED;
     fcntl(f->fd, F_SETFL, fcntl(f->fd, F_GETFL) & ~O_NONBLOCK);
     if (APIRET rc = TakeShareMarks(*f, share)) return rc;
+    if ((openMode & OPEN_FLAGS_SEQUENTIAL) && !changes) posix_fadvise(f->fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     if (replace) {
       if (ftruncate(f->fd, 0) != 0 || (cbFile && ftruncate(f->fd, static_cast<off_t>(cbFile)) != 0))
         return ErrnoToRc(errno);
@@ -366,6 +392,18 @@ APIRET DosWrite(HFILE h, const void* buf, uint32_t cb, uint32_t* pcbActual) {
     return NO_ERROR;
   }
   uint32_t want = cb;
+  if (!f->netPath.empty()) {
+    // A file on a share may grow only as far as the size limits of its
+    // directories allow: a write that would pass one writes nothing.
+    struct stat st {};
+    off_t pos = lseek(f->fd, 0, SEEK_CUR);
+    if (pos >= 0 && fstat(f->fd, &st) == 0) {
+      uint64_t end = static_cast<uint64_t>(pos) + want;
+      uint64_t size = static_cast<uint64_t>(st.st_size);
+      if (end > size)
+        if (APIRET rc = NetSpaceCheck(f->netPath, end - size)) return rc;
+    }
+  }
   int64_t budget = WriteBudget();
   if (budget >= 0 && budget < static_cast<int64_t>(want)) want = static_cast<uint32_t>(budget);
   uint32_t done = 0;
@@ -406,6 +444,11 @@ APIRET DosSetFileSize(HFILE h, uint64_t size) {
   if (!f) return ERROR_INVALID_HANDLE;
   if (!f->write) return ERROR_ACCESS_DENIED;
   if (f->device != Device::None) return NO_ERROR;
+  if (!f->netPath.empty()) {
+    struct stat st {};
+    if (fstat(f->fd, &st) == 0 && size > static_cast<uint64_t>(st.st_size))
+      if (APIRET rc = NetSpaceCheck(f->netPath, size - static_cast<uint64_t>(st.st_size))) return rc;
+  }
   if (ftruncate(f->fd, static_cast<off_t>(size)) != 0) return ErrnoToRc(errno);
   return NO_ERROR;
 }
@@ -438,4 +481,83 @@ APIRET DosClose(HFILE h) {
     if (close(fd) != 0 && errno != EINTR) return ErrnoToRc(errno);
   }
   return NO_ERROR;
+}
+
+namespace {
+
+// The buffered form of DosCopyFileData: through DosRead and DosWrite, so
+// devices, the printer spool and the test switches behave as they do there.
+APIRET CopyThroughBuffer(HFILE hSrc, HFILE hDst, uint32_t cb, FILECOPYDATA& r) {
+  constexpr uint32_t PIECE = 1u << 20;
+  thread_local std::vector<uint8_t> buf;
+  if (buf.size() < std::min(cb, PIECE)) buf.resize(std::min(cb, PIECE));
+  while (r.cbCopied < cb) {
+    uint32_t want = std::min(cb - r.cbCopied, PIECE);
+    uint32_t got = 0;
+    if (APIRET rc = DosRead(hSrc, buf.data(), want, &got)) return rc;
+    if (got == 0) break;
+    uint32_t written = 0;
+    if (APIRET rc = DosWrite(hDst, buf.data(), got, &written)) {
+      r.writeSide = true;
+      return rc;
+    }
+    r.cbCopied += written;
+    if (written < got) {
+      r.full = true;
+      break;
+    }
+    if (got < want) break;
+  }
+  return NO_ERROR;
+}
+
+}  // namespace
+
+APIRET DosCopyFileData(HFILE hSrc, HFILE hDst, uint32_t cb, FILECOPYDATA& r) {
+  r = FILECOPYDATA{};
+  OpenFile* s = FindHandle(hSrc);
+  OpenFile* d = FindHandle(hDst);
+  if (!s || !d) return ERROR_INVALID_HANDLE;
+  if (!s->read) return ERROR_ACCESS_DENIED;
+  if (!d->write) {
+    r.writeSide = true;
+    return ERROR_ACCESS_DENIED;
+  }
+  // Inside the kernel between two files, unless a test limits the bytes a
+  // write may take (that is counted by DosWrite).
+  bool kernel = s->device == Device::None && d->device == Device::None && s->fd >= 0 && d->fd >= 0 &&
+                !s->noKernelCopy && !d->noKernelCopy && WriteBudget() < 0;
+  while (kernel && r.cbCopied < cb) {
+    ssize_t n = copy_file_range(s->fd, nullptr, d->fd, nullptr, cb - r.cbCopied, 0);
+    if (n > 0) {
+      r.cbCopied += static_cast<uint32_t>(n);
+      continue;
+    }
+    if (n == 0) {
+      // The end of the file, or a file whose size says nothing of its data
+      // (some system files): a plain read tells.
+      if (r.cbCopied == 0) break;
+      return NO_ERROR;
+    }
+    int err = errno;
+    if (err == EINTR) continue;
+    if (err == ENOSPC || err == EDQUOT || err == EFBIG) {
+      r.full = true;
+      return NO_ERROR;
+    }
+    if (err == EXDEV || err == EINVAL || err == ENOSYS || err == EOPNOTSUPP || err == EBADF || err == EPERM) {
+      s->noKernelCopy = true;
+      d->noKernelCopy = true;
+    }
+    // Any other error is made again through the buffer, which tells which
+    // side failed.
+    break;
+  }
+  if (r.cbCopied >= cb) return NO_ERROR;
+  FILECOPYDATA rest;
+  APIRET rc = CopyThroughBuffer(hSrc, hDst, cb - r.cbCopied, rest);
+  r.cbCopied += rest.cbCopied;
+  r.full = rest.full;
+  r.writeSide = rest.writeSide;
+  return rc;
 }

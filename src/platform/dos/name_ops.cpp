@@ -25,6 +25,7 @@ APIRET DosDelete(std::string_view path) {
   if (APIRET rc = ResolvePath(path, LastPart::Lookup, r)) return rc;
   if (!r.found) return ERROR_FILE_NOT_FOUND;
   if (S_ISDIR(r.st.st_mode) || r.isRoot) return ERROR_ACCESS_DENIED;
+  if (APIRET rc = NetFileCheck(r, NET_FILE_DELETE)) return rc;
   // A link goes by itself; what it points to stays.
   if (!S_ISLNK(r.st.st_mode)) {
     if (!(r.st.st_mode & S_IWUSR)) return ERROR_ACCESS_DENIED;
@@ -41,6 +42,7 @@ APIRET DosDeleteDir(std::string_view path) {
   if (r.isRoot) return ERROR_ACCESS_DENIED;
   if (!S_ISDIR(r.st.st_mode)) return ERROR_ACCESS_DENIED;
   if (!(r.st.st_mode & S_IWUSR)) return ERROR_ACCESS_DENIED;
+  if (APIRET rc = NetFileCheck(r, NET_FILE_DELETE)) return rc;
   if (IsCurrentDirOfAnyDrive(r.host)) return ERROR_CURRENT_DIRECTORY;
   if (rmdir(r.host.c_str()) != 0) return errno == EEXIST ? ERROR_DIR_NOT_EMPTY : ErrnoToRc(errno);
   return NO_ERROR;
@@ -51,6 +53,7 @@ APIRET DosCreateDir(std::string_view path, EAOP2* peaop) {
   if (APIRET rc = ResolvePath(path, LastPart::Create, r)) return rc;
   if (r.isRoot || r.found) return ERROR_ACCESS_DENIED;
   if (!ValidNewName(LastProgramName(r))) return ERROR_INVALID_NAME;
+  if (APIRET rc = NetFileCheck(r, NET_FILE_CREATE)) return rc;
   if (mkdir(r.host.c_str(), 0777) != 0) return errno == ENOENT ? ERROR_PATH_NOT_FOUND : ErrnoToRc(errno);
   if (peaop && peaop->fpFEA2List && peaop->fpFEA2List->size() > 4) {
     APIRET rc = ApplyFea2List(XattrTarget{r.host, -1, true}, *peaop->fpFEA2List, &peaop->oError);
@@ -62,8 +65,14 @@ APIRET DosCreateDir(std::string_view path, EAOP2* peaop) {
   return NO_ERROR;
 }
 
-APIRET DosMove(std::string_view oldPath, std::string_view newPath) {
-  Resolved from, to;
+namespace {
+
+// What both renames check: the source exists, both names lie on one drive
+// or share, the new name is a valid one, a directory does not move into
+// itself and is nobody's current directory, and no other open holds the
+// source.  *same tells that both names are one entry already.
+APIRET CheckMove(std::string_view oldPath, std::string_view newPath, Resolved& from, Resolved& to, bool& same) {
+  same = false;
   if (APIRET rc = ResolvePath(oldPath, LastPart::Lookup, from)) return rc;
   if (!from.found) return ERROR_FILE_NOT_FOUND;
   if (from.isRoot) return ERROR_ACCESS_DENIED;
@@ -71,11 +80,33 @@ APIRET DosMove(std::string_view oldPath, std::string_view newPath) {
   if (to.isRoot) return ERROR_ACCESS_DENIED;
   if (from.drive != to.drive || from.shareRoot != to.shareRoot) return ERROR_NOT_SAME_DEVICE;
   if (!ValidNewName(LastProgramName(to))) return ERROR_INVALID_NAME;
-  if (to.host == from.host) return NO_ERROR;
-  if (to.found) return ERROR_ACCESS_DENIED;   // never replaces
+  // Through a share, renaming takes the entry away from its old name and
+  // creates the new one.
+  if (APIRET rc = NetFileCheck(from, NET_FILE_DELETE)) return rc;
+  if (APIRET rc = NetFileCheck(to, NET_FILE_CREATE)) return rc;
+  if (to.host == from.host) {
+    same = true;
+    return NO_ERROR;
+  }
+  return NO_ERROR;
+}
+
+APIRET CheckSource(const Resolved& from, const Resolved& to) {
   if (S_ISDIR(from.st.st_mode) && Below(from.host, to.host)) return ERROR_ACCESS_DENIED;
   if (S_ISDIR(from.st.st_mode) && IsCurrentDirOfAnyDrive(from.host)) return ERROR_CURRENT_DIRECTORY;
   if (S_ISREG(from.st.st_mode) && FileInUseByOthers(from.host)) return ERROR_SHARING_VIOLATION;
+  return NO_ERROR;
+}
+
+}  // namespace
+
+APIRET DosMove(std::string_view oldPath, std::string_view newPath) {
+  Resolved from, to;
+  bool same = false;
+  if (APIRET rc = CheckMove(oldPath, newPath, from, to, same)) return rc;
+  if (same) return NO_ERROR;
+  if (to.found) return ERROR_ACCESS_DENIED;   // never replaces
+  if (APIRET rc = CheckSource(from, to)) return rc;
 
   if (renameat2(AT_FDCWD, from.host.c_str(), AT_FDCWD, to.host.c_str(), RENAME_NOREPLACE) == 0) return NO_ERROR;
   int err = errno;
@@ -98,6 +129,29 @@ APIRET DosMove(std::string_view oldPath, std::string_view newPath) {
   struct stat st {};
   if (lstat(to.host.c_str(), &st) == 0) return ERROR_ACCESS_DENIED;
   if (rename(from.host.c_str(), to.host.c_str()) != 0) return ErrnoToRc(errno);
+  return NO_ERROR;
+}
+
+APIRET DosMoveReplace(std::string_view oldPath, std::string_view newPath) {
+  Resolved from, to;
+  bool same = false;
+  if (APIRET rc = CheckMove(oldPath, newPath, from, to, same)) return rc;
+  if (same) return NO_ERROR;
+  // A directory never replaces anything: it moves as DosMove moves it.
+  if (S_ISDIR(from.st.st_mode)) return DosMove(oldPath, newPath);
+  if (to.found) {
+    // The target must be one that may be replaced: not a directory, not
+    // read-only, not held by another open.  A link is replaced itself
+    // (what it points to stays), so its target is never looked at.
+    if (S_ISDIR(to.st.st_mode)) return ERROR_ACCESS_DENIED;
+    if (!S_ISLNK(to.st.st_mode)) {
+      if (!(to.st.st_mode & S_IWUSR)) return ERROR_ACCESS_DENIED;
+      if (S_ISREG(to.st.st_mode) && FileInUseByOthers(to.host)) return ERROR_SHARING_VIOLATION;
+    }
+  }
+  if (APIRET rc = CheckSource(from, to)) return rc;
+  if (APIRET rc = MoveReplaceFault()) return rc;
+  if (rename(from.host.c_str(), to.host.c_str()) != 0) return errno == ENOENT ? ERROR_PATH_NOT_FOUND : ErrnoToRc(errno);
   return NO_ERROR;
 }
 

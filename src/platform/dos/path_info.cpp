@@ -149,3 +149,12 @@ APIRET DosSetFileInfo(HFILE h, uint32_t level, const FILESTATUS3& info) {
   if (!writable) return ERROR_ACCESS_DENIED;
   return ApplyStandardInfo(host, fd, info);
 }
+
+APIRET DosQueryFileInfo(HFILE h, uint32_t level, EAOP2& eaop) {
+  if (level != FIL_QUERYALLEAS && level != 3) return ERROR_INVALID_LEVEL;
+  int fd;
+  std::string host;
+  bool writable;
+  if (!HandleFile(h, fd, host, writable)) return ERROR_INVALID_HANDLE;
+  return QueryEas(XattrTarget{"", fd, false}, eaop);
+}

@@ -25,6 +25,8 @@ namespace {
 constexpr size_t MAX_PATH_CHARS = 259;
 
 std::atomic<UncResolveFn> uncResolver{nullptr};
+std::atomic<NetFileCheckFn> netRights{nullptr};
+std::atomic<NetSpaceCheckFn> netSpace{nullptr};
 
 bool IsSep(char c) { return c == '\\' || c == '/'; }
 
@@ -52,6 +54,13 @@ std::vector<std::string> SplitHost(const std::string& rel) {
   return parts;
 }
 
+bool PlainAscii(std::string_view s) {
+  for (char c : s) {
+    if (static_cast<uint8_t>(c) >= 0x80) return false;
+  }
+  return true;
+}
+
 struct DirCloser {
   void operator()(DIR* d) const { closedir(d); }
 };
@@ -68,9 +77,18 @@ APIRET LookupName(const std::string& dir, const std::string& name, std::string& 
   std::unique_ptr<DIR, DirCloser> d(opendir(dir.c_str()));
   if (!d) return errno == ENOENT || errno == ENOTDIR ? ERROR_PATH_NOT_FOUND : ErrnoToRc(errno);
   std::vector<std::string> exacts, folded;
+  bool asciiName = PlainAscii(name);
   while (dirent* e = readdir(d.get())) {
     std::string_view n = e->d_name;
     if (n == "." || n == "..") continue;
+    if (PlainAscii(n)) {
+      // Shown as it is: no conversion, and a name of another length
+      // cannot fit an ASCII name.
+      if (asciiName && n.size() != name.size()) continue;
+      if (n == name) exacts.emplace_back(n);
+      else if (EqualFolded(n, name)) folded.emplace_back(n);
+      continue;
+    }
     std::string shown = HostToProgramName(n);
     if (shown == name) exacts.emplace_back(n);
     else if (EqualFolded(shown, name)) folded.emplace_back(n);
@@ -98,6 +116,46 @@ bool HasControl(std::string_view s) {
     if (static_cast<uint8_t>(c) < 0x20) return true;
   }
   return false;
+}
+
+// The common case in one step: no "." or "..", every component given by
+// its exact name.  One lstat of the whole path answers for all directories
+// on the way (the kernel follows links there, as the component walk does);
+// when only the last component is missing, its directory is checked and,
+// for a look-up, searched without regard to case.  Anything else (a missing
+// or differently cased directory, a stand-in that does not convert back)
+// goes the long way.  On success host holds the components; st is filled
+// (and haveStat set) when the entry exists.
+bool FastComponents(const std::string& root, const std::vector<std::string>& parts, LastPart mode,
+                    std::vector<std::string>& host, struct stat& st, bool& haveStat) {
+  if (parts.empty()) return false;
+  std::vector<std::string> names;
+  names.reserve(parts.size());
+  for (const std::string& p : parts) {
+    if (p == "." || p == ".." || p.size() > 255) return false;
+    std::string h = ProgramToHostName(p);
+    if (HostToProgramName(h) != p) return false;
+    names.push_back(std::move(h));
+  }
+  std::string dir = JoinHost(root, "");
+  for (const std::string& h : host) dir = JoinHost(dir, h);
+  for (size_t i = 0; i + 1 < names.size(); ++i) dir = JoinHost(dir, names[i]);
+  std::string full = JoinHost(dir, names.back());
+  if (lstat(full.c_str(), &st) == 0) {
+    haveStat = true;
+  } else {
+    if (errno != ENOENT) return false;
+    struct stat ds {};
+    if (stat(dir.c_str(), &ds) != 0 || !S_ISDIR(ds.st_mode)) return false;
+    if (mode == LastPart::Lookup) {
+      std::string found;
+      APIRET rc = LookupName(dir, parts.back(), found);
+      if (rc == NO_ERROR) names.back() = found;
+      else if (rc != ERROR_FILE_NOT_FOUND) return false;
+    }
+  }
+  for (std::string& n : names) host.push_back(std::move(n));
+  return true;
 }
 
 }  // namespace
@@ -152,6 +210,12 @@ APIRET ResolvePath(std::string_view path, LastPart mode, Resolved& out) {
   }
 
   std::vector<std::string> parts = SplitProgram(rest);
+  bool haveStat = false;
+  if (out.shareRoot.empty() && FastComponents(root, parts, mode, host, out.st, haveStat)) {
+    parts.clear();
+  } else {
+    haveStat = false;
+  }
   // The last real component is looked up (or taken literally) apart from
   // the directories before it.
   size_t last = parts.size();
@@ -199,7 +263,9 @@ APIRET ResolvePath(std::string_view path, LastPart mode, Resolved& out) {
   out.hostName = host.empty() ? "" : host.back();
   out.isRoot = host.empty();
   if (out.program.size() > MAX_PATH_CHARS) return ERROR_FILENAME_EXCED_RANGE;
-  if (lstat(out.host.c_str(), &out.st) == 0) {
+  if (haveStat) {
+    out.found = true;
+  } else if (lstat(out.host.c_str(), &out.st) == 0) {
     out.found = true;
   } else if (errno == ENAMETOOLONG) {
     return ERROR_FILENAME_EXCED_RANGE;
@@ -212,6 +278,17 @@ APIRET ResolvePath(std::string_view path, LastPart mode, Resolved& out) {
     if (real.empty() || !Within(out.shareRoot, real)) return ERROR_ACCESS_DENIED;
   }
   return NO_ERROR;
+}
+
+APIRET NetFileCheck(const Resolved& r, uint32_t op) {
+  if (r.shareRoot.empty()) return NO_ERROR;
+  NetFileCheckFn fn = netRights.load();
+  return fn ? fn(r.program, op) : NO_ERROR;
+}
+
+APIRET NetSpaceCheck(std::string_view programPath, uint64_t growBytes) {
+  NetSpaceCheckFn fn = netSpace.load();
+  return fn && growBytes > 0 ? fn(programPath, growBytes) : NO_ERROR;
 }
 
 APIRET ResolveDirAndPattern(std::string_view spec, Resolved& dir, std::string& pattern) {
@@ -238,7 +315,8 @@ APIRET ResolveDirAndPattern(std::string_view spec, Resolved& dir, std::string& p
   if (!dir.found) return ERROR_PATH_NOT_FOUND;
   struct stat st {};
   if (stat(dir.host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return ERROR_PATH_NOT_FOUND;
-  return NO_ERROR;
+  // Listing a directory through a share needs the right to read it.
+  return NetFileCheck(dir, NET_FILE_LIST);
 }
 
 std::string HostToProgramPath(std::string_view hostPath) {
@@ -266,3 +344,7 @@ std::string HostToProgramPath(std::string_view hostPath) {
 }  // namespace dosimpl
 
 void DosSetUncResolver(UncResolveFn fn) { dosimpl::uncResolver = fn; }
+void DosSetNetFileChecks(NetFileCheckFn rights, NetSpaceCheckFn space) {
+  dosimpl::netRights = rights;
+  dosimpl::netSpace = space;
+}

@@ -8,6 +8,7 @@ std::atomic<int64_t> writeBudget{-1};
 std::atomic<bool> noXattrs{false};
 std::atomic<uint32_t> fsDelay{0};
 std::atomic<uint32_t> fsTimeout{0};
+std::atomic<APIRET> moveReplaceFault{0};
 // A file system query that has not answered within this time counts as
 // not ready.
 constexpr uint32_t FS_QUERY_TIMEOUT_MS = 5000;
@@ -19,7 +20,9 @@ void DosTestSetFsQueryDelay(uint32_t delayMs, uint32_t timeoutMs) {
   fsDelay = delayMs;
   fsTimeout = timeoutMs;
 }
+void DosTestFailMoveReplace(APIRET rc) { moveReplaceFault = rc; }
 void DosTestClearFaults() {
+  moveReplaceFault = 0;
   writeBudget = -1;
   noXattrs = false;
   fsDelay = 0;
@@ -36,6 +39,7 @@ void ConsumeWriteBudget(uint64_t n) {
     if (writeBudget.compare_exchange_weak(b, next)) break;
   }
 }
+APIRET MoveReplaceFault() { return moveReplaceFault; }
 uint32_t FsQueryDelayMs() { return fsDelay; }
 uint32_t FsQueryTimeoutMs() { return fsTimeout ? fsTimeout.load() : FS_QUERY_TIMEOUT_MS; }
 }  // namespace dosimpl

@@ -16,14 +16,18 @@ bool InTree(const std::string& path, std::string_view tree) {
   return path == tree || (path.starts_with(tree) && path.size() > tree.size() && path[tree.size()] == '/');
 }
 
-bool SystemTree(const std::string& host) {
+}  // namespace
+
+namespace dosimpl {
+
+bool InSystemTree(const std::string& host, int fd) {
   char buf[PATH_MAX];
   std::string real = realpath(host.c_str(), buf) ? buf : host;
   for (std::string_view tree : {"/proc", "/sys", "/dev"}) {
     if (InTree(host, tree) || InTree(real, tree)) return true;
   }
   struct statfs fs {};
-  if (statfs(host.c_str(), &fs) == 0) {
+  if ((fd >= 0 ? fstatfs(fd, &fs) : statfs(host.c_str(), &fs)) == 0) {
     switch (static_cast<unsigned long>(fs.f_type)) {
       case PROC_SUPER_MAGIC: case SYSFS_MAGIC: case DEVPTS_SUPER_MAGIC: case DEBUGFS_MAGIC:
       case CGROUP_SUPER_MAGIC: case CGROUP2_SUPER_MAGIC: case TRACEFS_MAGIC: case SECURITYFS_MAGIC:
@@ -34,14 +38,14 @@ bool SystemTree(const std::string& host) {
   return false;
 }
 
-}  // namespace
+}  // namespace dosimpl
 
 uint32_t DosWalkCheck(std::string_view startDir, std::string_view dir) {
   Resolved start, sub;
   if (ResolvePath(dir, LastPart::Lookup, sub) != NO_ERROR || !sub.found) return WALK_NOT_DIRECTORY;
   if (S_ISLNK(sub.st.st_mode)) return WALK_IS_LINK;
   if (!S_ISDIR(sub.st.st_mode)) return WALK_NOT_DIRECTORY;
-  if (SystemTree(sub.host)) return WALK_SYSTEM_TREE;
+  if (InSystemTree(sub.host, -1)) return WALK_SYSTEM_TREE;
   struct stat st {};
   if (ResolvePath(startDir, LastPart::Lookup, start) != NO_ERROR || !start.found ||
       stat(start.host.c_str(), &st) != 0)

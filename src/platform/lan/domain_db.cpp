@@ -160,6 +160,21 @@ APIRET DomainTxn::Commit() {
   return r;
 }
 
+DomainRead::DomainRead(DomainDb& db) : db_(db) {
+  if (db_.handle == nullptr || sqlite3_get_autocommit(db_.handle) == 0) return;   // inside a transaction already
+  // Without it the statements simply run one by one, as they would.
+  APIRET status = db_.status;
+  open_ = DomainStmt(db_, "BEGIN").Run() == NO_ERROR;
+  db_.status = status;
+}
+DomainRead::~DomainRead() {
+  if (!open_) return;
+  // A read transaction has nothing to commit; this only lets the lock go.
+  APIRET status = db_.status;
+  if (DomainStmt(db_, "COMMIT").Run() != NO_ERROR) sqlite3_exec(db_.handle, "ROLLBACK", nullptr, nullptr, nullptr);
+  db_.status = status;
+}
+
 std::string DomainUpper(std::string_view text) {
   std::string s(text);
   for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));

@@ -79,6 +79,21 @@ class DomainTxn {
   bool open_ = false;
 };
 
+// A read transaction: the statements of one call see one state of the
+// domain, and take the file's read lock once instead of once each.  Inside
+// a transaction that is already open it does nothing.
+class DomainRead {
+ public:
+  explicit DomainRead(DomainDb& db);
+  ~DomainRead();
+  DomainRead(const DomainRead&) = delete;
+  DomainRead& operator=(const DomainRead&) = delete;
+
+ private:
+  DomainDb& db_;
+  bool open_ = false;
+};
+
 // The code for an SQLite failure: busy or locked → network busy, read-only
 // → access denied, corrupt or foreign file → bad database, else internal.
 APIRET DomainSqliteCode(int sqliteRc);
@@ -118,6 +133,37 @@ APIRET DomainFitRecords(std::vector<R>& records, uint32_t buf, uint32_t& read, u
   read = static_cast<uint32_t>(n);
   return n < total ? ERROR_MORE_DATA : NO_ERROR;
 }
+// The same accounting record by record, for enumerations that stop
+// reading texts once the buffer is full: Add keeps a record while it fits
+// and returns false from the first one that does not.
+template <typename R>
+class DomainFitter {
+ public:
+  DomainFitter(std::vector<R>& out, uint32_t buf) : out_(out), buf_(buf) {}
+  bool Add(R&& record) {
+    if (full_) return false;
+    used_ += NetRecordSize(record);
+    if (used_ > buf_) {
+      full_ = true;
+      return false;
+    }
+    out_.push_back(std::move(record));
+    return true;
+  }
+  bool Full() const { return full_; }
+  // total is the number of records there are; read the number kept.
+  APIRET Finish(uint64_t all, uint32_t& read, uint32_t& total) const {
+    read = static_cast<uint32_t>(out_.size());
+    total = static_cast<uint32_t>(all);
+    return read < total ? ERROR_MORE_DATA : NO_ERROR;
+  }
+
+ private:
+  std::vector<R>& out_;
+  uint32_t buf_;
+  uint64_t used_ = 0;
+  bool full_ = false;
+};
 template <typename R>
 APIRET DomainFitRecord(const R& record, uint32_t buf, uint32_t& avail) {
   avail = NetRecordSize(record);

@@ -9,10 +9,12 @@
 
 #include "platform/lan/domain_db.h"
 #include "platform/lan/embedded_domain.h"
+#include "platform/lan/domain_aliases.h"   // ---- Aliases and applications
+#include "platform/lan/domain_access.h"   // ---- Access control, size limits, spooler, NetBIOS
 
 namespace {
 
-constexpr int SCHEMA_VERSION = 1;
+constexpr int SCHEMA_VERSION = 2;   // 2: aliases, applications and the second part's tables
 
 // Version 1 of the domain.  Names are stored upper case; the order of
 // rowids is the order of enumerations.
@@ -248,6 +250,23 @@ std::shared_ptr<EmbeddedDomain> EmbeddedDomain::Open(const DomainOpenConfig& con
       d->dc_ = q.Text(1);
     }
   }
+  // ---- Aliases and applications: their tables (created when missing),
+  // the IBMLAN$ share of a server and the aliases shared at start-up.
+  if (APIRET arc = DomainOemOnOpen(db, computer, isServer)) {
+    rc = arc;
+    message = "The domain database " + path + " cannot be brought up to date.";
+    return nullptr;
+  }
+  // ---- Access control, size limits, spooler and NetBIOS: their tables
+  // (created when missing) and the triggers that mark changes of rights.
+  if (APIRET brc = DomainAccessOnOpen(db)) {
+    rc = brc;
+    message = "The domain database " + path + " cannot be brought up to date.";
+    return nullptr;
+  }
+  // Older databases are brought up to this version by the steps above.
+  DomainStmt(db, "UPDATE meta SET value = ?1 WHERE key = 'schema' AND CAST(value AS INTEGER) < ?2")
+      .Bind(1, std::to_string(SCHEMA_VERSION)).Bind(2, int64_t{SCHEMA_VERSION}).Run();
   rc = txn.Commit();
   if (rc != NO_ERROR) {
     message = rc == NERR_BadDatabase ? damaged : "The domain database " + path + " cannot be written.";

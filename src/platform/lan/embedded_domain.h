@@ -34,6 +34,8 @@ struct DomainCaller {
 };
 
 class DomainDb;
+class DomainOem;   // ---- Aliases and applications
+class DomainAccess;   // ---- Access control, size limits, spooler, NetBIOS
 
 class EmbeddedDomain : public NetBackend {
  public:
@@ -127,12 +129,26 @@ class EmbeddedDomain : public NetBackend {
   APIRET OpenFileRemove(std::string_view server, uint32_t fileId) override;
   bool OpenFileStillOpen(std::string_view server, uint32_t fileId) override;
 
+  // ---- Aliases and applications
+  NetOemBackend* Oem() override;
+
+  // ---- Access control, size limits, spooler and NetBIOS
+  NetAccessBackend* Access() override;
+
  private:
   EmbeddedDomain() = default;
   APIRET ServerMachine(std::string_view server, std::string& machine);
   APIRET Connect(const std::string& machine, const std::string& netname, const DomainCaller& caller,
                  std::string_view password, bool checkPassword, int64_t& connection);
   APIRET CheckLogon(std::string_view user, std::string_view password, bool& expired, DomainCaller& who);
+
+  // ---- Aliases and applications
+  friend class DomainOem;
+  std::shared_ptr<DomainOem> oem_;
+
+  // ---- Access control, size limits, spooler and NetBIOS
+  friend class DomainAccess;
+  std::shared_ptr<DomainAccess> access_;
 
   std::unique_ptr<DomainDb> db_;
   std::string computer_;

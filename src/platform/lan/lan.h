@@ -371,6 +371,8 @@ uint32_t NetRecordSize(const UPM_USER_LOGON& r);
 uint32_t NetRecordSize(const USER_MODALS_INFO_0& r);
 
 // ---- Backend interface ----------------------------------------------------------
+class NetOemBackend;   // ---- Aliases and applications (lan_alias.h)
+class NetAccessBackend;   // ---- Access control, size limits, spooler, NetBIOS (lan_access.h)
 // One implementation answers the calls for the servers it knows.  server
 // is always the bare name ("" = this workstation) when a backend sees it.
 class NetBackend {
@@ -466,6 +468,16 @@ class NetBackend {
                              uint32_t& fileId) = 0;
   virtual APIRET OpenFileRemove(std::string_view server, uint32_t fileId) = 0;
   virtual bool OpenFileStillOpen(std::string_view server, uint32_t fileId) = 0;
+
+  // ---- Aliases and applications
+  // The domain alias and application extensions (lan_alias.h) of this
+  // backend; nullptr when it has none.
+  virtual NetOemBackend* Oem() { return nullptr; }
+
+  // ---- Access control, size limits, spooler and NetBIOS
+  // ACLs, directory limits, print queues and NetBIOS adapters of this
+  // backend's machines (lan_access.h); nullptr when it has none.
+  virtual NetAccessBackend* Access() { return nullptr; }
 };
 
 // ---- Opening the LAN services ---------------------------------------------------

@@ -1,0 +1,79 @@
+// The alias and application extensions of the embedded domain, and the
+// DCDB files it keeps under the domain controller's IBMLAN$ directory.
+// Only the files of this folder include it.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/lan/domain_db.h"
+#include "platform/lan/embedded_domain.h"
+#include "platform/lan/lan_alias.h"
+
+// Run by EmbeddedDomain::Open inside its transaction: creates the tables
+// when they are missing, gives a server its IBMLAN$ share (C:\IBMLAN) and
+// shares the aliases of this server that are shared at start-up.
+APIRET DomainOemOnOpen(DomainDb& db, const std::string& computer, bool isServer);
+
+class DomainOem : public NetOemBackend {
+ public:
+  explicit DomainOem(EmbeddedDomain& d) : d_(d) {}
+
+  APIRET NetAliasAdd(std::string_view server, const ALIAS_INFO_2& info, uint32_t buf) override;
+  APIRET NetAliasDel(std::string_view server, std::string_view alias) override;
+  APIRET NetAliasGetInfo(std::string_view server, std::string_view alias, uint32_t buf, ALIAS_INFO_2& info,
+                         uint32_t& avail) override;
+  APIRET NetAliasSetInfo(std::string_view server, std::string_view alias, const ALIAS_INFO_2& info, uint32_t buf,
+                         uint32_t parmnum) override;
+  APIRET NetAliasEnum(std::string_view server, uint16_t typeMask, uint32_t buf, std::vector<ALIAS_INFO_2>& out,
+                      uint32_t& read, uint32_t& total) override;
+  APIRET NetUserGetLogonAsn(std::string_view server, std::string_view user, uint16_t typeMask, uint32_t buf,
+                            std::vector<LOGON_ASN>& out, uint32_t& avail) override;
+  APIRET NetUserSetLogonAsn(std::string_view server, std::string_view user, const std::vector<LOGON_ASN>& list,
+                            uint32_t buf, uint32_t count) override;
+  APIRET NetUserGetAppSel(std::string_view server, std::string_view user, uint16_t kind, uint32_t buf,
+                          std::vector<USER_APP>& out, uint32_t& avail) override;
+  APIRET NetUserSetAppSel(std::string_view server, std::string_view user, const std::vector<USER_APP>& list,
+                          uint32_t buf, uint32_t count) override;
+  APIRET NetUserDCDBInit(std::string_view server, std::string_view user) override;
+  APIRET NetAppAdd(std::string_view server, const APP_INFO_3& info, uint32_t buf) override;
+  APIRET NetAppDel(std::string_view server, std::string_view id) override;
+  APIRET NetAppGetInfo(std::string_view server, std::string_view id, uint32_t buf, APP_INFO_3& info,
+                       uint32_t& avail) override;
+  APIRET NetAppSetInfo(std::string_view server, std::string_view id, const APP_INFO_3& info, uint32_t buf,
+                       uint32_t parmnum) override;
+  APIRET NetAppEnum(std::string_view server, uint16_t type, uint32_t buf, std::vector<APP_INFO_3>& out, uint32_t& read,
+                    uint32_t& total) override;
+
+  // The host directory of the domain's DCDB (the controller's
+  // C:\IBMLAN\DCDB), created when missing.
+  APIRET DcdbRoot(std::string& host);
+  // The host directory of a user's DCDB entry, created with its USER.S
+  // when create is set.
+  APIRET DcdbUserDir(const std::string& user, bool create, std::string& host);
+  // Rewrites the DCDB files of a user from the database.
+  APIRET WriteUserS(const std::string& user);
+  APIRET WriteListS(const std::string& user);
+  APIRET WriteListU(const std::string& user);
+
+  DomainDb& Db() { return *d_.db_; }
+  DomainCaller Caller() { return d_.Caller(); }
+  APIRET Server(std::string_view server, std::string& machine) { return d_.ServerMachine(server, machine); }
+  const std::string& Computer() const { return d_.computer_; }
+  const std::string& Dc() const { return d_.dc_; }
+
+ private:
+  EmbeddedDomain& d_;
+};
+
+// Host-side file writing of the DCDB (dcdb_files.cpp).
+// Writes dir/name whole or not at all (temporary file, every write
+// checked, renamed into place); no link is followed.
+APIRET DcdbWriteHostFile(const std::string& dir, const std::string& name, std::string_view bytes);
+// Resolves a server path "C:\\DIR\\SUB" of machine to its host directory
+// (each component found exactly, else ignoring case), inside the drive's
+// directory after links are resolved; missing directories are made when
+// create is set.
+APIRET DcdbHostPath(DomainDb& db, const std::string& machine, std::string_view serverPath, bool create,
+                    std::string& host);
