@@ -24,6 +24,7 @@ constexpr int KEY_HOME = 327, KEY_UP = 328, KEY_PGUP = 329, KEY_LEFT = 331, KEY_
 constexpr int KEY_END = 335, KEY_DOWN = 336, KEY_PGDN = 337;
 constexpr int KEY_CTRL_LEFT = 371, KEY_CTRL_RIGHT = 372, KEY_CTRL_END = 373, KEY_CTRL_PGDN = 374;
 constexpr int KEY_CTRL_HOME = 375, KEY_CTRL_PGUP = 388;
+constexpr int KEY_CTRL_H = 8, KEY_CTRL_X = 24, KEY_ALT_C = 302;
 constexpr uint8_t VERTICAL = 179;
 
 bool IsScrollKey(int key) {
@@ -172,6 +173,14 @@ int NextKey(PanelState& p, MOUEVENTINFO& ev) {
   return MenuKeyReader(MENU_SET_PANEL, "@!", &ev, 0);
 }
 
+// The check marks of the Switches menu show the panel's own switches.
+void BindMenuSwitches() {
+  MenuBindToggle(KEY_CTRL_RETURN, [] { return SplitScreen; });
+  MenuBindToggle(KEY_ALT_C, [] { return Confirm; });
+  MenuBindToggle(KEY_CTRL_X, [] { return ShowEAColumn; });
+  MenuBindToggle(KEY_CTRL_H, [] { return ShowDirSize; });
+}
+
 void ApplyActions(int actions) {
   if (actions & (PANEL_SAVE_CURSOR | PANEL_REREAD_KEEP_MARKS | PANEL_RESORT)) SaveCursor();
   if (actions & PANEL_REDRAW_LIST) Loop.redraw = true;
@@ -228,6 +237,7 @@ void CursorToEntry(int index) {
 int EntryAtRow(int row) { return row >= 0 && row < VIO_MAX_ROWS ? Loop.entryMap[row] : -1; }
 
 void FilePanelReset() {
+  BindMenuSwitches();
   Loop = PanelLoop{};
   for (int& e : Loop.entryMap) e = -1;
   ComputePanelGeometry();
@@ -438,10 +448,6 @@ void FilePanelPass() {
 
 void RunFilePanel() {
   FilePanelReset();
-  MenuBindToggle(KEY_CTRL_RETURN, [] { return SplitScreen; });
-  MenuBindToggle(302, [] { return Confirm; });
-  MenuBindToggle(24, [] { return ShowEAColumn; });
-  MenuBindToggle(8, [] { return ShowDirSize; });
   for (;;) FilePanelPass();
 }
 

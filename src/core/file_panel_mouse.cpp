@@ -47,8 +47,13 @@ int ListPress(PanelState& p, const MOUEVENTINFO& ev, int index) {
     if (!DoubleClick1.load()) FlushMouse();
     return 0;
   }
+  // The right button: the next pass opens the entry's context menu at the
+  // pointer instead of reading a key.  What the press left in the ring
+  // (its repeats while held) would otherwise reach the menu.
   CursorToEntry(index);
   Loop.contextMenu = true;
+  DosSleep(100);
+  FlushMouse();
   return 0;
 }
 

@@ -187,6 +187,13 @@ int CopyOnce(const Transfer& x) {
                         nullptr);
     if (rc == NO_ERROR) break;
     if (SkippedSystemFile(x.source)) return 0;
+    // A named pipe, socket or device has no data to copy and is never
+    // opened: no Retry for it.
+    uint32_t type = PATH_TYPE_FILE;
+    if (rc == ERROR_ACCESS_DENIED && DosQueryPathType(x.source, &type) == NO_ERROR && PathTypeIsSpecial(type)) {
+      Tell(rc, "Not a file: not copied", x.source);
+      return static_cast<int>(rc);
+    }
     if (!Retry(rc, "DosOpen()", x.source)) return static_cast<int>(rc);
   }
   FILESTATUS3 info;

@@ -3,8 +3,9 @@
 //
 // Every path is absolute (the panel's directory and the name), so a
 // delete never depends on which directory happens to be current.  A tree
-// is listed before anything in it is removed, each subdirectory is
-// checked before it is entered (a symbolic link is removed as itself,
+// is walked by directory handle: each directory is held open and listed
+// completely before anything in it is removed, each subdirectory is
+// opened relative to its parent (a symbolic link is removed as itself,
 // another file system or a system tree is never entered), and what could
 // not or should not be removed keeps its parents.
 #include <vector>
@@ -17,7 +18,6 @@
 
 namespace {
 
-constexpr uint32_t FIND_ALL = FILE_DIRECTORY | FILE_SYSTEM | FILE_HIDDEN | FILE_READONLY;
 constexpr int WIN_WIDTH = 60;
 
 WindowPtr deleteWindow;
@@ -44,76 +44,85 @@ bool DeleteCancelRequested() {
   return deleteWindow && deleteWindow->open && MouseEscape(deleteWindow->buttons.get());
 }
 
-struct Entry {
-  std::string name;
-  uint32_t attr = 0;
-};
-
-// The entries of dir, without "." and "..".
-APIRET ListDirectory(const std::string& dir, std::vector<Entry>& out) {
-  HDIR h = HDIR_CREATE;
-  FILEFINDBUF3 buf;
-  uint32_t found = 1;
-  APIRET rc = DosFindFirst(JoinPath(dir, "*"), &h, FIND_ALL, buf, &found);
-  if (rc == ERROR_NO_MORE_FILES) return NO_ERROR;
-  if (rc != NO_ERROR) {
-    ReportError(rc, "DosFindFirst()||" + Shortened(dir, 60));
-    return rc;
-  }
-  for (;;) {
-    std::string name(buf.achName, buf.cchName);
-    if (name != "." && name != "..") out.push_back({name, buf.attrFile});
-    found = 1;
-    rc = DosFindNext(h, buf, &found);
-    if (rc != NO_ERROR) break;
-  }
-  DosFindClose(h);
-  if (rc != ERROR_NO_MORE_FILES) {
-    ReportError(rc, "DosFindNext()||" + Shortened(dir, 60));
-    return rc;
-  }
-  return NO_ERROR;
-}
-
 void NotEntered(std::string_view why, std::string_view path) {
   OkBox(std::string(why) + "||" + Shortened(path, 60), ErrorColour);
 }
 
-int DeleteLevel(const std::string& start, const std::string& dir, int mode) {
-  std::vector<Entry> entries;
-  if (APIRET rc = ListDirectory(dir, entries)) return static_cast<int>(rc);
+// The read-only question for path; 0 to go on, else the result for the
+// caller (-key for No, CANCELLED).
+int AskReadOnly(const std::string& path) {
+  if (!Confirm || !StillConfirming) return 0;
+  int key = AskQuestion(path + "||Attribute is READ ONLY ||DELETE ?", BTN_SET_YES_REST_NO_CANCEL, 'N', 70, 12);
+  if (key == 'R') StillConfirming = false;
+  if (key != 'Y' && key != 'R') return -key;
+  return 0;
+}
+
+// Deletes the non-directory entry name of the open directory h (path is
+// its full name for the window and the messages).
+int DeleteFileAt(HDIRH h, const std::string& path, const DIRENTRYH& e) {
+  ShowDeleting(path);
+  if (DeleteCancelRequested() && !AskContinue()) return CANCELLED;
+  uint32_t flags = 0;
+  for (;;) {
+    APIRET rc = DosDeleteAt(h, e.name, flags);
+    if (rc == NO_ERROR || rc == ERROR_FILE_NOT_FOUND) return 0;
+    if (rc == ERROR_ACCESS_DENIED && flags == 0 && (e.attrFile & FILE_READONLY)) {
+      if (int answer = AskReadOnly(path)) return answer;
+      flags = DELETE_AT_READONLY;
+      continue;
+    }
+    if (ReportError(rc, "DosDelete()||" + Shortened(path, 60), ERR_RETRY) != 'Y') return static_cast<int>(rc);
+  }
+}
+
+// Empties the open directory h (path is its full name).  Everything is
+// named relative to h, so nothing depends on the current directory and a
+// directory swapped for a link meanwhile is never entered.
+int DeleteLevel(HDIRH h, const std::string& path, int mode) {
+  std::vector<DIRENTRYH> entries;
+  if (APIRET rc = DosReadDir(h, entries)) {
+    ReportError(rc, "DosFindNext()||" + Shortened(path, 60));
+    return static_cast<int>(rc);
+  }
   bool kept = false;
-  for (const Entry& e : entries) {
-    std::string path = JoinPath(dir, e.name);
+  for (const DIRENTRYH& e : entries) {
+    std::string sub = JoinPath(path, e.name);
     int rc = 0;
-    if (e.attr & FILE_DIRECTORY) {
-      switch (DosWalkCheck(start, path)) {
-        case WALK_ENTER: rc = DeleteLevel(start, path, mode); break;
-        case WALK_IS_LINK: rc = DeleteFile(path, mode); break;
+    if (e.type == PATH_TYPE_DIRECTORY) {
+      HDIRH hs = 0;
+      uint32_t walk = WALK_NOT_DIRECTORY;
+      DosOpenDirAt(h, e.name, &hs, &walk);
+      switch (walk) {
+        case WALK_ENTER:
+          rc = DeleteLevel(hs, sub, mode);
+          DosCloseDir(hs);
+          if (rc == 0) {
+            if (APIRET drc = DosDeleteAt(h, e.name, DELETE_AT_DIRECTORY)) {
+              ReportError(drc, "DosDeleteDir()||" + Shortened(sub, 60));
+              rc = static_cast<int>(drc);
+            }
+          }
+          break;
+        case WALK_IS_LINK: rc = DeleteFileAt(h, sub, DIRENTRYH{e.name, PATH_TYPE_LINK, 0}); break;
         case WALK_OTHER_FILE_SYSTEM:
-          NotEntered("Other file system not entered", path);
+          NotEntered("Other file system not entered", sub);
           kept = true;
           break;
         case WALK_SYSTEM_TREE:
-          NotEntered("System directory not entered", path);
+          NotEntered("System directory not entered", sub);
           kept = true;
           break;
         default: break;  // gone meanwhile
       }
     } else {
-      rc = DeleteFile(path, mode);
+      rc = DeleteFileAt(h, sub, e);
     }
     if (rc == CANCELLED) return CANCELLED;
     if (rc > 0) return rc;
     if (rc < 0) kept = true;
   }
-  if (kept) return DELETE_DECLINED;
-  APIRET rc = DosDeleteDir(dir);
-  if (rc != NO_ERROR) {
-    ReportError(rc, "DosDeleteDir()||" + Shortened(dir, 60));
-    return static_cast<int>(rc);
-  }
-  return 0;
+  return kept ? DELETE_DECLINED : 0;
 }
 
 }  // namespace
@@ -170,13 +179,23 @@ int DeleteFile(std::string_view path, int mode) {
 
 int DeleteTree(std::string_view path, int mode) {
   std::string start = AbsolutePath(path);
-  uint32_t check = DosWalkCheck(start, start);
-  if (check == WALK_IS_LINK) return DeleteFile(start, mode);
-  if (check != WALK_ENTER) {
+  HDIRH h = 0;
+  uint32_t walk = WALK_NOT_DIRECTORY;
+  DosOpenDir(start, &h, &walk);
+  if (walk == WALK_IS_LINK) return DeleteFile(start, mode);
+  if (walk != WALK_ENTER) {
     NotEntered("Directory not entered", start);
     return static_cast<int>(ERROR_ACCESS_DENIED);
   }
-  return DeleteLevel(start, start, mode);
+  int rc = DeleteLevel(h, start, mode);
+  DosCloseDir(h);
+  if (rc != 0) return rc;
+  // The start itself, by its name: the one the question showed.
+  if (APIRET drc = DosDeleteDir(start)) {
+    ReportError(drc, "DosDeleteDir()||" + Shortened(start, 60));
+    return static_cast<int>(drc);
+  }
+  return 0;
 }
 
 int DeleteEntry(std::string_view name, uint32_t attributes, int mode, std::string_view dir) {

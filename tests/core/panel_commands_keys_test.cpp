@@ -45,7 +45,7 @@ TEST(PanelKeyAliasTest, EveryAliasAndOtherKeysUnchanged) {
   const std::pair<int, int> table[] = {{317, 27},  {338, 322}, {339, 'D'}, {401, 397}, {9, 397},  {271, 397},
                                        {388, 375}, {374, 373}, {371, 331}, {372, 333}, {'Z', 300}};
   for (auto [from, to] : table) EXPECT_EQ(PanelKeyAlias(from), to) << from;
-  for (int key : {13, 27, 'A', 'D', 'N', 'F', 322, 397, 300, 1002, 2001}) EXPECT_EQ(PanelKeyAlias(key), key) << key;
+  for (int key : {13, 27, int{'A'}, int{'D'}, int{'N'}, int{'F'}, 322, 397, 300, 1002, 2001}) EXPECT_EQ(PanelKeyAlias(key), key) << key;
 }
 
 TEST(PanelKeyAliasTest, NetCommandsAndMarkedCommands) {

@@ -314,6 +314,7 @@ void StartReaders(FindState& s) {
     for (auto& c : s.ring) {
       if (!c) c = std::make_unique_for_overwrite<Chunk>();
     }
+    s.readers.reserve(n);
     for (size_t i = 0; i < n; ++i) s.readers.emplace_back(ReaderLoop, &s);
   } catch (const std::system_error&) {
   } catch (const std::bad_alloc&) {

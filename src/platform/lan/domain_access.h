@@ -103,3 +103,15 @@ class DomainAccess : public NetAccessBackend {
   std::map<std::string, std::string, std::less<>> shareCache_;
   int64_t shareCacheSerial_ = -1;
 };
+
+// The size-limit functions themselves; the program reaches them by name
+// (DosQueryProcAddr in module "NETAPI").
+APIRET NetDASDGetInfo(std::string_view server, std::string_view path, uint32_t level, uint32_t buf, DASD_INFO_0& info,
+                      uint32_t& avail);
+APIRET NetDASDCheck(std::string_view server, std::string_view path, uint32_t level, uint32_t buf, DASD_INFO_0& info,
+                    uint32_t& avail);
+APIRET NetDASDSetInfo(std::string_view server, uint32_t level, const DASD_INFO_0& info, uint32_t buf);
+APIRET NetDASDAdd(std::string_view server, uint32_t level, const DASD_INFO_0& info, uint32_t buf);
+APIRET NetDASDDel(std::string_view server, std::string_view path);
+APIRET NetDASDEnum(std::string_view server, std::string_view path, uint32_t level, uint32_t buf,
+                   std::vector<DASD_INFO_0>& out, uint32_t& read, uint32_t& total);

@@ -7,10 +7,17 @@
 
 namespace {
 
-constexpr const char* USER_COLUMNS =
-    "name, priv, home_dir, comment, flags, script_path, auth_flags, full_name, usr_comment, parms, workstations, "
+// The members of user_info_2 in the order ReadUserRow reads them.
+constexpr const char* USER_BY_NAME =
+    "SELECT name, priv, home_dir, comment, flags, script_path, auth_flags, full_name, usr_comment, parms, workstations, "
     "last_logon, last_logoff, acct_expires, max_storage, logon_hours, bad_pw_count, num_logons, country_code, "
-    "code_page, pwd_last_set";
+    "code_page, pwd_last_set FROM account WHERE name = ?1";
+
+// Number of accounts, for the total of an enumeration whose buffer filled.
+uint64_t AccountCount(DomainDb& db) {
+  DomainStmt q(db, "SELECT count(*) FROM account");
+  return q.Step() ? static_cast<uint64_t>(q.Int(0)) : 0;
+}
 
 void ReadUserRow(DomainStmt& q, USER_INFO_2& u, const std::string& dc) {
   u.usri2_name = q.Text(0);
@@ -100,10 +107,17 @@ APIRET EmbeddedDomain::NetUserEnum(std::string_view server, uint32_t buf, std::v
   read = total = 0;
   std::string machine;
   if (APIRET rc = ServerMachine(server, machine)) return rc;
-  DomainStmt q(*db_, "SELECT name FROM account ORDER BY rowid");
-  while (q.Step()) out.push_back({q.Text(0)});
+  // The names that fit, then only the number of the others, from one
+  // state of the domain.
+  DomainRead snapshot(*db_);
+  DomainFitter<USER_INFO_0> fit(out, buf);
+  {
+    DomainStmt q(*db_, "SELECT name FROM account ORDER BY rowid");
+    while (q.Step() && fit.Add({q.Text(0)})) {
+    }
+  }
   if (db_->status) return db_->status;
-  return DomainFitRecords(out, buf, read, total);
+  return fit.Finish(fit.Full() ? AccountCount(*db_) : out.size(), read, total);
 }
 
 APIRET EmbeddedDomain::NetUserEnum(std::string_view server, uint32_t buf, std::vector<USER_INFO_10>& out, uint32_t& read,
@@ -112,10 +126,15 @@ APIRET EmbeddedDomain::NetUserEnum(std::string_view server, uint32_t buf, std::v
   read = total = 0;
   std::string machine;
   if (APIRET rc = ServerMachine(server, machine)) return rc;
-  DomainStmt q(*db_, "SELECT name, comment, usr_comment, full_name FROM account ORDER BY rowid");
-  while (q.Step()) out.push_back({q.Text(0), q.Text(1), q.Text(2), q.Text(3)});
+  DomainRead snapshot(*db_);
+  DomainFitter<USER_INFO_10> fit(out, buf);
+  {
+    DomainStmt q(*db_, "SELECT name, comment, usr_comment, full_name FROM account ORDER BY rowid");
+    while (q.Step() && fit.Add({q.Text(0), q.Text(1), q.Text(2), q.Text(3)})) {
+    }
+  }
   if (db_->status) return db_->status;
-  return DomainFitRecords(out, buf, read, total);
+  return fit.Finish(fit.Full() ? AccountCount(*db_) : out.size(), read, total);
 }
 
 APIRET EmbeddedDomain::NetUserGetInfo(std::string_view server, std::string_view user, uint32_t buf, USER_INFO_10& info,
@@ -137,10 +156,11 @@ APIRET EmbeddedDomain::NetUserGetInfo(std::string_view server, std::string_view 
   avail = 0;
   std::string machine;
   if (APIRET rc = ServerMachine(server, machine)) return rc;
+  DomainRead snapshot(*db_);   // the caller's rights and the record from one state
   DomainCaller c = Caller();
   std::string name = DomainUpper(user);
   if (!c.Can(AF_OP_ACCOUNTS) && (c.IsGuest() || c.name != name)) return ERROR_ACCESS_DENIED;
-  DomainStmt q(*db_, (std::string("SELECT ") + USER_COLUMNS + " FROM account WHERE name = ?1").c_str());
+  DomainStmt q(*db_, USER_BY_NAME);
   q.Bind(1, name);
   if (!q.Step()) return db_->status ? db_->status : NERR_UserNotFound;
   USER_INFO_2 r;

@@ -441,6 +441,7 @@ APIRET EmbeddedDomain::NetSessionEnum(std::string_view server, uint32_t buf, std
   read = total = 0;
   std::string machine;
   if (APIRET rc = ServerMachine(server, machine)) return rc;
+  DomainRead snapshot(*db_);
   if (!Caller().Can(AF_OP_SERVER)) return ERROR_ACCESS_DENIED;
   DomainStmt q(*db_,
                "SELECT s.client, s.account, s.started, s.last_active, s.user_flags, s.client_type, "
@@ -485,6 +486,7 @@ APIRET EmbeddedDomain::NetConnectionEnum(std::string_view server, std::string_vi
   read = total = 0;
   std::string machine;
   if (APIRET rc = ServerMachine(server, machine)) return rc;
+  DomainRead snapshot(*db_);
   if (!Caller().Can(AF_OP_SERVER)) return ERROR_ACCESS_DENIED;
   bool byClient = qualifier.size() > 2 && qualifier[0] == '\\' && qualifier[1] == '\\';
   std::string name = byClient ? DomainBareServer(qualifier) : DomainUpper(qualifier);
@@ -526,6 +528,7 @@ APIRET EmbeddedDomain::NetFileEnum2(std::string_view server, std::string_view ba
   read = total = 0;
   std::string machine;
   if (APIRET rc = ServerMachine(server, machine)) return rc;
+  DomainRead snapshot(*db_);
   if (!Caller().Can(AF_OP_SERVER)) return ERROR_ACCESS_DENIED;
   std::string base = DomainUpper(basePath);
   std::string who = DomainUpper(user);

@@ -72,6 +72,16 @@ CREATE TRIGGER connection_gone AFTER DELETE ON connection BEGIN
 END;
 )";
 
+// Indexes for the lookups of sessions, connections, open files and uses
+// by their owner; made on every open, so older files get them too.
+constexpr const char* INDEXES = R"(
+CREATE INDEX IF NOT EXISTS session_by_client ON session(machine, client, account);
+CREATE INDEX IF NOT EXISTS connection_by_session ON connection(session);
+CREATE INDEX IF NOT EXISTS connection_by_share ON connection(machine, netname);
+CREATE INDEX IF NOT EXISTS open_file_by_connection ON open_file(connection);
+CREATE INDEX IF NOT EXISTS use_by_connection ON use(connection);
+)";
+
 std::string HostName() {
   char buf[256] = {};
   if (gethostname(buf, sizeof buf - 1) != 0) return "KELDAR";
@@ -217,6 +227,11 @@ std::shared_ptr<EmbeddedDomain> EmbeddedDomain::Open(const DomainOpenConfig& con
       message = "The domain database " + path + " was written by a newer version.";
       return nullptr;
     }
+  }
+  if (db.Exec(INDEXES) != NO_ERROR) {
+    rc = db.status;
+    message = rc == NERR_BadDatabase ? damaged : "The domain database " + path + " cannot be written.";
+    return nullptr;
   }
   DomainStmt(db, "INSERT OR IGNORE INTO machine(name, is_server) VALUES(?1, 0)").Bind(1, computer).Run();
   bool isServer = false;

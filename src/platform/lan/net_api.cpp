@@ -4,6 +4,7 @@
 
 #include "platform/lan/domain_db.h"
 #include "platform/lan/embedded_domain.h"
+#include "platform/lan/lan_access.h"   // ---- Access control
 
 namespace {
 
@@ -47,11 +48,16 @@ APIRET LanInitialise(const LanConfig& config, std::string& message) {
   }
   LanSetBackends({d});
   DosSetUncResolver(&UncResolver);
+  // ---- Access control, size limits, spooler: the file service's checks
+  // and its printer devices.
+  LanRegisterFileChecks();
   return NO_ERROR;
 }
 
 void LanShutdown() {
   DosSetUncResolver(nullptr);
+  DosSetNetFileChecks(nullptr, nullptr);   // ---- Access control
+  DosSetPrintSpooler(nullptr);
   LanSetBackends({});
 }
 

@@ -146,6 +146,11 @@ constexpr CodeText NET_TEXTS[] = {
     {2298, "This message alias will be deleted later."},
     {2299, "The message alias was not deleted from all networks."},
     {2300, "This operation is not supported on computers with multiple networks."},
+    {2301, "Directory size limits are not kept on this drive."},  // ---- Access control
+    {2302, "The directory does not exist."},  // ---- Access control
+    {2304, "The directory has a size limit already."},  // ---- Access control
+    {2305, "The limit is below the space the directory uses already."},  // ---- Access control
+    {2306, "The directory has no size limit."},  // ---- Access control
     {2310, "The shared resource does not exist."},
     {2311, "The device is not shared."},
     {2312, "A session does not exist with that computer name."},
@@ -225,6 +230,13 @@ constexpr CodeText NET_TEXTS[] = {
     {2503, "The remote start of the workstation failed."},
     {2504, "The checksum of the program file does not match."},
     {2505, "No remote boot system is available."},
+    // ---- Aliases and applications
+    {6271, "An alias of that name already exists in the domain."},
+    {6272, "The alias does not exist in the domain."},
+    {6273, "The application selector of the user cannot be read."},
+    {6274, "An application of that name already exists in the domain."},
+    {6275, "The application does not exist in the domain."},
+    {6276, "A file of the domain control database is damaged."},
     // The logon (UPM) codes: 0xFB00 + the number of the logon message.
     {0xFB01, "Another logon is already in progress."},  // UPM 1
     {0xFB02, "The type of the remote logon is not valid."},  // UPM 2
