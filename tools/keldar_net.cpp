@@ -11,6 +11,7 @@
 
 #include "platform/lan/domain_db.h"
 #include "platform/lan/embedded_domain.h"
+#include "platform/lan/lan_access.h"   // ---- Access control
 #include "platform/lan/net_command.h"
 
 namespace {
@@ -19,7 +20,7 @@ constexpr const char* USAGE =
     "usage: keldar-net [--database FILE] [--computer NAME] [NET] COMMAND [ARGS...]\n"
     "  --database FILE   the domain database (default: $XDG_DATA_HOME/keldar/domain.db)\n"
     "  --computer NAME   act as the workstation NAME (default: the host name)\n"
-    "Commands: ACCOUNTS ADMIN CONFIG FILE GROUP LOGOFF LOGON PASSWORD SESSION SHARE USE USER WHO,\n"
+    "Commands: ACCOUNTS ADMIN ALIAS APP CONFIG FILE GROUP LOGOFF LOGON PASSWORD SESSION SHARE USE USER WHO,\n"
     "          OPEN \\\\SERVER\\SHARE\\PATH (holds a file open), DEMO (fills a new domain with samples).\n"
     "A password given as * is asked for without echo (read from standard input when it is no terminal).\n";
 
@@ -91,6 +92,14 @@ APIRET Demo(const DomainOpenConfig& cfg, EmbeddedDomain& d) {
     use.ui1_remote = "\\\\" + d.ComputerName() + "\\TEMP";
     o->NetUseAdd("", use, 0xFFFFFFFFu);
   }
+  // ---- Access control, size limits and printing: ACLs on C:\TMP and
+  // \PRINT, a 10 MB limit on C:\TMP, queues LASER (held, with jobs) and COLOR.
+  if (rc == NO_ERROR)
+    if (APIRET arc = NetDemoAccess(d, "C:\\TMP"))
+      std::fprintf(stderr, "Some sample ACLs, limits or queues could not be added: error %u.\n", arc);
+  // ---- Aliases and applications
+  if (APIRET arc = NetDemoAliases(d, d.ComputerName(), "C:\\TMP"))
+    std::fprintf(stderr, "Some sample aliases, applications or assignments could not be added: error %u.\n", arc);
   std::fputs("The sample domain is ready. (Print queues come with the spooler.)\n", stdout);
   return NO_ERROR;
 }

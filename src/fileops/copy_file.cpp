@@ -97,6 +97,7 @@ struct Transfer {
   std::string_view source, target;
   CopyOptions options = 0;
   SourceEas* eas = nullptr;
+  bool newDir = false;
 };
 
 constexpr int SAME_FILE = -1001;  // the existing target is the source itself
@@ -124,7 +125,9 @@ APIRET OpenTarget(const Transfer& x, const FILEID& sourceId, bool device, std::s
         writeName = exists ? ScratchName(DirPart(x.target), "TMP") : std::string(x.target);
         EAOP2 eaop;
         eaop.fpFEA2List = x.eas->present && !eaFallback ? &x.eas->list : nullptr;
-        rc = DosOpen(writeName, &ht, &action, 0, FILE_NORMAL, OPEN_ACTION_FAIL_IF_EXISTS | OPEN_ACTION_CREATE_IF_NEW,
+        uint32_t how = OPEN_ACTION_FAIL_IF_EXISTS | OPEN_ACTION_CREATE_IF_NEW;
+        if (x.newDir || exists) how |= OPEN_ACTION_EXACT_NAME;
+        rc = DosOpen(writeName, &ht, &action, 0, FILE_NORMAL, how,
                      OPEN_ACCESS_WRITEONLY | OPEN_SHARE_DENYREADWRITE | OPEN_FLAGS_NOINHERIT,
                      eaop.fpFEA2List ? &eaop : nullptr);
         if ((rc == ERROR_EAS_DIDNT_FIT || rc == ERROR_EAS_NOT_SUPPORTED) && !eaFallback) {
@@ -134,6 +137,11 @@ APIRET OpenTarget(const Transfer& x, const FILEID& sourceId, bool device, std::s
           continue;
         }
         if (rc != ERROR_OPEN_FAILED) break;
+        if (!exists && x.newDir) {
+          // Made by someone else meanwhile in a directory of ours: kept.
+          rc = ERROR_FILE_EXISTS;
+          break;
+        }
         if (!exists) {
           // The target exists: never the source itself, never a directory
           // or a read-only file (refused as their open would be).
@@ -308,9 +316,13 @@ int CopyOnce(const Transfer& x) {
 }  // namespace
 
 int CopyFile(std::string_view source, std::string_view target, CopyOptions options) {
+  return CopyFileInto(source, target, options, false);
+}
+
+int CopyFileInto(std::string_view source, std::string_view target, CopyOptions options, bool newDir) {
   SourceEas eas;
   CopyShowFileStart(source, target);
-  Transfer x{source, target, options, &eas};
+  Transfer x{source, target, options, &eas, newDir};
   for (;;) {
     int rc = CopyOnce(x);
     if (rc != RESTART) return rc;

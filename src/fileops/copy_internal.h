@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "fileops/copy_engine.h"
+
 constexpr uint32_t CHUNK_FIRST = 4096;
 constexpr uint32_t CHUNK_LARGEST = 64512;
 // Transfers made by the system grow beyond the largest chunk up to this.
@@ -19,6 +21,13 @@ struct FileProgress {
   uint64_t currentShown = 0;
   bool currentInBytes = false;
 };
+
+// CopyFile into a directory this operation has just created (newDir): the
+// name is taken exactly, and an entry found there under it is not
+// overwritten but reported, since nobody was asked about it.
+int CopyFileInto(std::string_view source, std::string_view target, CopyOptions options, bool newDir);
+// CreateDirPath that also tells whether the last directory was created.
+APIRET MakeDirPath(std::string_view sourceDir, std::string_view target, CopyOptions options, bool& created);
 
 void CopyShowFileStart(std::string_view source, std::string_view target);
 void CopyShowTreeDir(std::string_view dir);

@@ -77,13 +77,15 @@ const char* SpecialText(uint32_t type) {
   }
 }
 
-int CopyOneFile(TreeWalk& walk, const std::string& src, const std::string& tgt) {
+// newDir: the target directory was made by this copy, so nothing there
+// can be overwritten and there is nothing to ask.
+int CopyOneFile(TreeWalk& walk, const std::string& src, const std::string& tgt, bool newDir) {
   int answer = 0;
-  if (Confirm && StillConfirming) answer = AskOverwrite(src, tgt, walk.multi);
+  if (Confirm && StillConfirming && !newDir) answer = AskOverwrite(src, tgt, walk.multi);
   if (answer == 'R') StillConfirming = false;
   if (answer == 27) return CANCELLED;
   if (answer != 0 && answer != 'Y' && answer != 'R') return 0;
-  int result = CopyFile(src, tgt, walk.options);
+  int result = CopyFileInto(src, tgt, walk.options, newDir);
   if (result == 0 && EscPending()) result = AskContinue() ? 0 : CANCELLED;
   if (result > 0 && AskContinue()) result = 0;
   return result;
@@ -101,7 +103,8 @@ int CopyOneLink(const std::string& src, const std::string& tgt) {
 
 // One directory: h is the source directory held open, dir its path.
 int CopyLevel(TreeWalk& walk, HDIRH h, const std::string& dir, const std::string& targetDir) {
-  if (APIRET rc = CreateDirPath(dir, targetDir, walk.options)) return static_cast<int>(rc);
+  bool newDir = false;
+  if (APIRET rc = MakeDirPath(dir, targetDir, walk.options, newDir)) return static_cast<int>(rc);
   CopyShowTreeDir(dir);
 
   std::vector<DIRENTRYH> entries;
@@ -135,7 +138,7 @@ int CopyLevel(TreeWalk& walk, HDIRH h, const std::string& dir, const std::string
     } else if (PathTypeIsSpecial(e.type)) {
       NotCopied(SpecialText(e.type), src);
     } else {
-      result = CopyOneFile(walk, src, tgt);
+      result = CopyOneFile(walk, src, tgt, newDir);
     }
     if (result != 0) break;
   }
@@ -170,6 +173,12 @@ int CopyTree(std::string_view sourceBase, std::string_view name, std::string_vie
 }
 
 APIRET CreateDirPath(std::string_view sourceDir, std::string_view target, CopyOptions options) {
+  bool created = false;
+  return MakeDirPath(sourceDir, target, options, created);
+}
+
+APIRET MakeDirPath(std::string_view sourceDir, std::string_view target, CopyOptions options, bool& created) {
+  created = false;
   std::string t(target);
   if (t.empty()) return ERROR_PATH_NOT_FOUND;
   if (!IsSep(t.back())) t += '\\';
@@ -182,7 +191,6 @@ APIRET CreateDirPath(std::string_view sourceDir, std::string_view target, CopyOp
     if (t.size() >= 2 && t[1] == ':') pos = 2;
     if (pos < t.size() && IsSep(t[pos])) ++pos;
   }
-  bool created = false;
   for (size_t end = t.find_first_of("\\/", pos); end != std::string::npos; end = t.find_first_of("\\/", end + 1)) {
     std::string sub = t.substr(0, end);
     if (sub.empty() || IsExistingDirectory(sub)) continue;

@@ -89,8 +89,8 @@ TEST_F(FilePanelContextTest, RightClickOpensTheEntrysMenuAndTheChoiceRunsItsKey)
   const Case cases[] = {{13, &ShownEAsOf}, {7, &EditedName}};  // Ext. Att. (88), Edit (69)
   for (const Case& c : cases) {
     RightClick(5, 10);
-    EXPECT_EQ(CurrentName(), "F03.TXT");
     std::string menu = PassWithMenuOpen(5, 10, Press(c.labelRow, 13));
+    EXPECT_EQ(CurrentName(), "F03.TXT");  // the cursor went to the entry clicked
     EXPECT_NE(menu.find(" Current "), std::string::npos) << menu;
     EXPECT_NE(menu.find("Edit"), std::string::npos) << menu;
     EXPECT_NE(menu.find("Current Entry: F03.TXT"), std::string::npos) << menu;

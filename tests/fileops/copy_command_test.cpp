@@ -146,16 +146,40 @@ TEST_F(CopyCommandTest, TreeIntoItselfIsRefusedWith2106) {
   EXPECT_EQ(Read("srcother/src/f"), "f");
 }
 
-TEST_F(CopyCommandTest, SymbolicLinkInTreeIsNotFollowed) {
+// Links are copied as links (never followed, so nothing outside the tree
+// is read); a named pipe is skipped with a message, never opened.
+TEST_F(CopyCommandTest, TreeKeepsLinksAsLinksAndSkipsPipes) {
   MakeDir("src");
+  MakeFile("src/f", "f");
   std::filesystem::create_directory(other + "/outside");
   std::ofstream(other + "/outside/secret") << "s";
   std::filesystem::create_directory_symlink(other + "/outside", Host("src/link"));
+  std::filesystem::create_symlink("f", Host("src/flink"));
+  ASSERT_EQ(mkfifo(Host("src/pipe").c_str(), 0644), 0);
   MakeDir("dst");
-  Answerer answers({{"Symbolic link not copied", "\r"}});
+  Confirm = false;
+  Answerer answers({{"Named pipe not copied", "\r"}});
   EXPECT_EQ(CopyTree("D:\\", "src", "D:\\dst", 0), 0);
   EXPECT_TRUE(answers.Finish());
-  EXPECT_FALSE(Exists("dst/src/link"));
+  EXPECT_TRUE(std::filesystem::is_symlink(Host("dst/src/link")));
+  EXPECT_EQ(std::filesystem::read_symlink(Host("dst/src/link")), other + "/outside");
+  EXPECT_TRUE(std::filesystem::is_symlink(Host("dst/src/flink")));
+  EXPECT_EQ(std::filesystem::read_symlink(Host("dst/src/flink")), "f");
+  EXPECT_EQ(Read("dst/src/f"), "f");
+  EXPECT_FALSE(Exists("dst/src/pipe"));
+}
+
+// E: is the same directory as D:, so E:\src\sub lies inside D:\src even
+// though the names differ.
+TEST_F(CopyCommandTest, TreeIntoItselfThroughAnotherDriveIsRefused) {
+  MakeDir("src/sub");
+  MakeFile("src/f", "f");
+  Answerer answers({{"target directory belongs to the source directory", "\r"}});
+  EXPECT_EQ(CopyTree("D:\\", "src", "E:\\src\\sub", 0), 0);
+  EXPECT_TRUE(answers.Finish());
+  EXPECT_FALSE(Exists("src/sub/src"));
+  EXPECT_TRUE(TargetInsideTree("E:\\src\\sub\\src", "D:\\src"));
+  EXPECT_FALSE(TargetInsideTree("F:\\src", "D:\\src"));
 }
 
 TEST_F(CopyCommandTest, GetFilesWithBarePatternTakesTheCurrentDirectory) {

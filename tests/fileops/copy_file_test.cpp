@@ -79,6 +79,7 @@ TEST_F(CopyFileTest, FailuresLeaveSourceAndOldTargetUntouched) {
       {"read error", [] { CopyTestFailReadAt(100000, ERROR_READ_FAULT, true); }, {"Retry ?", "N"}, 30},
       {"write error", [] { CopyTestFailWriteAt(50000, ERROR_WRITE_FAULT, true); }, {"Retry ?", "N"}, 29},
       {"rename", [] { CopyTestFailRename(ERROR_ACCESS_DENIED); }, {"DosMove()", "\r"}, 5},
+      {"platform rename", [] { DosTestFailMoveReplace(ERROR_WRITE_FAULT); }, {"DosMove()", "\r"}, 29},
       {"cancel", [] { PushCode(27); }, {"Continue ?", "N"}, CANCELLED},
   };
   const std::string source = Pattern(300000), old = "the old target";
@@ -124,7 +125,8 @@ TEST_F(CopyFileTest, DiskFullOnNewTargetLeavesNothing) {
 // second drive) is refused before anything is opened for writing.
 TEST_F(CopyFileTest, RefusesTargetThatIsTheSourceItself) {
   MakeFile("a", "precious");
-  for (const char* target : {"D:\\a", "D:\\.\\A", "E:\\a"}) {
+  ASSERT_EQ(link(Host("a").c_str(), Host("hard").c_str()), 0);
+  for (const char* target : {"D:\\a", "D:\\.\\A", "E:\\a", "E:\\hard"}) {
     Answerer answers({{"same file", "\r"}});
     EXPECT_EQ(CopyFile("D:\\a", target, 0), static_cast<int>(COPY_SAME_FILE)) << target;
     EXPECT_TRUE(answers.Finish()) << target;

@@ -14,11 +14,13 @@ std::vector<ScreenBuffer>& Shots() {
   return shots;
 }
 
-// Called before every key is read, after the pass's drawing.
-void TakeShot(ListWindow*, int*, MOUEVENTINFO*) {
+// Called with every key before it is applied: the screen as the pass drew
+// it (list and bars).
+void TakeShot(ListWindow* w, int* key, MOUEVENTINFO* ev) {
   ScreenBuffer b;
   SaveScreen(b);
   Shots().push_back(b);
+  DemoEscEnds(w, key, ev);
 }
 
 // The rows on which two screen copies differ.
@@ -37,7 +39,7 @@ class ListWindowRedrawTest : public ListScreenTest {
     Shots().clear();
     DemoScreenCreate(screen, DEMO_ROWS);
     w = DemoListCreate(screen);
-    w->preKey = TakeShot;
+    w->postKey = TakeShot;
   }
   void TearDown() override {
     ListWindowDestroy(w);
@@ -45,7 +47,7 @@ class ListWindowRedrawTest : public ListScreenTest {
     Shots().clear();
     ListScreenTest::TearDown();
   }
-  // Runs the keys and then Esc; one screen copy per pass.
+  // Runs the keys and then Esc; one screen copy per key.
   void Run(std::initializer_list<int> keys) {
     SKeys(keys);
     SKey(KEY_ESC);

@@ -213,6 +213,10 @@ constexpr uint32_t OPEN_ACTION_OPEN_IF_EXISTS = 0x0001;
 constexpr uint32_t OPEN_ACTION_REPLACE_IF_EXISTS = 0x0002;
 constexpr uint32_t OPEN_ACTION_FAIL_IF_NEW = 0x0000;
 constexpr uint32_t OPEN_ACTION_CREATE_IF_NEW = 0x0010;
+// With OPEN_ACTION_CREATE_IF_NEW: the name is taken exactly as given, and
+// no entry that differs only in case is looked for (for a directory whose
+// entries the caller made itself).
+constexpr uint32_t OPEN_ACTION_EXACT_NAME = 0x0100;
 // openMode
 constexpr uint32_t OPEN_ACCESS_READONLY = 0x0000;
 constexpr uint32_t OPEN_ACCESS_WRITEONLY = 0x0001;

@@ -273,7 +273,8 @@ APIRET DosOpen(std::string_view path, HFILE* ph, uint32_t* pulAction, uint64_t c
   if (auto dev = DeviceName(path)) return OpenDevice(dev->first, dev->second, read, write, ph, pulAction);
 
   Resolved r;
-  if (APIRET rc = ResolvePath(path, LastPart::Lookup, r)) return rc;
+  LastPart last = (openFlags & OPEN_ACTION_EXACT_NAME) && ifNew == 1 ? LastPart::Create : LastPart::Lookup;
+  if (APIRET rc = ResolvePath(path, last, r)) return rc;
   if (r.isRoot) return ERROR_ACCESS_DENIED;
   // Through a share the server's rights decide first: reading and writing
   // an existing file, or creating a new one.

@@ -67,10 +67,11 @@ struct DirCloser {
 
 // Finds the host entry of dir that a CP437 name stands for.  Returns 0 with
 // hostName set, 2 when no entry fits, 123 when several fit equally well.
-APIRET LookupName(const std::string& dir, const std::string& name, std::string& hostName) {
+// exactMissing: the caller found already that the exact name is not there.
+APIRET LookupName(const std::string& dir, const std::string& name, std::string& hostName, bool exactMissing = false) {
   std::string exact = ProgramToHostName(name);
   struct stat st {};
-  if (lstat(JoinHost(dir, exact).c_str(), &st) == 0 && HostToProgramName(exact) == name) {
+  if (!exactMissing && lstat(JoinHost(dir, exact).c_str(), &st) == 0 && HostToProgramName(exact) == name) {
     hostName = exact;
     return NO_ERROR;
   }
@@ -125,9 +126,9 @@ bool HasControl(std::string_view s) {
 // for a look-up, searched without regard to case.  Anything else (a missing
 // or differently cased directory, a stand-in that does not convert back)
 // goes the long way.  On success host holds the components; st is filled
-// (and haveStat set) when the entry exists.
+// (and haveStat set) when the entry exists; missing tells it does not.
 bool FastComponents(const std::string& root, const std::vector<std::string>& parts, LastPart mode,
-                    std::vector<std::string>& host, struct stat& st, bool& haveStat) {
+                    std::vector<std::string>& host, struct stat& st, bool& haveStat, bool& missing) {
   if (parts.empty()) return false;
   std::vector<std::string> names;
   names.reserve(parts.size());
@@ -147,11 +148,16 @@ bool FastComponents(const std::string& root, const std::vector<std::string>& par
     if (errno != ENOENT) return false;
     struct stat ds {};
     if (stat(dir.c_str(), &ds) != 0 || !S_ISDIR(ds.st_mode)) return false;
+    missing = true;
     if (mode == LastPart::Lookup) {
       std::string found;
-      APIRET rc = LookupName(dir, parts.back(), found);
-      if (rc == NO_ERROR) names.back() = found;
-      else if (rc != ERROR_FILE_NOT_FOUND) return false;
+      APIRET rc = LookupName(dir, parts.back(), found, true);
+      if (rc == NO_ERROR) {
+        names.back() = found;
+        missing = false;
+      } else if (rc != ERROR_FILE_NOT_FOUND) {
+        return false;
+      }
     }
   }
   for (std::string& n : names) host.push_back(std::move(n));
@@ -210,11 +216,11 @@ APIRET ResolvePath(std::string_view path, LastPart mode, Resolved& out) {
   }
 
   std::vector<std::string> parts = SplitProgram(rest);
-  bool haveStat = false;
-  if (out.shareRoot.empty() && FastComponents(root, parts, mode, host, out.st, haveStat)) {
+  bool haveStat = false, missing = false;
+  if (out.shareRoot.empty() && FastComponents(root, parts, mode, host, out.st, haveStat, missing)) {
     parts.clear();
   } else {
-    haveStat = false;
+    haveStat = missing = false;
   }
   // The last real component is looked up (or taken literally) apart from
   // the directories before it.
@@ -265,6 +271,8 @@ APIRET ResolvePath(std::string_view path, LastPart mode, Resolved& out) {
   if (out.program.size() > MAX_PATH_CHARS) return ERROR_FILENAME_EXCED_RANGE;
   if (haveStat) {
     out.found = true;
+  } else if (missing) {
+    out.found = false;
   } else if (lstat(out.host.c_str(), &out.st) == 0) {
     out.found = true;
   } else if (errno == ENAMETOOLONG) {

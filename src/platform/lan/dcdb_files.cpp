@@ -201,11 +201,20 @@ std::string DcdbListUText(const std::vector<LOGON_ASN>& list) {
 
 // ---- Writing whole files -------------------------------------------------------
 
-APIRET DcdbWriteHostFile(const std::string& dir, const std::string& name, std::string_view bytes) {
-  std::string target = Join(dir, name);
-  std::string temp = Join(dir, "~" + name + "." + std::to_string(getpid()) + ".tmp");
+DcdbPending::~DcdbPending() {
+  if (!temp.empty()) unlink(temp.c_str());
+}
+
+APIRET DcdbPrepareHostFile(const std::string& dir, const std::string& name, std::string_view bytes, DcdbPending& file) {
+  static std::atomic<unsigned> serial{0};
+  if (!file.temp.empty()) unlink(file.temp.c_str());
+  file.dir = dir;
+  file.name = name;
+  file.temp.clear();
+  std::string temp = Join(dir, "~" + name + "." + std::to_string(getpid()) + "." + std::to_string(serial++) + ".tmp");
   int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) return HostCode(errno);
+  file.temp = temp;
   APIRET rc = NO_ERROR;
   size_t done = 0;
   while (done < bytes.size()) {
@@ -234,14 +243,28 @@ APIRET DcdbWriteHostFile(const std::string& dir, const std::string& name, std::s
   }
   if (rc == NO_ERROR && fsync(fd) != 0) rc = HostCode(errno);
   if (close(fd) != 0 && rc == NO_ERROR) rc = HostCode(errno);
-  if (rc == NO_ERROR) {
-    // A link in the target's place is replaced, never followed.
-    struct stat st{};
-    if (lstat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) rc = ERROR_ACCESS_DENIED;
-    else if (rename(temp.c_str(), target.c_str()) != 0) rc = HostCode(errno);
+  if (rc != NO_ERROR) {
+    unlink(temp.c_str());
+    file.temp.clear();
   }
-  if (rc != NO_ERROR) unlink(temp.c_str());
   return rc;
+}
+
+APIRET DcdbCommitHostFile(DcdbPending& file) {
+  if (file.temp.empty()) return ERROR_INVALID_HANDLE;
+  std::string target = Join(file.dir, file.name);
+  // A link in the target's place is replaced, never followed.
+  struct stat st{};
+  if (lstat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return ERROR_ACCESS_DENIED;
+  if (rename(file.temp.c_str(), target.c_str()) != 0) return HostCode(errno);
+  file.temp.clear();
+  return NO_ERROR;
+}
+
+APIRET DcdbWriteHostFile(const std::string& dir, const std::string& name, std::string_view bytes) {
+  DcdbPending file;
+  if (APIRET rc = DcdbPrepareHostFile(dir, name, bytes, file)) return rc;
+  return DcdbCommitHostFile(file);
 }
 
 APIRET DcdbWriteFile(std::string_view path, std::string_view bytes) {
@@ -348,36 +371,46 @@ std::vector<USER_APP> StoredSelector(DomainDb& db, const std::string& user) {
 }
 }  // namespace
 
-APIRET DomainOem::WriteUserS(const std::string& user) {
+APIRET DomainOem::PrepareUserS(const std::string& user, DcdbPending& file) {
   std::string dir;
   if (APIRET rc = DcdbUserDir(user, true, dir)) return rc;
   std::vector<USER_APP> list = StoredSelector(Db(), user);
   if (Db().status) return Db().status;
-  return DcdbWriteHostFile(dir, "USER.S", DcdbUserSBytes(list));
+  return DcdbPrepareHostFile(dir, "USER.S", DcdbUserSBytes(list), file);
 }
 
-APIRET DomainOem::WriteListS(const std::string& user) {
+APIRET DomainOem::PrepareListS(const std::string& user, DcdbPending& file) {
   std::string dir;
   if (APIRET rc = DcdbUserDir(user, true, dir)) return rc;
   std::vector<DcdbMenuApp> dos;
   // The DOS applications of the selector that the domain still defines.
-  DomainStmt q(Db(), "SELECT s.app_id, a.remark FROM app_selector s JOIN application a ON a.app_id = s.app_id "
-                     "WHERE s.account = ?1 AND s.app_type = 1 ORDER BY s.seq");
-  q.Bind(1, user);
-  while (q.Step()) dos.push_back({q.Text(0), q.Text(1)});
+  {
+    DomainStmt q(Db(), "SELECT s.app_id, a.remark FROM app_selector s JOIN application a ON a.app_id = s.app_id "
+                       "WHERE s.account = ?1 AND s.app_type = 1 ORDER BY s.seq");
+    q.Bind(1, user);
+    while (q.Step()) dos.push_back({q.Text(0), q.Text(1)});
+  }
   if (Db().status) return Db().status;
-  return DcdbWriteHostFile(dir, "LIST.S", DcdbListSText(dos));
+  return DcdbPrepareHostFile(dir, "LIST.S", DcdbListSText(dos), file);
 }
 
-APIRET DomainOem::WriteListU(const std::string& user) {
+APIRET DomainOem::PrepareListU(const std::string& user, DcdbPending& file) {
   std::string dir;
   if (APIRET rc = DcdbUserDir(user, true, dir)) return rc;
   std::vector<LOGON_ASN> list;
-  DomainStmt q(Db(), "SELECT alias, type, device FROM logon_assignment WHERE account = ?1 ORDER BY seq");
-  q.Bind(1, user);
-  while (q.Step()) list.push_back({q.Text(0), static_cast<uint16_t>(q.Int(1)), q.Text(2)});
+  {
+    DomainStmt q(Db(), "SELECT alias, type, device FROM logon_assignment WHERE account = ?1 ORDER BY seq");
+    q.Bind(1, user);
+    while (q.Step()) list.push_back({q.Text(0), static_cast<uint16_t>(q.Int(1)), q.Text(2)});
+  }
   if (Db().status) return Db().status;
-  return DcdbWriteHostFile(dir, "LIST.U", DcdbListUText(list));
+  return DcdbPrepareHostFile(dir, "LIST.U", DcdbListUText(list), file);
+}
+
+APIRET DomainOem::WriteListS(const std::string& user) {
+  DcdbPending file;
+  if (APIRET rc = PrepareListS(user, file)) return rc;
+  return DcdbCommitHostFile(file);
 }
 
 APIRET DomainOem::NetUserDCDBInit(std::string_view server, std::string_view user) {

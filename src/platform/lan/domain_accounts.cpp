@@ -1,6 +1,7 @@
 // User accounts, groups and their membership in the embedded domain.
 #include <algorithm>
 #include <sstream>
+#include <utility>
 
 #include "platform/lan/domain_db.h"
 #include "platform/lan/embedded_domain.h"
@@ -147,7 +148,7 @@ APIRET EmbeddedDomain::NetUserGetInfo(std::string_view server, std::string_view 
   if (!q.Step()) return db_->status ? db_->status : NERR_UserNotFound;
   USER_INFO_10 r{q.Text(0), q.Text(1), q.Text(2), q.Text(3)};
   if (APIRET rc = DomainFitRecord(r, buf, avail)) return rc;
-  info = r;
+  info = std::move(r);
   return NO_ERROR;
 }
 
@@ -166,7 +167,7 @@ APIRET EmbeddedDomain::NetUserGetInfo(std::string_view server, std::string_view 
   USER_INFO_2 r;
   ReadUserRow(q, r, dc_);
   if (APIRET rc = DomainFitRecord(r, buf, avail)) return rc;
-  info = r;
+  info = std::move(r);
   return NO_ERROR;
 }
 

@@ -106,6 +106,15 @@ APIRET DomainOemOnOpen(DomainDb& db, const std::string& computer, bool isServer)
                                  "VALUES(?1, 'IBMLAN$', 0, 'Server resources', 'C:\\IBMLAN')")
                       .Bind(1, computer).Run())
     return rc;
+  // Its directory is there from the start, so that the DCDB paths through
+  // the share answer "not found" rather than "no such share".  A server
+  // whose C: is the host's root makes nothing there.
+  {
+    DomainStmt q(db, "SELECT host_dir FROM drive_root WHERE machine = ?1 AND letter = 'C'");
+    q.Bind(1, computer);
+    std::string host;
+    if (q.Step() && q.Text(0) != "/") DcdbHostPath(db, computer, "C:\\IBMLAN", true, host);
+  }
   // The server starting shares its aliases that are shared at start-up,
   // where the share is not there yet.
   std::vector<ALIAS_INFO_2> startup;
@@ -339,8 +348,10 @@ APIRET DomainOem::NetUserSetLogonAsn(std::string_view server, std::string_view u
       return rc;
   if (Db().status) return Db().status;
   // LIST.U follows the stored list; when it cannot be written nothing changes.
-  if (APIRET rc = WriteListU(name)) return rc;
-  return txn.Commit();
+  DcdbPending listU;
+  if (APIRET rc = PrepareListU(name, listU)) return rc;
+  if (APIRET rc = txn.Commit()) return rc;
+  return DcdbCommitHostFile(listU);
 }
 
 // ---- Entry points -----------------------------------------------------------------------

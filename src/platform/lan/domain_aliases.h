@@ -16,6 +16,8 @@
 // shares the aliases of this server that are shared at start-up.
 APIRET DomainOemOnOpen(DomainDb& db, const std::string& computer, bool isServer);
 
+struct DcdbPending;
+
 class DomainOem : public NetOemBackend {
  public:
   explicit DomainOem(EmbeddedDomain& d) : d_(d) {}
@@ -52,10 +54,14 @@ class DomainOem : public NetOemBackend {
   // The host directory of a user's DCDB entry, created with its USER.S
   // when create is set.
   APIRET DcdbUserDir(const std::string& user, bool create, std::string& host);
-  // Rewrites the DCDB files of a user from the database.
-  APIRET WriteUserS(const std::string& user);
+  // Prepares the DCDB files of a user from the database (in the caller's
+  // transaction): written beside their place, moved there by
+  // DcdbCommitHostFile.
+  APIRET PrepareUserS(const std::string& user, DcdbPending& file);
+  APIRET PrepareListS(const std::string& user, DcdbPending& file);
+  APIRET PrepareListU(const std::string& user, DcdbPending& file);
+  // Rewrites a user's LIST.S at once.
   APIRET WriteListS(const std::string& user);
-  APIRET WriteListU(const std::string& user);
 
   DomainDb& Db() { return *d_.db_; }
   DomainCaller Caller() { return d_.Caller(); }
@@ -67,9 +73,15 @@ class DomainOem : public NetOemBackend {
   EmbeddedDomain& d_;
 };
 
-// Host-side file writing of the DCDB (dcdb_files.cpp).
-// Writes dir/name whole or not at all (temporary file, every write
-// checked, renamed into place); no link is followed.
+// Host-side file writing of the DCDB (dcdb_files.cpp).  A file is written
+// whole into a temporary file beside it (every write checked: a short
+// write is a full disk) and then renamed into place; no link is followed.
+struct DcdbPending {
+  std::string dir, name, temp;
+  ~DcdbPending();   // a file never committed is removed
+};
+APIRET DcdbPrepareHostFile(const std::string& dir, const std::string& name, std::string_view bytes, DcdbPending& file);
+APIRET DcdbCommitHostFile(DcdbPending& file);
 APIRET DcdbWriteHostFile(const std::string& dir, const std::string& name, std::string_view bytes);
 // Resolves a server path "C:\\DIR\\SUB" of machine to its host directory
 // (each component found exactly, else ignoring case), inside the drive's

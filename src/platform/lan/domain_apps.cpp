@@ -212,9 +212,14 @@ APIRET DomainOem::NetAppSetInfo(std::string_view server, std::string_view id, co
   if (Db().Changes() == 0) return Db().status ? Db().status : NERR_AppNotFound;
   if (APIRET rc = WriteDynamic(Db(), a)) return rc;
   // The menus that show its remark follow.
-  for (const std::string& user : UsersWithApp(Db(), name))
-    if (APIRET rc = WriteListS(user)) return rc;
-  return txn.Commit();
+  std::vector<std::string> users = UsersWithApp(Db(), name);
+  std::vector<DcdbPending> menus(users.size());
+  for (size_t i = 0; i < users.size(); ++i)
+    if (APIRET rc = PrepareListS(users[i], menus[i])) return rc;
+  if (APIRET rc = txn.Commit()) return rc;
+  for (DcdbPending& m : menus)
+    if (APIRET rc = DcdbCommitHostFile(m)) return rc;
+  return NO_ERROR;
 }
 
 APIRET DomainOem::NetAppEnum(std::string_view server, uint16_t type, uint32_t buf, std::vector<APP_INFO_3>& out,
@@ -269,7 +274,7 @@ APIRET DomainOem::NetUserSetAppSel(std::string_view server, std::string_view use
   if (count > list.size() || count > 0xFFFF || uint64_t{APP_LIST_HEADER} + uint64_t{APP_LIST_ENTRY_SIZE} * count > buf)
     return ERROR_INVALID_PARAMETER;
   std::string name = DomainUpper(user);
-  bool userSWritten = false;
+  DcdbPending userS, listS;
   APIRET rc = [&]() -> APIRET {
     DomainTxn txn(Db());
     if (txn.rc) return txn.rc;
@@ -298,14 +303,11 @@ APIRET DomainOem::NetUserSetAppSel(std::string_view server, std::string_view use
     if (Db().status) return Db().status;
     // USER.S and LIST.S follow the stored selector; when either cannot be
     // written nothing changes.
-    if (APIRET r = WriteUserS(name)) return r;
-    userSWritten = true;
-    if (APIRET r = WriteListS(name)) return r;
-    APIRET c = txn.Commit();
-    if (c == NO_ERROR) userSWritten = false;
-    return c;
+    if (APIRET r = PrepareUserS(name, userS)) return r;
+    if (APIRET r = PrepareListS(name, listS)) return r;
+    if (APIRET r = txn.Commit()) return r;
+    if (APIRET r = DcdbCommitHostFile(userS)) return r;
+    return DcdbCommitHostFile(listS);
   }();
-  // The selector stayed as it was: so does USER.S.
-  if (rc != NO_ERROR && userSWritten) WriteUserS(name);
   return rc;
 }

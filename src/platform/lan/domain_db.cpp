@@ -121,11 +121,18 @@ APIRET DomainDb::Open(const std::string& file, std::string& message) {
     return NERR_ACFNotLoaded;
   }
   ::close(fd);
-  int rc = sqlite3_open_v2(file.c_str(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr);
+  // SQLite's count of the memory it uses costs a global lock on every
+  // allocation, and it is never read here.  Only possible before the
+  // library's first use; later calls change nothing.
+  static const bool noMemoryCount = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+  (void)noMemoryCount;
+  // A connection belongs to one domain object, whose calls come from one
+  // thread at a time: it needs no lock of its own.
+  int rc = sqlite3_open_v2(file.c_str(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_NOMUTEX, nullptr);
   if (rc != SQLITE_OK) {
     if (handle) sqlite3_close(handle);
     handle = nullptr;
-    rc = sqlite3_open_v2(file.c_str(), &handle, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW, nullptr);
+    rc = sqlite3_open_v2(file.c_str(), &handle, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_NOMUTEX, nullptr);
   }
   if (rc != SQLITE_OK) {
     message = "The domain database " + file + " cannot be opened.";

@@ -6,10 +6,12 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/lan/lan.h"
@@ -63,7 +65,11 @@ class DomainDb {
     sqlite3_stmt* stmt = nullptr;
     bool inUse = false;
   };
-  std::map<std::string, Cached, std::less<>> cache;
+  struct SqlHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view sql) const { return std::hash<std::string_view>{}(sql); }
+  };
+  std::unordered_map<std::string, Cached, SqlHash, std::equal_to<>> cache;
 };
 
 // A write transaction: BEGIN IMMEDIATE now, ROLLBACK unless committed.

@@ -174,5 +174,9 @@ struct NetAccessCommand {
   std::vector<std::string> pos;
   std::vector<std::pair<std::string, std::string>> sw;
   std::string server;
+  bool remote = false;   // the line came through the remote admin command
 };
 APIRET NetCommandAccessRun(NetBackend& backend, const NetAccessCommand& command, std::string& out);
+// The demo domain's ACLs (on the sample share's directory and \PRINT), its
+// size limit, and the queues LASER (held, with jobs) and COLOR.
+APIRET NetDemoAccess(NetBackend& backend, const std::string& tmpShareDir);

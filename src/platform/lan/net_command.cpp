@@ -6,6 +6,7 @@
 #include <map>
 
 #include "platform/lan/domain_db.h"
+#include "platform/lan/lan_access.h"   // ---- Access control
 #include "platform/msg/msg.h"
 
 namespace {
@@ -858,6 +859,16 @@ APIRET NetCommandRun(NetBackend& backend, const std::vector<std::string>& words,
     return NO_ERROR;
   }
   if (cmd == "ACCOUNTS") return CmdAccounts(c, a);
+  // ---- Aliases and applications
+  if (cmd == "ALIAS" || cmd == "APP") {
+    std::vector<std::string> rest(words.begin() + static_cast<std::ptrdiff_t>(first) + 1, words.end());
+    return NetCommandAliasRun(backend, cmd, rest, io, out);
+  }
+  // ---- Access control, size limits and printing
+  if (cmd == "ACCESS" || cmd == "PRINT" || cmd == "DASD") {
+    NetAccessCommand ac{cmd, a.pos, {a.sw.begin(), a.sw.end()}, c.server, io.remote};
+    return NetCommandAccessRun(c.b, ac, out);
+  }
   if (cmd == "ACCESS" || cmd == "ALIAS" || cmd == "APP" || cmd == "PRINT") {
     Line(c, "NET " + cmd + " is not available in this domain yet.");
     return ERROR_NOT_SUPPORTED;

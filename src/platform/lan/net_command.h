@@ -40,3 +40,13 @@ bool NetReadPassword(const std::string& prompt, std::string& password);
 // Waits until the user presses Enter or ends the input, or the server
 // closes the file.
 APIRET NetHoldOpenFile(NetBackend& backend, const std::string& server, uint32_t fileId);
+
+// ---- Aliases and applications
+// NET ALIAS and NET APP (command is "ALIAS" or "APP"; args are the words
+// after it, already checked for control characters).
+APIRET NetCommandAliasRun(NetBackend& backend, std::string_view command, const std::vector<std::string>& args,
+                          NetCommandIo& io, std::string& out);
+// keldar-net DEMO: the aliases SCRATCH (dir, a server path of computer)
+// and LASER, the applications WP and EDITOR, and assignments and
+// selectors for ANNA1 and BERT1.  Returns the first failure, 0 if none.
+APIRET NetDemoAliases(NetBackend& backend, const std::string& computer, const std::string& dir);

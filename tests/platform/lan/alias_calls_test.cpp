@@ -54,7 +54,7 @@ TEST_F(AliasTest, AddReadChangeDeleteAndShareNameFilled) {
   EXPECT_EQ(avail, ALIAS_INFO_2_SIZE + r.ai2_remark.size() + 1 + r.ai2_path.size() + 1 + 1);
   ASSERT_EQ(oem->NetAliasGetInfo("", "LASER", 332, r, avail), 0u);
   EXPECT_EQ(r.ai2_share_name, "LQ1");        // printer: the queue
-  EXPECT_EQ(oem->NetAliasGetInfo("", "LASER", 80, r, avail), NERR_BufTooSmall);
+  EXPECT_EQ(oem->NetAliasGetInfo("", "LASER", 78, r, avail), NERR_BufTooSmall);
 
   r.ai2_remark = "Laser printer";
   r.ai2_max_users = 0xFFFF;
