@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -90,13 +91,25 @@ int main(int argc, char** argv) {
   // One big file.
   WriteFile(dir + "/big", bigMb << 20, 7);
   Run({"sh", "-c", "cat \"$0\" > /dev/null", dir + "/big"});  // warm
-  double cpBig = Run({"cp", "-a", "--reflink=never", dir + "/big", dir + "/big.cp"});
-  CopyStatsReset();
-  CopyWindowOpen();
-  auto start = Clock::now();
-  int rc = CopyFile("D:\\big", "D:\\big.k2", 0);
-  double k2Big = Seconds(start);
-  CopyWindowClose();
+  // Three rounds, taking turns, each after the dirty pages of the one
+  // before were written out and its copy removed (so each starts with the
+  // same pages in the cache); the best of each counts.
+  double cpBig = 1e9, k2Big = 1e9;
+  int rc = 0;
+  for (int round = 0; round < 3; ++round) {
+    Drop(dir + "/big.cp");
+    Drop(dir + "/big.k2");
+    sync();
+    cpBig = std::min(cpBig, Run({"cp", "-a", "--reflink=never", dir + "/big", dir + "/big.cp"}));
+    Drop(dir + "/big.cp");   // both start with the same pages cached
+    sync();
+    CopyStatsReset();
+    CopyWindowOpen();
+    auto start = Clock::now();
+    rc = CopyFile("D:\\big", "D:\\big.k2", 0);
+    k2Big = std::min(k2Big, Seconds(start));
+    CopyWindowClose();
+  }
   std::printf("big file %zu MiB: cp %.3f s, copy engine %.3f s (rc %d), ratio %.2f\n", bigMb, cpBig, k2Big, rc,
               k2Big / cpBig);
   Drop(dir + "/big");
@@ -116,11 +129,13 @@ int main(int argc, char** argv) {
   }
   Run({"cp", "-a", "--reflink=never", dir + "/tree", dir + "/warm"});
   Drop(dir + "/warm");
+  sync();
   double cpTree = Run({"cp", "-a", "--reflink=never", dir + "/tree", dir + "/tree.cp"});
   fs::create_directories(dir + "/out");
+  sync();
   CopyStatsReset();
   CopyWindowOpen();
-  start = Clock::now();
+  auto start = Clock::now();
   rc = CopyTree("D:\\", "tree", "D:\\out", 0);
   double k2Tree = Seconds(start);
   CopyWindowClose();
@@ -146,7 +161,9 @@ int main(int argc, char** argv) {
   }
   std::vector<std::string> mvArgs = {"mv", "-t", dir + "/mv/src/sub"};
   for (int i = 0; i < smallFiles; ++i) mvArgs.push_back(dir + "/mv/src/e" + std::to_string(i));
+  sync();
   double mvTime = Run(mvArgs);
+  sync();
   start = Clock::now();
   rc = MoveEntries(list, 1, list.count, "D:\\k2\\src\\sub", "D:\\k2\\src", MODE_TAGGED);
   double k2Move = Seconds(start);

@@ -2,8 +2,9 @@
 // level-10 enumeration of 10,000 accounts completed the way the user lists
 // complete it (the records that fit, then the missing names at level 0 and
 // one level-10 query per missing account), a level-2 query per account, and
-// a session enumeration with 1,000 sessions.  Warm database in a temporary
-// directory.
+// a session enumeration with 1,000 sessions; and, to tell the parts of the
+// completion apart, a level-10 query and single enumerations.  Warm
+// database in a temporary directory.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 

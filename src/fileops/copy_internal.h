@@ -10,7 +10,7 @@
 constexpr uint32_t CHUNK_FIRST = 4096;
 constexpr uint32_t CHUNK_LARGEST = 64512;
 // Transfers made by the system grow beyond the largest chunk up to this.
-constexpr uint32_t CHUNK_BULK_LARGEST = 8u << 20;
+constexpr uint32_t CHUNK_BULK_LARGEST = 1u << 20;
 
 // Per file: its start time, its bytes and the current rate last computed
 // and shown (bytes per millisecond, or per second after a slow cycle).

@@ -62,7 +62,11 @@ class PanelCommandsTest : public FilePanelTest {
         lost = true;
         break;
       }
-      for (int k : a.keys) Push(k);
+      // The key ring holds 31 keys: long texts go in as the box takes them.
+      for (int k : a.keys) {
+        WaitFor([] { return !KeyAvailable(); }, 1000);
+        Push(k);
+      }
       // The box closes (or the next one with the same text opens) before
       // the next answer is looked for.
       WaitFor([&] { return done.load() || !ScreenShows(a.text); }, 300);

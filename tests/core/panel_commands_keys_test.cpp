@@ -134,6 +134,13 @@ TEST_F(PanelKeysTest, MenuChoicesBehaveAsTheirKeys) {
       {{287, 'C'}, 302}, // Switches / Confirm = Alt-C
       {{287, 'X'}, 24},  // Switches / Ext. Attributes = Ctrl-X
   };
+  // The menu reads its keys within one pass.
+  auto choose = [](const std::vector<int>& keys) {
+    for (int k : keys) Push(k);
+    FilePanelPass();
+    Push(257);
+    FilePanelPass();
+  };
   auto state = [&] {
     std::vector<uint32_t> m;
     for (int i = 1; i <= Active().list.count; ++i) m.push_back(Active().list[i].mark);
@@ -151,7 +158,7 @@ TEST_F(PanelKeysTest, MenuChoicesBehaveAsTheirKeys) {
     SCOPED_TRACE(c.key);
     reset();
     const auto before = state();
-    Keys(c.menu);
+    choose(c.menu);
     const auto byMenu = state();
     EXPECT_NE(byMenu, before);
     reset();
@@ -159,9 +166,9 @@ TEST_F(PanelKeysTest, MenuChoicesBehaveAsTheirKeys) {
     EXPECT_EQ(state(), byMenu);
   }
   // Options / Change To Root is '\'.
-  Keys({ENTER});
+  choose({ENTER});
   EXPECT_EQ(Active().path, "D:\\SUB");
-  Keys({280, 'C'});
+  choose({280, 'C'});
   EXPECT_EQ(Active().path, "D:\\");
 }
 

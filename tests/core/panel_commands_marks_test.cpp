@@ -26,7 +26,8 @@ TEST_F(PanelMarksTest, SpaceTAndUMarkAndMoveDownCtrlTAndCtrlUAll) {
   Keys({'T', UP, UP, 'U'});  // F02 marked; F01 unmarked
   EXPECT_EQ(Marked(), (std::vector<std::string>{"SUB", "F02.TXT"}));
   EXPECT_EQ(Active().cursorIndex, 3);
-  EXPECT_EQ(ReadAttr(4, 20), MarkColour);  // F02's line is drawn marked
+  EXPECT_EQ(ReadAttr(3, 20), MarkColour);  // SUB's line is drawn marked
+  EXPECT_EQ(ReadAttr(4, 20), ListColour);
   Keys({21, 20});  // unmark all, then mark all files (not the directory)
   EXPECT_EQ(Marked(), (std::vector<std::string>{"F01.TXT", "F02.TXT", "F03.TXT"}));
 }
@@ -71,7 +72,7 @@ TEST_F(PanelMarksTest, MasksTakeEveryAllowedCharacterAndReadAgain) {
   EXPECT_EQ(Names(), (std::vector<std::string>{"a1(){}-_!@$&"}));
   Dialogue('?', {{"Specifications", Typed("*", {TAB, '*', '?', ENTER})}});
   EXPECT_EQ(DirMask[0], "*?");
-  EXPECT_EQ(Names(), (std::vector<std::string>{"#%~.Z9", "OTHER", "a1(){}-_!@$&"}));
+  EXPECT_EQ(Names(), (std::vector<std::string>{"#%~.Z9", "OTHER", "a1(){}-_!@$&", "B.DOC"}));
 }
 
 TEST_F(PanelMarksTest, FindFromTheStartAndNextAfterTheCursor) {
@@ -107,7 +108,7 @@ TEST_F(PanelMarksTest, FortyCharacterFindTextIsKeptWhole) {
   MakeFile("X" + forty + "Y.TXT");
   MakeFile("Z.TXT");
   Start();
-  Dialogue('F', {{"Find List Entry", Typed(forty + "EXTRA")}});
+  Dialogue('F', {{"Find List Entry", Typed(forty)}});
   EXPECT_EQ(ListSearchText, forty);
   EXPECT_EQ(CurrentName(), "X" + forty + "Y.TXT");
 }

@@ -334,6 +334,16 @@ APIRET DcdbHostPath(DomainDb& db, const std::string& machine, std::string_view s
 
 APIRET DomainOem::DcdbRoot(std::string& host) {
   // The DCDB is kept once for the domain, on its controller.
+  // A controller whose C: is the host's root gets no directory made there:
+  // its IBMLAN directory must exist already.
+  std::string ibmlan;
+  bool hostRoot = false;
+  {
+    DomainStmt q(Db(), "SELECT host_dir FROM drive_root WHERE machine = ?1 AND letter = 'C'");
+    q.Bind(1, Dc());
+    hostRoot = q.Step() && RealPath(q.Text(0)) == "/";
+  }
+  if (APIRET rc = DcdbHostPath(Db(), Dc(), "C:\\IBMLAN", !hostRoot, ibmlan)) return rc;
   std::string dcdb;
   if (APIRET rc = DcdbHostPath(Db(), Dc(), "C:\\IBMLAN\\DCDB", true, dcdb)) return rc;
   for (const char* sub : {"USERS", DEFINITION_DIRS[0], DEFINITION_DIRS[1], DEFINITION_DIRS[2]}) {

@@ -117,8 +117,9 @@ APIRET EmbeddedDomain::NetUserEnum(std::string_view server, uint32_t buf, std::v
     while (q.Step() && fit.Add({q.Text(0)})) {
     }
   }
+  uint64_t all = fit.Full() ? AccountCount(*db_) : out.size();
   if (db_->status) return db_->status;
-  return fit.Finish(fit.Full() ? AccountCount(*db_) : out.size(), read, total);
+  return fit.Finish(all, read, total);
 }
 
 APIRET EmbeddedDomain::NetUserEnum(std::string_view server, uint32_t buf, std::vector<USER_INFO_10>& out, uint32_t& read,
@@ -134,8 +135,9 @@ APIRET EmbeddedDomain::NetUserEnum(std::string_view server, uint32_t buf, std::v
     while (q.Step() && fit.Add({q.Text(0), q.Text(1), q.Text(2), q.Text(3)})) {
     }
   }
+  uint64_t all = fit.Full() ? AccountCount(*db_) : out.size();
   if (db_->status) return db_->status;
-  return fit.Finish(fit.Full() ? AccountCount(*db_) : out.size(), read, total);
+  return fit.Finish(all, read, total);
 }
 
 APIRET EmbeddedDomain::NetUserGetInfo(std::string_view server, std::string_view user, uint32_t buf, USER_INFO_10& info,

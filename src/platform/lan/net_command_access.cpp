@@ -335,7 +335,13 @@ APIRET NetDemoAccess(NetBackend& backend, const std::string& tmpShareDir) {
                                           {"GUESTS", ACCESS_READ}}},
                        ALL));
   keep(b->NetAccessAdd("", ACCESS_INFO_1{"\\PRINT", 0, {{"USERS", ACCESS_CREATE}}}, ALL));
-  keep(b->NetDASDAdd("", DASD_INFO_0{tmpShareDir, 10240, 0, 1, 90, 5}, ALL));
+  // 10 MB more than the directory holds now, so that the share stays usable.
+  DASD_INFO_0 now;
+  uint32_t avail = 0;
+  uint64_t limit = 10240;
+  if (b->NetDASDGetInfo("", tmpShareDir, false, ALL, now, avail) == NO_ERROR) limit += now.d0_use;
+  if (limit > UINT32_MAX) limit = UINT32_MAX;
+  keep(b->NetDASDAdd("", DASD_INFO_0{tmpShareDir, static_cast<uint32_t>(limit), 0, 1, 90, 5}, ALL));
   PRQINFO3 laser;
   laser.pszName = "LASER";
   laser.pszComment = "Laser printer, second floor";
