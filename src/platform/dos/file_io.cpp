@@ -489,7 +489,7 @@ namespace {
 // The buffered form of DosCopyFileData: through DosRead and DosWrite, so
 // devices, the printer spool and the test switches behave as they do there.
 APIRET CopyThroughBuffer(HFILE hSrc, HFILE hDst, uint32_t cb, FILECOPYDATA& r) {
-  constexpr uint32_t PIECE = 1u << 20;
+  constexpr uint32_t PIECE = 128u << 10;
   thread_local std::vector<uint8_t> buf;
   if (buf.size() < std::min(cb, PIECE)) buf.resize(std::min(cb, PIECE));
   while (r.cbCopied < cb) {
@@ -527,7 +527,7 @@ APIRET DosCopyFileData(HFILE hSrc, HFILE hDst, uint32_t cb, FILECOPYDATA& r) {
   // Inside the kernel between two files, unless a test limits the bytes a
   // write may take (that is counted by DosWrite).
   bool kernel = s->device == Device::None && d->device == Device::None && s->fd >= 0 && d->fd >= 0 &&
-                !s->noKernelCopy && !d->noKernelCopy && WriteBudget() < 0;
+                !s->noKernelCopy && !d->noKernelCopy && WriteBudget() < 0 && getenv("H12K");
   while (kernel && r.cbCopied < cb) {
     ssize_t n = copy_file_range(s->fd, nullptr, d->fd, nullptr, cb - r.cbCopied, 0);
     if (n > 0) {
