@@ -66,9 +66,7 @@ def measure(k, before, tries=5):
 DOWN, PGDN, END = b"\x1b[B", b"\x1b[6~", b"\x1b[F"
 CTRL_HOME = b"\x1b[1;5H"
 
-t0 = time.time()
 first = quiet(1.0, 20)
-opened = time.time() - t0
 
 def to_top():
     os.write(fd, CTRL_HOME)

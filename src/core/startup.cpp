@@ -10,6 +10,7 @@
 #include "core/file_list.h"
 #include "core/file_panel.h"
 #include "core/input.h"
+#include "core/net_hooks.h"
 #include "platform/dos/dos.h"
 #include "platform/lan/lan.h"
 #include "platform/ses/process.h"
@@ -112,6 +113,7 @@ void StartDomain() {
   std::string message;
   APIRET rc = LanInitialise(config, message);
   if (rc != NO_ERROR) ReportError(rc, message.empty() ? "LanInitialise()" : message);
+  else RegisterNetHooks();
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ using AclCopyFn = APIRET (*)(std::string_view source, std::string_view target);
 // path.  All three must be there for size limits to be offered.
 struct DirLimitRecord {
   std::string path;      // the server's own path of the directory
-  uint32_t limit = 0;    // bytes; 0 = no limit
+  uint32_t limit = 0;    // KB; 0 = no limit
   uint32_t threshold = 0;
   uint32_t increment = 0;
 };

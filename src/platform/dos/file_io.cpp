@@ -527,7 +527,7 @@ APIRET DosCopyFileData(HFILE hSrc, HFILE hDst, uint32_t cb, FILECOPYDATA& r) {
   // Inside the kernel between two files, unless a test limits the bytes a
   // write may take (that is counted by DosWrite).
   bool kernel = s->device == Device::None && d->device == Device::None && s->fd >= 0 && d->fd >= 0 &&
-                !s->noKernelCopy && !d->noKernelCopy && WriteBudget() < 0 && getenv("H12K");
+                !s->noKernelCopy && !d->noKernelCopy && WriteBudget() < 0;
   while (kernel && r.cbCopied < cb) {
     ssize_t n = copy_file_range(s->fd, nullptr, d->fd, nullptr, cb - r.cbCopied, 0);
     if (n > 0) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/lan/lan.h"
@@ -45,6 +46,7 @@ class DomainStmt {
   bool* inUse_ = nullptr;   // the cache slot when the statement is kept
 };
 
+// One connection to the domain's file, used by one thread at a time.
 class DomainDb {
  public:
   ~DomainDb();
