@@ -1,9 +1,10 @@
 // keldar-net: the NET command language against the embedded domain.
 //
-//   keldar-net [--database FILE] [--computer NAME] [NET] COMMAND [ARGS...]
+//   keldar-net [--database FILE] [--computer NAME] [--drive X=DIR]... [NET] COMMAND [ARGS...]
 //
 // Exit codes: 0 done, 1 the command line was not understood, 2 the command
 // failed, 3 the domain could not be opened.
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -17,12 +18,24 @@
 namespace {
 
 constexpr const char* USAGE =
-    "usage: keldar-net [--database FILE] [--computer NAME] [NET] COMMAND [ARGS...]\n"
+    "usage: keldar-net [--database FILE] [--computer NAME] [--drive X=DIR]... [NET] COMMAND [ARGS...]\n"
     "  --database FILE   the domain database (default: $XDG_DATA_HOME/keldar/domain.db)\n"
     "  --computer NAME   act as the workstation NAME (default: the host name)\n"
-    "Commands: ACCOUNTS ADMIN ALIAS APP CONFIG FILE GROUP LOGOFF LOGON PASSWORD SESSION SHARE USE USER WHO,\n"
+    "  --drive X=DIR     drive X: of this machine as a server is the host directory DIR\n"
+    "                    (repeatable, as [Drives] of the program; C: is / unless given)\n"
+    "Commands: ACCESS ACCOUNTS ADMIN ALIAS APP CONFIG DASD FILE GROUP HELP LOGOFF LOGON PASSWORD PRINT\n"
+    "          SESSION SHARE USE USER WHO,\n"
     "          OPEN \\\\SERVER\\SHARE\\PATH (holds a file open), DEMO (fills a new domain with samples).\n"
     "A password given as * is asked for without echo (read from standard input when it is no terminal).\n";
+
+// "X=DIR" of --drive: a letter and an absolute host directory.
+bool ParseDrive(const std::string& text, std::pair<char, std::string>& drive) {
+  if (text.size() < 3 || text[1] != '=' || text[2] != '/') return false;
+  char l = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+  if (l < 'A' || l > 'Z') return false;
+  drive = {l, text.substr(2)};
+  return true;
+}
 
 int ExitCode(APIRET rc) {
   if (rc == NO_ERROR) return 0;
@@ -100,7 +113,7 @@ APIRET Demo(const DomainOpenConfig& cfg, EmbeddedDomain& d) {
   // ---- Aliases and applications
   if (APIRET arc = NetDemoAliases(d, d.ComputerName(), "C:\\TMP"))
     std::fprintf(stderr, "Some sample aliases, applications or assignments could not be added: error %u.\n", arc);
-  std::fputs("The sample domain is ready. (Print queues come with the spooler.)\n", stdout);
+  std::fputs("The sample domain is ready.\n", stdout);
   return NO_ERROR;
 }
 
@@ -118,6 +131,19 @@ int main(int argc, char** argv) {
       cfg.database = a.substr(11);
     } else if (a.rfind("--computer=", 0) == 0) {
       cfg.computerName = a.substr(11);
+    } else if (a == "--drive" || a.rfind("--drive=", 0) == 0) {
+      std::pair<char, std::string> drive;
+      if (a == "--drive" && i + 1 >= argc) {
+        std::fprintf(stderr, "keldar-net: --drive needs X=DIR\n%s", USAGE);
+        return 1;
+      }
+      std::string value = a == "--drive" ? std::string(argv[++i]) : a.substr(8);
+      if (!ParseDrive(value, drive)) {
+        std::fprintf(stderr, "keldar-net: --drive %s is not a letter and an absolute directory (X=DIR)\n%s",
+                     value.c_str(), USAGE);
+        return 1;
+      }
+      cfg.drives.push_back(std::move(drive));
     } else if (a == "--help" || a == "-h") {
       std::fputs(USAGE, stdout);
       return 0;

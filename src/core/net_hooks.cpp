@@ -26,19 +26,6 @@ NetDASDGetInfoFn DasdGetInfoFn = nullptr;
 NetDASDAddFn DasdAddFn = nullptr;
 NetDASDCheckFn DasdCheckFn = nullptr;
 
-// The copy engine's limit record has no force flag.  It reads a record and
-// stores it for the new directory straight away, so the flag of the record
-// read last goes with the record stored next when the two agree; an
-// enforced limit thus stays enforced on the copy.
-struct LastLimit {
-  bool valid = false;
-  uint32_t limit = 0;
-  uint32_t threshold = 0;
-  uint32_t increment = 0;
-  uint8_t force = 0;
-};
-LastLimit lastLimit;
-
 bool IsSep(char c) { return c == '\\' || c == '/'; }
 
 size_t FindSep(std::string_view text, size_t from) {
@@ -133,7 +120,6 @@ APIRET DirectoryUsedSize(std::string_view server, std::string_view serverPath, u
 uint8_t PercentField(uint32_t value) { return static_cast<uint8_t>(std::min<uint32_t>(value, UINT8_MAX)); }
 
 APIRET DirLimitGetInfo(std::string_view server, std::string_view serverPath, DirLimitRecord& record) {
-  lastLimit = {};
   DASD_INFO_0 info;
   uint32_t avail = 0;
   APIRET rc = DasdGetInfoFn(server, serverPath, 0, DASD_BUFFER, info, avail);
@@ -142,7 +128,7 @@ APIRET DirLimitGetInfo(std::string_view server, std::string_view serverPath, Dir
   record.limit = info.d0_max;
   record.threshold = info.d0_thresh;
   record.increment = info.d0_delta;
-  lastLimit = {true, info.d0_max, info.d0_thresh, info.d0_delta, info.d0_flag};
+  record.force = info.d0_flag;
   return NO_ERROR;
 }
 
@@ -152,10 +138,7 @@ APIRET DirLimitAdd(std::string_view server, const DirLimitRecord& record) {
   info.d0_max = record.limit;
   info.d0_thresh = PercentField(record.threshold);
   info.d0_delta = PercentField(record.increment);
-  const bool sameRecord = lastLimit.valid && lastLimit.limit == record.limit &&
-                          lastLimit.threshold == record.threshold && lastLimit.increment == record.increment;
-  info.d0_flag = sameRecord ? lastLimit.force : 0;
-  lastLimit = {};
+  info.d0_flag = record.force;
   return DasdAddFn(server, 0, info, DASD_BUFFER);
 }
 
@@ -206,7 +189,6 @@ bool LoadSizeLimitFunctions() {
 
 void RegisterNetHooks() {
   const bool limits = LoadSizeLimitFunctions();
-  lastLimit = {};
   if (limits)
     SetDirLimitFunctions(&ResolveServerPath, &DirectoryUsedSize);
   else

@@ -61,28 +61,7 @@ int DeleteCurrentEntryCommand(PanelState& panel, const FileEntry* current) {
 }
 
 int DeleteMarkedEntriesCommand(PanelState& panel) {
-  FileList& list = panel.list;
-  StillConfirming = true;
-  DeleteWindowOpen();
-  int i = 1;
-  while (i <= list.count) {
-    const FileEntry& e = list[i];
-    if (e.mark == 0 || IsDotEntry(EntryNamePart(EntryName(e)))) {
-      ++i;
-      continue;
-    }
-    int rc = DeleteEntry(EntryName(e), e.attributes, MODE_TAGGED, panel.path);
-    if (rc == 0) {
-      // The next entry moves into this place.
-      StoreFileName(list, "", i);
-      RemoveEmptyEntries(list, list.count);
-    } else {
-      ++i;
-    }
-    if (rc > 0 && !AskContinue()) break;
-    if (rc == CANCELLED || EscPending()) break;
-  }
-  DeleteWindowClose();
+  DeleteMarkedCommand(panel.list, panel.list.count, panel.path);
   Loop.diskQuery = true;
   return PANEL_REDRAW_LIST;
 }

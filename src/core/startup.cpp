@@ -107,6 +107,7 @@ void StartDomain() {
   LanConfig config;
   ConfigGet(ConfigText, "Net", "Database", config.database, 1024, 0);
   ConfigGet(ConfigText, "Net", "ComputerName", config.computerName, 64, 0);
+  ConfigGet(ConfigText, "Net", "IbmlanDirectory", config.ibmlanDirectory, 1024, 0);
   config.database = TrimRight(config.database);
   config.computerName = TrimRight(config.computerName);
   ConfigDriveLines(ConfigText, config.drives);

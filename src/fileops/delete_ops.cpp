@@ -238,7 +238,8 @@ int DeleteMarkedCommand(FileList& list, int& count, std::string_view dir) {
   int result = 0;
   int i = 1;
   while (i <= count) {
-    if (list[i].mark == 0 || IsDotEntry(EntryName(list[i]))) {
+    // File Find lists hold full paths: the name part decides.
+    if (list[i].mark == 0 || IsDotEntry(NamePart(EntryName(list[i])))) {
       ++i;
       continue;
     }

@@ -4,10 +4,8 @@
 // Each command works on the active panel's FileList (entries 1..count, the
 // names relative to the panel's directory, or absolute in File Find lists)
 // and returns a result code (0 done, positive system code, CANCELLED, -1
-// declined).  FileopsPanelCommand wraps them for the panel dispatcher: it
-// takes the key and the panels, and returns the PANEL_* bits of
-// core/panel_dispatch.h (redraw, re-read keeping marks, read afresh), or -1
-// for a key that is not one of these commands.
+// declined).  The panel dispatcher calls them and turns the results into
+// its redraw and re-read requests.
 #pragma once
 
 #include <string>
@@ -106,5 +104,3 @@ int ChangeCaseOne(FileList& list, int index, bool upper, std::string_view dir);
 // The box "Change case of marked entries to"; 0 done, 1 cancelled.
 int ChangeCaseCommand(FileList& list, int count, std::string_view dir);
 
-// ---- For the panel dispatcher -------------------------------------------------------
-int FileopsPanelCommand(int key, PanelState& panel, const FileEntry* current, std::string_view otherPath);

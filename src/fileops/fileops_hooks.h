@@ -22,6 +22,7 @@ struct DirLimitRecord {
   uint32_t limit = 0;    // KB; 0 = no limit
   uint32_t threshold = 0;
   uint32_t increment = 0;
+  uint8_t force = 0;     // 1 enforced, 0 advisory: a copy keeps it
 };
 using ResolveServerPathFn = APIRET (*)(std::string_view localPath, std::string& server, std::string& serverPath);
 using DasdGetInfoFn = APIRET (*)(std::string_view server, std::string_view serverPath, DirLimitRecord& record);

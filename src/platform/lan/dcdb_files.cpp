@@ -332,20 +332,124 @@ APIRET DcdbHostPath(DomainDb& db, const std::string& machine, std::string_view s
   return NO_ERROR;
 }
 
+std::string DcdbDefaultIbmlanDir() {
+  std::string db = DomainDefaultPath();   // .../keldar/domain.db
+  return db.substr(0, db.rfind('/') + 1) + "IBMLAN";
+}
+
+namespace {
+// mkdir -p with mode 0700 for what is made.
+APIRET MakeHostDirs(const std::string& dir) {
+  for (size_t i = 1; i <= dir.size(); ++i) {
+    if (i < dir.size() && dir[i] != '/') continue;
+    std::string part = dir.substr(0, i);
+    if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return HostCode(errno);
+  }
+  struct stat st{};
+  if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return ERROR_PATH_NOT_FOUND;
+  return NO_ERROR;
+}
+}  // namespace
+
+APIRET DcdbIbmlanPath(DomainDb& db, const std::string& machine, const std::string& configured, std::string& serverPath,
+                      std::string& message) {
+  std::string want = configured;
+  if (want.empty()) {
+    std::string croot;
+    {
+      DomainStmt q(db, "SELECT host_dir FROM drive_root WHERE machine = ?1 AND letter = 'C'");
+      q.Bind(1, machine);
+      if (q.Step()) croot = RealPath(q.Text(0));
+    }
+    if (croot != "/") {
+      // The server's own C: drive holds it; its directory is there from
+      // the start, so that the DCDB paths through the share answer "not
+      // found" rather than "no such share".
+      serverPath = "C:\\IBMLAN";
+      std::string host;
+      DcdbHostPath(db, machine, serverPath, true, host);
+      db.status = 0;
+      return NO_ERROR;
+    }
+    // Nothing is made in the host's root: the files go to the user's data
+    // directory, reached through the drive that holds it.
+    want = DcdbDefaultIbmlanDir();
+  }
+  const std::string named = "The IBMLAN directory " + want;
+  if (want.empty() || want[0] != '/') {
+    message = named + " is not an absolute host directory.";
+    return ERROR_BAD_PATHNAME;
+  }
+  if (APIRET rc = MakeHostDirs(want)) {
+    message = named + " cannot be made.";
+    return rc;
+  }
+  std::string real = RealPath(want);
+  if (real.empty()) {
+    message = named + " cannot be made.";
+    return ERROR_PATH_NOT_FOUND;
+  }
+  // The drive with the longest root that holds it names it.
+  char letter = 0;
+  std::string root;
+  {
+    DomainStmt q(db, "SELECT letter, host_dir FROM drive_root WHERE machine = ?1 ORDER BY letter");
+    q.Bind(1, machine);
+    while (q.Step()) {
+      std::string r = RealPath(q.Text(1));
+      std::string l = q.Text(0);
+      if (r.empty() || l.size() != 1 || !Inside(real, r)) continue;
+      if (letter == 0 || r.size() > root.size()) {
+        letter = l[0];
+        root = r;
+      }
+    }
+  }
+  if (db.status) return db.status;
+  if (letter == 0) {
+    message = named + " lies on no drive of this server.";
+    return ERROR_PATH_NOT_FOUND;
+  }
+  std::string rel = real.substr(root == "/" ? 1 : std::min(real.size(), root.size() + 1));
+  std::string path = std::string(1, letter) + ":\\";
+  for (char c : rel) {
+    if (c == '\\' || c == ':' || static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+      message = named + " has a name that a server path cannot hold.";
+      return ERROR_BAD_PATHNAME;
+    }
+    path += c == '/' ? '\\' : c;
+  }
+  if (path.size() > PATHLEN) {
+    message = named + " has a path that is too long for a share.";
+    return ERROR_BAD_PATHNAME;
+  }
+  serverPath = path;
+  return NO_ERROR;
+}
+
 APIRET DomainOem::DcdbRoot(std::string& host) {
-  // The DCDB is kept once for the domain, on its controller.
-  // A controller whose C: is the host's root gets no directory made there:
-  // its IBMLAN directory must exist already.
-  std::string ibmlan;
+  // The DCDB is kept once for the domain, on its controller, under the
+  // directory of its IBMLAN$ share.  Nothing is made directly in the
+  // host's root: an IBMLAN directory there must exist already.
+  std::string ibmlan = "C:\\IBMLAN";
+  {
+    DomainStmt q(Db(), "SELECT path FROM share WHERE machine = ?1 AND netname = 'IBMLAN$' AND type = 0");
+    q.Bind(1, Dc());
+    if (q.Step()) ibmlan = q.Text(0);
+  }
+  while (ibmlan.size() > 3 && ibmlan.back() == '\\') ibmlan.pop_back();
   bool hostRoot = false;
   {
-    DomainStmt q(Db(), "SELECT host_dir FROM drive_root WHERE machine = ?1 AND letter = 'C'");
-    q.Bind(1, Dc());
+    DomainStmt q(Db(), "SELECT host_dir FROM drive_root WHERE machine = ?1 AND letter = ?2");
+    q.Bind(1, Dc()).Bind(2, DomainUpper(ibmlan.substr(0, 1)));
     hostRoot = q.Step() && RealPath(q.Text(0)) == "/";
   }
-  if (APIRET rc = DcdbHostPath(Db(), Dc(), "C:\\IBMLAN", !hostRoot, ibmlan)) return rc;
-  std::string dcdb;
-  if (APIRET rc = DcdbHostPath(Db(), Dc(), "C:\\IBMLAN\\DCDB", true, dcdb)) return rc;
+  size_t depth = 0;
+  for (size_t i = 2; i < ibmlan.size(); ++i)
+    if (ibmlan[i] != '\\' && (i == 2 || ibmlan[i - 1] == '\\')) ++depth;
+  if (APIRET rc = DcdbHostPath(Db(), Dc(), ibmlan, !(hostRoot && depth <= 1), host)) return rc;
+  std::string dcdb = host;
+  if (APIRET rc = StepInto(dcdb, "DCDB", true)) return rc;
   for (const char* sub : {"USERS", DEFINITION_DIRS[0], DEFINITION_DIRS[1], DEFINITION_DIRS[2]}) {
     std::string d = dcdb;
     if (APIRET rc = StepInto(d, sub, true)) return rc;

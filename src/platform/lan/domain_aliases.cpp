@@ -98,22 +98,39 @@ uint32_t NetRecordSize(const ALIAS_INFO_2& r) {
 
 // ---- Opening -----------------------------------------------------------------------
 
-APIRET DomainOemOnOpen(DomainDb& db, const std::string& computer, bool isServer) {
+APIRET DomainOemOnOpen(DomainDb& db, const std::string& computer, bool isServer, const std::string& ibmlanDirectory,
+                       std::string& message) {
+  message.clear();
   if (APIRET rc = db.Exec(ALIAS_TABLES)) return rc;
   if (!isServer) return NO_ERROR;
   // Every server offers its resources directory to administrators.
-  if (APIRET rc = DomainStmt(db, "INSERT OR IGNORE INTO share(machine, netname, type, remark, path) "
-                                 "VALUES(?1, 'IBMLAN$', 0, 'Server resources', 'C:\\IBMLAN')")
-                      .Bind(1, computer).Run())
-    return rc;
-  // Its directory is there from the start, so that the DCDB paths through
-  // the share answer "not found" rather than "no such share".  A server
-  // whose C: is the host's root makes nothing there.
+  std::string ibmlan;
+  if (APIRET rc = DcdbIbmlanPath(db, computer, ibmlanDirectory, ibmlan, message)) return rc;
+  bool have = false, move = false;
   {
-    DomainStmt q(db, "SELECT host_dir FROM drive_root WHERE machine = ?1 AND letter = 'C'");
+    DomainStmt q(db, "SELECT path, type FROM share WHERE machine = ?1 AND netname = 'IBMLAN$'");
     q.Bind(1, computer);
-    std::string host;
-    if (q.Step() && q.Text(0) != "/") DcdbHostPath(db, computer, "C:\\IBMLAN", true, host);
+    if (q.Step()) {
+      have = true;
+      std::string path = q.Text(0);
+      std::string host;
+      // A configured directory always wins; otherwise the share moves only
+      // when its directory is not there (older domains pointed at C:\IBMLAN
+      // also where C: is the host's root, in which nothing is made).
+      move = q.Int(1) == STYPE_DISKTREE && path != ibmlan &&
+             (!ibmlanDirectory.empty() || DcdbHostPath(db, computer, path, false, host) != NO_ERROR);
+    }
+  }
+  db.status = 0;
+  if (!have) {
+    if (APIRET rc = DomainStmt(db, "INSERT INTO share(machine, netname, type, remark, path) "
+                                   "VALUES(?1, 'IBMLAN$', 0, 'Server resources', ?2)")
+                        .Bind(1, computer).Bind(2, ibmlan).Run())
+      return rc;
+  } else if (move) {
+    if (APIRET rc = DomainStmt(db, "UPDATE share SET path = ?2 WHERE machine = ?1 AND netname = 'IBMLAN$'")
+                        .Bind(1, computer).Bind(2, ibmlan).Run())
+      return rc;
   }
   // The server starting shares its aliases that are shared at start-up,
   // where the share is not there yet.
@@ -129,7 +146,8 @@ APIRET DomainOemOnOpen(DomainDb& db, const std::string& computer, bool isServer)
     if (s.shi2_type == STYPE_DISKTREE) {
       std::string host;
       if (DcdbHostPath(db, computer, s.shi2_path, false, host) != NO_ERROR) continue;   // the directory is gone
-    } else if (!DomainValidName(s.shi2_path, NNLEN)) {
+    } else if (s.shi2_type == STYPE_DEVICE ? !DomainValidDevicePool(s.shi2_path, ALIAS_PATHLEN)
+                                           : !DomainValidName(s.shi2_path, NNLEN)) {
       continue;
     }
     if (APIRET rc = DomainStmt(db, "INSERT OR IGNORE INTO share(machine, netname, type, remark, max_uses, path) "
@@ -173,6 +191,9 @@ APIRET NormaliseAlias(DomainDb& db, const ALIAS_INFO_2& in, ALIAS_INFO_2& a) {
   a.ai2_share_name = DomainUpper(in.ai2_share_name);
   if (!a.ai2_share_name.empty() && !DomainValidName(a.ai2_share_name, NNLEN)) return ERROR_INVALID_PARAMETER;
   if (!DomainValidText(a.ai2_path, ALIAS_PATHLEN) || !DomainValidText(a.ai2_device_pool, ALIAS_PATHLEN))
+    return ERROR_INVALID_PARAMETER;
+  // A serial alias's pool becomes the path of its device share.
+  if (a.ai2_type == ALIAS_TYPE_SERIAL && !DomainValidDevicePool(a.ai2_device_pool, ALIAS_PATHLEN))
     return ERROR_INVALID_PARAMETER;
   if (!a.ai2_path.empty()) {
     // A server path "C:\DIR": checked in form here; the directory itself

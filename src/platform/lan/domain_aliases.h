@@ -12,9 +12,11 @@
 #include "platform/lan/lan_alias.h"
 
 // Run by EmbeddedDomain::Open inside its transaction: creates the tables
-// when they are missing, gives a server its IBMLAN$ share (C:\IBMLAN) and
-// shares the aliases of this server that are shared at start-up.
-APIRET DomainOemOnOpen(DomainDb& db, const std::string& computer, bool isServer);
+// when they are missing, gives a server its IBMLAN$ share (DcdbIbmlanPath)
+// and shares the aliases of this server that are shared at start-up.  On
+// failure message says why.
+APIRET DomainOemOnOpen(DomainDb& db, const std::string& computer, bool isServer, const std::string& ibmlanDirectory,
+                       std::string& message);
 
 struct DcdbPending;
 
@@ -89,3 +91,13 @@ APIRET DcdbWriteHostFile(const std::string& dir, const std::string& name, std::s
 // create is set.
 APIRET DcdbHostPath(DomainDb& db, const std::string& machine, std::string_view serverPath, bool create,
                     std::string& host);
+// The server path of machine's IBMLAN$ directory, made when missing:
+// the configured host directory, else C:\IBMLAN, else (C: is the host's
+// root, where nothing is made) the user's data directory
+// ($XDG_DATA_HOME/keldar/IBMLAN, else ~/.local/share/keldar/IBMLAN, mode
+// 0700); a host directory is named by the drive that holds it.  On
+// failure message names the directory.
+APIRET DcdbIbmlanPath(DomainDb& db, const std::string& machine, const std::string& configured, std::string& serverPath,
+                      std::string& message);
+// The default IBMLAN data directory of this user (not made).
+std::string DcdbDefaultIbmlanDir();

@@ -204,6 +204,22 @@ bool DomainValidText(std::string_view text, size_t max) {
   return true;
 }
 
+bool DomainValidDevicePool(std::string_view pool, size_t max) {
+  if (!DomainValidText(pool, max)) return false;
+  size_t start = 0;
+  for (size_t i = 0; i <= pool.size(); ++i) {
+    if (i < pool.size() && pool[i] != ' ' && pool[i] != ',') continue;
+    std::string_view name = pool.substr(start, i - start);
+    start = i + 1;
+    if (name.find('/') != std::string_view::npos || name.find('\\') != std::string_view::npos ||
+        name.find("..") != std::string_view::npos || name == ".")
+      return false;
+    size_t colon = name.find(':');
+    if (colon != std::string_view::npos && colon + 1 != name.size()) return false;
+  }
+  return true;
+}
+
 std::string DomainBareServer(std::string_view server) {
   while (!server.empty() && server.front() == '\\') server.remove_prefix(1);
   return DomainUpper(server);

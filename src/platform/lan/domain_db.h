@@ -114,6 +114,10 @@ std::string DomainUpper(std::string_view text);
 bool DomainValidName(std::string_view name, size_t max);
 // A remark or comment: at most max bytes, no control characters.
 bool DomainValidText(std::string_view text, size_t max);
+// A serial device pool ("COM1 COM2", "LPT1,COM3:"): at most max bytes of
+// device names separated by blanks or commas; no control characters and
+// nothing that walks a path ("/", "\\", "..", a ':' other than a name's last).
+bool DomainValidDevicePool(std::string_view pool, size_t max);
 // Bare server name from "\\NAME", "NAME" or "".
 std::string DomainBareServer(std::string_view server);
 

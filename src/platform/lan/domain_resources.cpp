@@ -112,6 +112,8 @@ bool SplitRemote(std::string_view remote, std::string& server, std::string& shar
 // ---- Share paths ----------------------------------------------------------------
 
 namespace {
+constexpr size_t DEVICE_POOL_LEN = 260;   // as an alias holds it
+
 // Host directory of a server path "C:\DIR" of machine: it must exist, be
 // a directory and lie inside the drive's directory after every link is
 // resolved.
@@ -148,8 +150,11 @@ APIRET CheckShareRecord(const SHARE_INFO_2& s) {
   if (!DomainValidText(s.shi2_remark, MAXCOMMENTSZ)) return ERROR_INVALID_PARAMETER;
   if ((s.shi2_permissions & ~0x7F) != 0 || s.shi2_max_uses < -1 || s.shi2_max_uses == 0) return ERROR_INVALID_PARAMETER;
   if (s.shi2_passwd.size() > SHPWLEN || !DomainValidText(s.shi2_passwd, SHPWLEN)) return ERROR_INVALID_PASSWORD;
-  if (s.shi2_type == STYPE_PRINTQ || s.shi2_type == STYPE_DEVICE) {
+  if (s.shi2_type == STYPE_PRINTQ) {
     if (!s.shi2_path.empty() && !DomainValidName(s.shi2_path, NNLEN)) return ERROR_INVALID_PARAMETER;
+  } else if (s.shi2_type == STYPE_DEVICE) {
+    // The device pool of a serial alias: device names, blanks between.
+    if (!DomainValidDevicePool(s.shi2_path, DEVICE_POOL_LEN)) return ERROR_INVALID_PARAMETER;
   } else if (s.shi2_type == STYPE_IPC && !s.shi2_path.empty()) {
     return ERROR_INVALID_PARAMETER;
   }

@@ -267,9 +267,9 @@ std::shared_ptr<EmbeddedDomain> EmbeddedDomain::Open(const DomainOpenConfig& con
   }
   // ---- Aliases and applications: their tables (created when missing),
   // the IBMLAN$ share of a server and the aliases shared at start-up.
-  if (APIRET arc = DomainOemOnOpen(db, computer, isServer)) {
+  if (APIRET arc = DomainOemOnOpen(db, computer, isServer, config.ibmlanDirectory, message)) {
     rc = arc;
-    message = "The domain database " + path + " cannot be brought up to date.";
+    if (message.empty()) message = "The domain database " + path + " cannot be brought up to date.";
     return nullptr;
   }
   // ---- Access control, size limits, spooler and NetBIOS: their tables

@@ -16,6 +16,7 @@ struct DomainOpenConfig {
   std::string database;       // file of the domain; "" = the default place
   std::string computerName;   // this workstation; "" = the host name
   std::vector<std::pair<char, std::string>> drives;   // this machine's drives as a server
+  std::string ibmlanDirectory = {};   // host directory of its IBMLAN$ share; "" = the default
   std::string loginUser;      // administrator created with a new domain; "" = the login user
   std::string domainName;     // name of a new domain; "" = from the host name
 };

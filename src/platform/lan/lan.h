@@ -487,6 +487,10 @@ struct LanConfig {
   // Host directories of this machine's drives as a server ("C:" is "/"
   // unless given): the paths of its shares are read through them.
   std::vector<std::pair<char, std::string>> drives;
+  // "[Net] IbmlanDirectory": the host directory of this server's IBMLAN$
+  // share (the domain-database files); "" = C:\IBMLAN, or a data
+  // directory of the user when C: is the host's root.
+  std::string ibmlanDirectory = {};
 };
 
 // Opens the embedded domain as this workstation's backend (creating the

@@ -40,6 +40,9 @@ APIRET LanInitialise(const LanConfig& config, std::string& message) {
   dc.database = config.database;
   dc.computerName = config.computerName;
   dc.drives = config.drives;
+  dc.ibmlanDirectory = config.ibmlanDirectory;
+  while (!dc.ibmlanDirectory.empty() && (dc.ibmlanDirectory.back() == ' ' || dc.ibmlanDirectory.back() == '\t'))
+    dc.ibmlanDirectory.pop_back();
   APIRET rc = NO_ERROR;
   std::shared_ptr<EmbeddedDomain> d = EmbeddedDomain::Open(dc, rc, message);
   if (!d) {

@@ -780,8 +780,9 @@ APIRET CmdAccounts(Ctx& c, const Args& a) {
 
 constexpr const char* HELP =
     "The syntax of this command is:\n\n"
-    "NET [ ACCOUNTS | ADMIN | CONFIG | FILE | GROUP | LOGOFF | LOGON | PASSWORD |\n"
-    "      SESSION | SHARE | USE | USER | WHO ]";
+    "NET [ ACCESS | ACCOUNTS | ADMIN | ALIAS | APP | CONFIG | DASD | FILE | GROUP |\n"
+    "      HELP | LOGOFF | LOGON | OPEN | PASSWORD | PRINT | SESSION | SHARE | USE |\n"
+    "      USER | WHO ]";
 
 }  // namespace
 
@@ -868,10 +869,6 @@ APIRET NetCommandRun(NetBackend& backend, const std::vector<std::string>& words,
   if (cmd == "ACCESS" || cmd == "PRINT" || cmd == "DASD") {
     NetAccessCommand ac{cmd, a.pos, {a.sw.begin(), a.sw.end()}, c.server, io.remote};
     return NetCommandAccessRun(c.b, ac, out);
-  }
-  if (cmd == "ACCESS" || cmd == "ALIAS" || cmd == "APP" || cmd == "PRINT") {
-    Line(c, "NET " + cmd + " is not available in this domain yet.");
-    return ERROR_NOT_SUPPORTED;
   }
   Line(c, "The command NET " + cmd + " is unknown.");
   Line(c, HELP);

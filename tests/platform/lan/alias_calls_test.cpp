@@ -241,4 +241,45 @@ TEST_F(AliasTest, SharingAnAliasAndStartUpShares) {
   EXPECT_EQ(s.shi2_path, "C:\\IBMLAN");
 }
 
+TEST_F(AliasTest, SerialAliasWithSeveralDevicesIsShared) {
+  ALIAS_INFO_2 com;
+  com.ai2_name = "MODEMS";
+  com.ai2_type = ALIAS_TYPE_SERIAL;
+  com.ai2_server = "SRV1";
+  com.ai2_priority = 5;
+  com.ai2_when_shared = ALIAS_SHARED_ADMIN;
+  com.ai2_device_pool = "COM1 COM2,COM3: LPT2";
+  ASSERT_EQ(oem->NetAliasAdd("", com, 76), 0u);
+  LanSetBackends({a});
+  ASSERT_EQ(NetAliasShare("", "MODEMS"), 0u);
+  LanSetBackends({});
+  SHARE_INFO_2 s;
+  uint32_t avail = 0;
+  ASSERT_EQ(a->NetShareGetInfo("", "MODEMS", 8192, s, avail), 0u);
+  EXPECT_EQ(s.shi2_type, STYPE_DEVICE);
+  EXPECT_EQ(s.shi2_path, "COM1 COM2,COM3: LPT2");
+
+  // Pools that hold control characters or walk a path are refused by the
+  // alias and by the share alike.
+  for (const char* pool : {"COM1\tCOM2", "COM1 ../ETC", "COM1 \\DEV\\COM2", "/dev/ttyS0", "C:COM1", "COM1 .."}) {
+    com.ai2_name = "BAD";
+    com.ai2_device_pool = pool;
+    EXPECT_EQ(oem->NetAliasAdd("", com, 76), ERROR_INVALID_PARAMETER) << pool;
+    SHARE_INFO_2 dev;
+    dev.shi2_netname = "BADDEV";
+    dev.shi2_type = STYPE_DEVICE;
+    dev.shi2_path = pool;
+    EXPECT_EQ(a->NetShareAdd("", dev, 4096), ERROR_INVALID_PARAMETER) << pool;
+  }
+  SHARE_INFO_2 many;
+  many.shi2_netname = "LONGPOOL";
+  many.shi2_type = STYPE_DEVICE;
+  many.shi2_path = "COM1";
+  while (many.shi2_path.size() + 5 <= 260) many.shi2_path += " COM1";
+  EXPECT_EQ(a->NetShareAdd("", many, 4096), 0u);
+  many.shi2_netname = "TOOLONG";
+  many.shi2_path += " COM12";
+  EXPECT_EQ(a->NetShareAdd("", many, 4096), ERROR_INVALID_PARAMETER);
+}
+
 }  // namespace

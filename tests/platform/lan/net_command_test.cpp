@@ -163,3 +163,46 @@ TEST_F(DomainTest, KeldarNetExitCodes) {
   EXPECT_NE(std::string(buf, n).find(junk), std::string::npos);
 }
 #endif
+
+TEST_F(DomainTest, HelpListsEveryCommandThereIs) {
+  std::string help;
+  ASSERT_EQ(RunNet(*a, "HELP", help), 0u);
+  const char* commands[] = {"ACCESS", "ACCOUNTS", "ADMIN", "ALIAS", "APP", "CONFIG", "DASD", "FILE", "GROUP", "LOGON",
+                            "OPEN", "PASSWORD", "PRINT", "SESSION", "SHARE", "USE", "USER", "WHO", "LOGOFF"};
+  for (const char* cmd : commands) {
+    EXPECT_NE(help.find(std::string(" ") + cmd + " "), std::string::npos) << cmd;
+    std::string out;
+    RunNet(*a, cmd, out);
+    EXPECT_EQ(out.find("is unknown"), std::string::npos) << cmd << ": " << out;
+    EXPECT_EQ(out.find("not available"), std::string::npos) << cmd << ": " << out;
+  }
+  std::string out;
+  EXPECT_EQ(RunNet(*a, "FROB", out), ERROR_INVALID_PARAMETER);
+  EXPECT_NE(out.find("is unknown"), std::string::npos);
+}
+
+#ifdef KELDAR_NET_BINARY
+TEST_F(DomainTest, KeldarNetDrivesOfTheServer) {
+  std::filesystem::create_directories(dir + "/d");
+  std::string base = std::string(KELDAR_NET_BINARY) + " --database " + db + " --computer SRV1 ";
+  // Bad drive options are command-line errors and change nothing.
+  for (const char* bad : {"--drive Q", "--drive 1=/tmp", "--drive D=relative", "--drive=D", "--drive"}) {
+    int st = std::system((base + bad + " CONFIG </dev/null >/dev/null 2>&1").c_str());
+    ASSERT_TRUE(WIFEXITED(st)) << bad;
+    EXPECT_EQ(WEXITSTATUS(st), 1) << bad;
+  }
+  int st = std::system((base + "--drive C=" + dir + "/c --drive=d=" + dir + "/d SHARE D$ </dev/null >/dev/null 2>&1").c_str());
+  ASSERT_TRUE(WIFEXITED(st));
+  EXPECT_EQ(WEXITSTATUS(st), 0);
+  std::vector<std::string> drives;
+  uint32_t read = 0, total = 0;
+  ASSERT_EQ(a->NetServerDiskEnum("", 4096, drives, read, total), 0u);
+  EXPECT_EQ(drives, (std::vector<std::string>{"C:", "D:"}));
+  SHARE_INFO_2 s;
+  uint32_t avail = 0;
+  ASSERT_EQ(a->NetShareGetInfo("", "D$", 4096, s, avail), 0u);
+  std::string host;
+  ASSERT_EQ(a->ResolveUnc("SRV1", "D$", host), 0u);
+  EXPECT_EQ(host, std::filesystem::canonical(dir + "/d").string());
+}
+#endif
