@@ -370,6 +370,51 @@ using NetFileCheckFn = APIRET (*)(std::string_view path, uint32_t op);
 using NetSpaceCheckFn = APIRET (*)(std::string_view path, uint64_t growBytes);
 void DosSetNetFileChecks(NetFileCheckFn rights, NetSpaceCheckFn space);
 
+// ---- Attached network drives and open files on servers -------------------------
+// DosFSAttach attaches (FS_ATTACH) the drive device ("X:") to a remote file
+// system, or detaches it again (FS_DETACH).  The only driver is "LAN"; its
+// attach data is a 16-bit count of 1 followed by the network name
+// ("\\SERVER\SHARE") and its zero byte.  An attached drive is a use of
+// this workstation on the LAN service; every path of it ("X:\DIR\FILE")
+// is the network path "\\SERVER\SHARE\DIR\FILE" for rights and space.
+// Errors: 85 the letter is in use, 252 no such driver (or no LAN service),
+// 53 a malformed network name, 87 malformed attach data, 15 detaching a
+// drive that is not attached, 99 detaching a drive with files open on it;
+// the LAN service's own codes otherwise.  A drive whose use the server
+// ended (session or share deleted) answers 64 until it is detached.
+constexpr uint32_t FS_ATTACH = 0;
+constexpr uint32_t FS_DETACH = 1;
+constexpr APIRET ERROR_NETNAME_DELETED = 64;
+constexpr APIRET ERROR_INVALID_FSD_NAME = 252;
+APIRET DosFSAttach(std::string_view device, std::string_view fsdName, const void* data, uint32_t cbData, uint32_t flag);
+
+// The requester: what the LAN service does for this workstation when the
+// file service attaches a drive, resolves a path of an attached drive, or
+// opens and closes a file through a network path.  server is the bare
+// name, share the network name, path the file's host name below the
+// share's directory with '\' between its parts.  A file the server closed
+// (fileStillOpen false) fails every further read and write of its handle
+// with ERROR_INVALID_HANDLE, as a requester sees a file id the server no
+// longer knows.
+constexpr uint32_t NET_OPEN_READ = 0x1;     // the open reads
+constexpr uint32_t NET_OPEN_WRITE = 0x2;    // the open writes
+constexpr uint32_t NET_OPEN_CREATE = 0x4;   // the open created the file
+struct NetRequesterHooks {
+  APIRET (*attach)(std::string_view device, std::string_view server, std::string_view share) = nullptr;
+  APIRET (*detach)(std::string_view device) = nullptr;
+  // The host directory an attached drive stands for now (its use still
+  // connected, the caller allowed on the share).
+  APIRET (*resolve)(std::string_view device, std::string_view server, std::string_view share,
+                    std::string& hostRoot) = nullptr;
+  APIRET (*fileOpened)(std::string_view server, std::string_view share, std::string_view path, uint32_t perms,
+                       uint32_t& fileId) = nullptr;
+  void (*fileClosed)(std::string_view server, uint32_t fileId) = nullptr;
+  bool (*fileStillOpen)(std::string_view server, uint32_t fileId) = nullptr;
+};
+// hooks must stay valid until replaced; nullptr removes them (attaching
+// then gives 252, and open files are no longer reported).
+void DosSetNetRequester(const NetRequesterHooks* hooks);
+
 // ---- Printer devices ------------------------------------------------------------
 // "LPT1".."LPT9" (also "LPTn:" and "\DEV\LPTn") open as print devices: what
 // is written is collected and handed to the spooler when the handle closes

@@ -46,14 +46,28 @@ struct DriveInfo {
   bool image = false;      // A:/B: mapped to a floppy image file
   std::string root;        // host directory (or image file), no trailing '/' except "/"
   std::string cwd;         // current directory: host components below root, '/'-joined
+  // An attached network drive: no host root of its own; its paths go to
+  // the share through the requester (root stays empty).
+  bool remote = false;
+  std::string server;      // bare server name
+  std::string share;       // network name
 };
 // Copies of the drive table's records (0 = default drive; false when the
 // drive does not exist).
 bool GetDrive(uint32_t drive, DriveInfo& out, uint32_t* number = nullptr);
 uint32_t DefaultDrive();
 void SetDriveCwd(uint32_t drive, const std::string& rel);
-// Host roots of every existing drive that is a directory (index 0 = A:).
+// Host roots of every existing drive that is a directory (index 0 = A:;
+// attached network drives have none).
 std::vector<std::string> DriveRoots();
+// Adds an attached drive to the table (false when the letter is taken) or
+// removes one (false when the drive is not an attached drive).  Removing
+// the default drive makes the boot drive the default.
+// Code 85, "the local device name is already in use" (the LAN service's
+// headers name it ERROR_ALREADY_ASSIGNED).
+constexpr APIRET DRIVE_ALREADY_ASSIGNED = 85;
+bool AddRemoteDrive(uint32_t drive, const std::string& server, const std::string& share);
+bool RemoveRemoteDrive(uint32_t drive);
 
 // ---- Path resolver -----------------------------------------------------------------
 enum class LastPart {
@@ -66,7 +80,13 @@ struct Resolved {
   std::string parentHost;  // host directory that holds the last component
   std::string hostName;    // last component's host name ("" for a root)
   std::string program;     // canonical program path ("C:\DIR\FILE", "\\SRV\SHR\X")
-  std::string shareRoot;   // for network paths: the share's host directory
+  std::string shareRoot;   // for network paths (also of attached drives): the share's host directory
+  // For network paths and paths of attached drives: the network form of
+  // the path ("\\SRV\SHR\X", what the server's checks are asked about), the
+  // bare server and the network name.
+  std::string netProgram;
+  std::string netServer;
+  std::string netShare;
   std::string rel;         // host components below the drive or share root, '/'-joined
   uint32_t drive = 0;      // 1..26; 0 for a network path
   bool isRoot = false;     // names a drive or share root
@@ -90,6 +110,13 @@ std::string JoinHost(std::string_view dir, std::string_view name);
 // a path of a local drive or when no checks are registered).
 APIRET NetFileCheck(const Resolved& r, uint32_t op);
 APIRET NetSpaceCheck(std::string_view programPath, uint64_t growBytes);
+// The requester hooks the LAN service registered (nullptr when none).
+const NetRequesterHooks* NetRequester();
+// True when a handle is open on a file of the drive.
+bool HandlesOpenOnDrive(uint32_t drive);
+// How often (ms) a read or write asks the server whether its file is still
+// open (0 = every time).
+uint32_t NetFileCheckIntervalMs();
 
 // ---- Attributes, dates, EAs ---------------------------------------------------------------
 // The private EA that holds the stored attribute bits and a set creation date.

@@ -17,5 +17,9 @@ void DosTestSetFsQueryDelay(uint32_t delayMs, uint32_t timeoutMs);
 // DosMoveReplace fails with rc after all its checks, before it renames
 // (0 = no fault).
 void DosTestFailMoveReplace(APIRET rc);
+// Reads and writes of files open through network paths ask the server
+// whether the file is still open at most every ms milliseconds (0 = on
+// every call; the normal interval is 250).
+void DosTestSetNetFileCheckInterval(uint32_t ms);
 // Back to normal behaviour.
 void DosTestClearFaults();

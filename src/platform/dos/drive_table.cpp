@@ -61,7 +61,7 @@ void AdoptProcessDirectory(DriveTable& t) {
   std::string bestRel;
   for (uint32_t i = 0; i < 26; ++i) {
     const DriveInfo& d = t.drives[i];
-    if (!d.exists || d.image) continue;
+    if (!d.exists || d.image || d.remote) continue;
     std::string rel;
     if (BelowRoot(d.root, cwd, rel) && (bestDrive == 0 || d.root.size() > best)) {
       best = d.root.size();
@@ -77,7 +77,9 @@ void AdoptProcessDirectory(DriveTable& t) {
 
 void ResetTable(DriveTable& t) {
   for (DriveInfo& d : t.drives) d = DriveInfo{};
-  t.drives[BOOT_DRIVE - 1] = DriveInfo{true, false, "/", ""};
+  DriveInfo& boot = t.drives[BOOT_DRIVE - 1];
+  boot.exists = true;
+  boot.root.assign(1, '/');  // gcc 12 warns falsely (-Wrestrict) on = "/" here
   t.defaultDrive = BOOT_DRIVE;
 }
 
@@ -134,7 +136,7 @@ std::vector<std::string> DriveRoots() {
   Ready();
   std::vector<std::string> roots(26);
   for (uint32_t i = 0; i < 26; ++i) {
-    if (t.drives[i].exists && !t.drives[i].image) roots[i] = t.drives[i].root;
+    if (t.drives[i].exists && !t.drives[i].image && !t.drives[i].remote) roots[i] = t.drives[i].root;
   }
   return roots;
 }
@@ -144,12 +146,38 @@ bool IsCurrentDirOfAnyDrive(const std::string& hostPath) {
   std::lock_guard<std::mutex> g(t.lock);
   Ready();
   for (const DriveInfo& d : t.drives) {
-    if (!d.exists || d.image) continue;
+    // The current directory of an attached drive is this workstation's
+    // business; the server does not know it.
+    if (!d.exists || d.image || d.remote) continue;
     std::string cwd = d.cwd.empty() ? d.root : JoinHost(d.root, d.cwd);
     std::string rel;
     if (BelowRoot(hostPath, cwd, rel)) return true;
   }
   return false;
+}
+
+bool AddRemoteDrive(uint32_t drive, const std::string& server, const std::string& share) {
+  DriveTable& t = Table();
+  std::lock_guard<std::mutex> g(t.lock);
+  Ready();
+  if (drive < 1 || drive > 26 || t.drives[drive - 1].exists) return false;
+  DriveInfo d;
+  d.exists = true;
+  d.remote = true;
+  d.server = server;
+  d.share = share;
+  t.drives[drive - 1] = d;
+  return true;
+}
+
+bool RemoveRemoteDrive(uint32_t drive) {
+  DriveTable& t = Table();
+  std::lock_guard<std::mutex> g(t.lock);
+  Ready();
+  if (drive < 1 || drive > 26 || !t.drives[drive - 1].remote) return false;
+  t.drives[drive - 1] = DriveInfo{};
+  if (t.defaultDrive == drive) t.defaultDrive = BOOT_DRIVE;
+  return true;
 }
 
 std::string JoinHost(std::string_view dir, std::string_view name) {
@@ -167,7 +195,15 @@ using namespace dosimpl;
 APIRET DosConfigureDrives(const std::vector<std::pair<char, std::string>>& mappings) {
   DriveTable& t = Table();
   std::lock_guard<std::mutex> g(t.lock);
+  // Attached drives stay attached: their uses live on in the LAN service.
+  std::array<DriveInfo, 26> attached;
+  for (uint32_t i = 0; i < 26; ++i) {
+    if (t.ready && t.drives[i].remote) attached[i] = t.drives[i];
+  }
   ResetTable(t);
+  for (uint32_t i = 0; i < 26; ++i) {
+    if (attached[i].remote) t.drives[i] = attached[i];
+  }
   t.ready = true;
   APIRET first = NO_ERROR;
   auto fail = [&](APIRET rc) {
@@ -176,6 +212,7 @@ APIRET DosConfigureDrives(const std::vector<std::pair<char, std::string>>& mappi
   for (const auto& [letter, path] : mappings) {
     int up = std::toupper(static_cast<unsigned char>(letter));
     if (up < 'A' || up > 'Z') { fail(ERROR_INVALID_DRIVE); continue; }
+    if (t.drives[up - 'A'].remote) { fail(DRIVE_ALREADY_ASSIGNED); continue; }
     if (path.empty() || path[0] != '/') { fail(ERROR_PATH_NOT_FOUND); continue; }
     std::string root = Canonical(path);
     struct stat st {};

@@ -12,6 +12,13 @@
 // whose access meets another open's deny mode, or whose deny mode meets
 // another open's access, is refused with 32.  The marks are advisory: they
 // coordinate the instances of this program, not other programs.
+//
+// A file opened through a network path (or an attached drive) is open on
+// the server too: the requester reports the open and the close, and the
+// handle asks now and then whether the server still has the file open.
+// Once the server closed it, the handle's descriptors are given up and
+// every further read and write fails with 6, as for a file id the server
+// no longer knows.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,6 +26,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -69,12 +77,67 @@ struct OpenFile {
   bool noKernelCopy = false;   // copy_file_range refused this file once
   uint32_t unit = 0;      // LPTn / COMn
   std::vector<uint8_t> spool;
-  std::string netPath;    // program path when opened through a network path
+  std::string netPath;    // network form of the path when opened through a network path
+  uint32_t netDrive = 0;  // the attached drive it was opened through
+  std::string netServer;  // the server that has it open
+  bool tracked = false;   // the server has a record of this open
+  uint32_t netFileId = 0;
+  std::atomic<bool> serverClosed{false};
+  std::atomic<int64_t> lastNetCheck{0};   // steady milliseconds
   ~OpenFile() {
+    if (tracked && !serverClosed) {
+      const NetRequesterHooks* hooks = NetRequester();
+      if (hooks && hooks->fileClosed) hooks->fileClosed(netServer, netFileId);
+    }
     if (markFd >= 0) close(markFd);
     if (fd >= 0) close(fd);
   }
 };
+
+int64_t SteadyMs() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+// Tells the server about an open through a network path.  A host name
+// that cannot be written in the server's records (one holding '\' or a
+// control character) is opened without a record.
+APIRET TrackNetOpen(OpenFile& f, const Resolved& r, uint32_t perms) {
+  const NetRequesterHooks* hooks = NetRequester();
+  if (r.shareRoot.empty() || !hooks || !hooks->fileOpened) return NO_ERROR;
+  std::string path;
+  for (char c : r.rel) {
+    if (c == '\\' || static_cast<uint8_t>(c) < 0x20) return NO_ERROR;
+    path += c == '/' ? '\\' : c;
+  }
+  uint32_t id = 0;
+  if (APIRET rc = hooks->fileOpened(r.netServer, r.netShare, path, perms, id)) return rc;
+  f.tracked = true;
+  f.netFileId = id;
+  f.netServer = r.netServer;
+  f.lastNetCheck = SteadyMs();
+  return NO_ERROR;
+}
+
+// Whether the server still has the file of a handle open: asked at most
+// once per interval; a file it closed stays closed.
+APIRET CheckServerOpen(OpenFile& f) {
+  if (!f.tracked) return NO_ERROR;
+  if (f.serverClosed) return ERROR_INVALID_HANDLE;
+  int64_t now = SteadyMs();
+  uint32_t every = NetFileCheckIntervalMs();
+  if (every && now - f.lastNetCheck.load() < every) return NO_ERROR;
+  f.lastNetCheck = now;
+  const NetRequesterHooks* hooks = NetRequester();
+  if (!hooks || !hooks->fileStillOpen || hooks->fileStillOpen(f.netServer, f.netFileId)) return NO_ERROR;
+  f.serverClosed = true;
+  // The server ended the open: its share marks go too, so that others may
+  // open the file.
+  if (f.markFd >= 0) close(f.markFd);
+  if (f.fd >= 0) close(f.fd);
+  f.markFd = f.fd = -1;
+  return ERROR_INVALID_HANDLE;
+}
 
 struct HandleTable {
   std::mutex lock;
@@ -230,6 +293,15 @@ bool HandleFile(HFILE h, int& fd, std::string& hostPath, bool& writable) {
   return true;
 }
 
+bool HandlesOpenOnDrive(uint32_t drive) {
+  HandleTable& t = Handles();
+  std::lock_guard<std::mutex> g(t.lock);
+  for (const auto& [h, f] : t.open) {
+    if (f->netDrive == drive && !f->serverClosed) return true;
+  }
+  return false;
+}
+
 bool FileInUseByOthers(const std::string& hostPath) {
   int fd = open(hostPath.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return false;
@@ -289,7 +361,10 @@ APIRET DosOpen(std::string_view path, HFILE* ph, uint32_t* pulAction, uint64_t c
   }
   auto f = std::make_unique<OpenFile>();
   f->host = r.host;
-  if (!r.shareRoot.empty()) f->netPath = r.program;
+  if (!r.shareRoot.empty()) {
+    f->netPath = r.netProgram;
+    f->netDrive = r.drive;
+  }
   f->read = read;
   f->write = write;
   uint32_t action;
@@ -313,6 +388,8 @@ APIRET DosOpen(std::string_view path, HFILE* ph, uint32_t* pulAction, uint64_t c
     fcntl(f->fd, F_SETFL, fcntl(f->fd, F_GETFL) & ~O_NONBLOCK);
     if (APIRET rc = TakeShareMarks(*f, share)) return rc;
     if ((openMode & OPEN_FLAGS_SEQUENTIAL) && !changes) posix_fadvise(f->fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    // The server records the open before anything of the file changes.
+    if (APIRET rc = TrackNetOpen(*f, r, (read ? NET_OPEN_READ : 0) | (changes ? NET_OPEN_WRITE : 0))) return rc;
     if (replace) {
       if (ftruncate(f->fd, 0) != 0 || (cbFile && ftruncate(f->fd, static_cast<off_t>(cbFile)) != 0))
         return ErrnoToRc(errno);
@@ -347,6 +424,8 @@ APIRET DosOpen(std::string_view path, HFILE* ph, uint32_t* pulAction, uint64_t c
       if (APIRET rc = ApplyFea2List(XattrTarget{"", f->fd, false}, *peaop->fpFEA2List, &peaop->oError)) return undo(rc);
     }
     if (APIRET rc = SetCreatedAttr(f->fd, attr, false)) return undo(rc);
+    uint32_t perms = NET_OPEN_CREATE | (read ? NET_OPEN_READ : 0) | (write ? NET_OPEN_WRITE : 0);
+    if (APIRET rc = TrackNetOpen(*f, r, perms)) return undo(rc);
     action = FILE_CREATED;
   }
   *ph = AddHandle(std::move(f));
@@ -359,6 +438,7 @@ APIRET DosRead(HFILE h, void* buf, uint32_t cb, uint32_t* pcbActual) {
   OpenFile* f = FindHandle(h);
   if (!f) return ERROR_INVALID_HANDLE;
   if (!f->read) return ERROR_ACCESS_DENIED;
+  if (APIRET rc = CheckServerOpen(*f)) return rc;
   if (f->fd < 0) return NO_ERROR;   // NUL and printers read nothing
   uint32_t done = 0;
   auto* p = static_cast<uint8_t*>(buf);
@@ -382,6 +462,7 @@ APIRET DosWrite(HFILE h, const void* buf, uint32_t cb, uint32_t* pcbActual) {
   OpenFile* f = FindHandle(h);
   if (!f) return ERROR_INVALID_HANDLE;
   if (!f->write) return ERROR_ACCESS_DENIED;
+  if (APIRET rc = CheckServerOpen(*f)) return rc;
   const auto* p = static_cast<const uint8_t*>(buf);
   if (f->device == Device::Nul) {
     if (pcbActual) *pcbActual = cb;
@@ -430,6 +511,7 @@ APIRET DosSetFilePtr(HFILE h, int64_t offset, uint32_t method, uint64_t* pNewPos
   if (!f) return ERROR_INVALID_HANDLE;
   int whence = method == FILE_BEGIN ? SEEK_SET : method == FILE_CURRENT ? SEEK_CUR : method == FILE_END ? SEEK_END : -1;
   if (whence < 0) return ERROR_INVALID_FUNCTION;
+  if (f->serverClosed) return ERROR_INVALID_HANDLE;
   if (f->fd < 0) {
     if (pNewPos) *pNewPos = 0;
     return NO_ERROR;
@@ -445,6 +527,7 @@ APIRET DosSetFileSize(HFILE h, uint64_t size) {
   if (!f) return ERROR_INVALID_HANDLE;
   if (!f->write) return ERROR_ACCESS_DENIED;
   if (f->device != Device::None) return NO_ERROR;
+  if (APIRET rc = CheckServerOpen(*f)) return rc;
   if (!f->netPath.empty()) {
     struct stat st {};
     if (fstat(f->fd, &st) == 0 && size > static_cast<uint64_t>(st.st_size))
@@ -456,7 +539,7 @@ APIRET DosSetFileSize(HFILE h, uint64_t size) {
 
 APIRET DosResetBuffer(HFILE h) {
   OpenFile* f = FindHandle(h);
-  if (!f) return ERROR_INVALID_HANDLE;
+  if (!f || f->serverClosed) return ERROR_INVALID_HANDLE;
   if (f->fd >= 0 && f->write && fsync(f->fd) != 0 && errno != EINVAL) return ErrnoToRc(errno);
   return NO_ERROR;
 }
@@ -523,6 +606,11 @@ APIRET DosCopyFileData(HFILE hSrc, HFILE hDst, uint32_t cb, FILECOPYDATA& r) {
   if (!d->write) {
     r.writeSide = true;
     return ERROR_ACCESS_DENIED;
+  }
+  if (APIRET rc = CheckServerOpen(*s)) return rc;
+  if (APIRET rc = CheckServerOpen(*d)) {
+    r.writeSide = true;
+    return rc;
   }
   // Inside the kernel between two files, unless a test limits the bytes a
   // write may take (that is counted by DosWrite).

@@ -82,8 +82,16 @@ APIRET Bounded(const std::string& key, std::function<APIRET(R&)> fn, R& out) {
   return p->rc;
 }
 
+// The drive's record; for an attached drive root is the share's directory
+// as the requester gives it now.
 APIRET DriveFor(uint32_t drive, DriveInfo& d, uint32_t& number) {
   if (!GetDrive(drive, d, &number)) return ERROR_INVALID_DRIVE;
+  if (d.remote) {
+    Resolved r;
+    std::string root = std::string(1, static_cast<char>('A' + number - 1)) + ":\\";
+    if (APIRET rc = ResolvePath(root, LastPart::Lookup, r)) return rc;
+    d.root = r.host;
+  }
   return NO_ERROR;
 }
 
@@ -339,12 +347,15 @@ APIRET DosQueryFSInfo(uint32_t drive, uint32_t level, FSINFO& info) {
   if (APIRET rc = DriveFor(drive, d, n)) return rc;
   std::string root = d.root;
   bool image = d.image;
-  return Bounded<FSINFO>(root, [root, image](FSINFO& out) -> APIRET {
+  bool remote = d.remote;
+  return Bounded<FSINFO>(root, [root, image, remote](FSINFO& out) -> APIRET {
     if (image) return ImageLabel(root, out);
     struct statvfs v {};
     if (statvfs(root.c_str(), &v) != 0) return ErrnoToRc(errno);
     uint64_t id = v.f_fsid;
     out.ulVSN = static_cast<uint32_t>(id ^ (id >> 32));
+    // A share has no volume label of its own.
+    if (remote) return NO_ERROR;
     std::vector<uint8_t> label;
     if (XattrGet(XattrTarget{root, -1, false}, LABEL_EA, label))
       out.szVolLabel.assign(label.begin(), label.begin() + static_cast<ptrdiff_t>(std::min<size_t>(label.size(), 11)));
@@ -358,6 +369,8 @@ APIRET DosSetFSInfo(uint32_t drive, uint32_t level, const FSINFO& info) {
   if (!ValidLabel(info.szVolLabel)) return ERROR_INVALID_NAME;
   DriveInfo d;
   uint32_t n;
+  if (!GetDrive(drive, d, &n)) return ERROR_INVALID_DRIVE;
+  if (d.remote) return ERROR_NOT_SUPPORTED;   // the server's volumes are not the workstation's to label
   if (APIRET rc = DriveFor(drive, d, n)) return rc;
   std::string root = d.root;
   bool image = d.image;
@@ -381,11 +394,17 @@ APIRET DosQueryFSAttach(std::string_view device, uint32_t, uint32_t level, FSQBU
   if (c < 'A' || c > 'Z') return ERROR_INVALID_DRIVE;
   DriveInfo d;
   uint32_t n;
-  if (APIRET rc = DriveFor(static_cast<uint32_t>(c - 'A' + 1), d, n)) return rc;
+  if (!GetDrive(static_cast<uint32_t>(c - 'A' + 1), d, &n)) return ERROR_INVALID_DRIVE;
   FSQBUFFER2 out;
   out.iType = FSAT_LOCALDRV;
   out.szName = std::string(1, c) + ":";
-  if (d.image) {
+  if (d.remote) {
+    // Answered from the table alone: no question to the server, so the
+    // drive popup shows a lost server's drive at once.
+    out.iType = FSAT_REMOTEDRV;
+    out.szFSDName = "LAN";
+    out.rgFSAData = "\\\\" + d.server + "\\" + d.share;
+  } else if (d.image) {
     out.szFSDName = "FAT";
   } else {
     std::string root = d.root;

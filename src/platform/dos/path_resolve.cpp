@@ -189,6 +189,8 @@ APIRET ResolvePath(std::string_view path, LastPart mode, Resolved& out) {
     if (root.empty()) return ERROR_BAD_NET_NAME;
     prefix = "\\\\" + parts[0] + "\\" + parts[1];
     out.shareRoot = root;
+    out.netServer = parts[0];
+    out.netShare = parts[1];
     // What follows the share name.
     size_t skip = 2;
     for (int seen = 0; skip < path.size(); ++skip) {
@@ -212,6 +214,19 @@ APIRET ResolvePath(std::string_view path, LastPart mode, Resolved& out) {
     out.drive = drive;
     root = d.root;
     prefix = std::string(1, static_cast<char>('A' + drive - 1)) + ":";
+    if (d.remote) {
+      // An attached drive is its share: the requester tells where the share
+      // is now, after the server checked the use and the caller.
+      const NetRequesterHooks* hooks = NetRequester();
+      if (!hooks || !hooks->resolve) return ERROR_BAD_NETPATH;
+      std::string hostRoot;
+      if (APIRET rc = hooks->resolve(prefix, d.server, d.share, hostRoot)) return rc;
+      root = Canonical(hostRoot);
+      if (root.empty()) return ERROR_BAD_NET_NAME;
+      out.shareRoot = root;
+      out.netServer = d.server;
+      out.netShare = d.share;
+    }
     if (rest.empty() || !IsSep(rest[0])) host = SplitHost(d.cwd);
   }
 
@@ -269,6 +284,8 @@ APIRET ResolvePath(std::string_view path, LastPart mode, Resolved& out) {
   out.hostName = host.empty() ? "" : host.back();
   out.isRoot = host.empty();
   if (out.program.size() > MAX_PATH_CHARS) return ERROR_FILENAME_EXCED_RANGE;
+  if (!out.shareRoot.empty())
+    out.netProgram = out.drive ? "\\\\" + out.netServer + "\\" + out.netShare + out.program.substr(2) : out.program;
   if (haveStat) {
     out.found = true;
   } else if (missing) {
@@ -291,7 +308,7 @@ APIRET ResolvePath(std::string_view path, LastPart mode, Resolved& out) {
 APIRET NetFileCheck(const Resolved& r, uint32_t op) {
   if (r.shareRoot.empty()) return NO_ERROR;
   NetFileCheckFn fn = netRights.load();
-  return fn ? fn(r.program, op) : NO_ERROR;
+  return fn ? fn(r.netProgram, op) : NO_ERROR;
 }
 
 APIRET NetSpaceCheck(std::string_view programPath, uint64_t growBytes) {

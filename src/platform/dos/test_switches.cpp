@@ -9,6 +9,10 @@ std::atomic<bool> noXattrs{false};
 std::atomic<uint32_t> fsDelay{0};
 std::atomic<uint32_t> fsTimeout{0};
 std::atomic<APIRET> moveReplaceFault{0};
+// How often a read or write through a network path asks whether the
+// server still has its file open.
+constexpr uint32_t NET_FILE_CHECK_MS = 250;
+std::atomic<uint32_t> netFileCheckMs{NET_FILE_CHECK_MS};
 // A file system query that has not answered within this time counts as
 // not ready.
 constexpr uint32_t FS_QUERY_TIMEOUT_MS = 5000;
@@ -21,7 +25,9 @@ void DosTestSetFsQueryDelay(uint32_t delayMs, uint32_t timeoutMs) {
   fsTimeout = timeoutMs;
 }
 void DosTestFailMoveReplace(APIRET rc) { moveReplaceFault = rc; }
+void DosTestSetNetFileCheckInterval(uint32_t ms) { netFileCheckMs = ms; }
 void DosTestClearFaults() {
+  netFileCheckMs = NET_FILE_CHECK_MS;
   moveReplaceFault = 0;
   writeBudget = -1;
   noXattrs = false;
@@ -40,6 +46,7 @@ void ConsumeWriteBudget(uint64_t n) {
   }
 }
 APIRET MoveReplaceFault() { return moveReplaceFault; }
+uint32_t NetFileCheckIntervalMs() { return netFileCheckMs; }
 uint32_t FsQueryDelayMs() { return fsDelay; }
 uint32_t FsQueryTimeoutMs() { return fsTimeout ? fsTimeout.load() : FS_QUERY_TIMEOUT_MS; }
 }  // namespace dosimpl

@@ -398,42 +398,146 @@ APIRET EmbeddedDomain::Connect(const std::string& machine, const std::string& ne
   return NO_ERROR;
 }
 
+int64_t EmbeddedDomain::DataVersion() {
+  DomainStmt q(*db_, "PRAGMA data_version");
+  return q.Step() ? q.Int(0) : -1;
+}
+
+namespace {
+// A session's idle time is written at most this often (seconds) by the
+// network paths that use it.
+constexpr int64_t IDLE_REFRESH = 1;
+
+bool SameDirectory(const std::string& host, uint64_t dev, uint64_t ino) {
+  struct stat st{};
+  return stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_dev == dev && st.st_ino == ino;
+}
+}  // namespace
+
+// The share as resolved before, if the domain has not changed since (the
+// database's data_version counts the changes of other connections, the
+// total of changes those of this one) and its directory is still the one
+// checked then: a directory swapped for a link is another directory.
+bool EmbeddedDomain::UncCached(const std::string& key, std::string& hostRoot) {
+  auto it = unc_.find(key);
+  if (it == unc_.end()) return false;
+  UncEntry& e = it->second;
+  int64_t version = DataVersion();
+  bool valid = version >= 0 && version == e.dataVersion && sqlite3_total_changes(db_->handle) == e.changes &&
+               SameDirectory(e.host, e.dev, e.ino);
+  if (valid && DomainNow() - e.refreshed >= IDLE_REFRESH) {
+    // The session is in use: its idle time starts again.
+    valid = false;
+    DomainTxn txn(*db_);
+    if (txn.rc == NO_ERROR && DataVersion() == e.dataVersion) {
+      int64_t now = DomainNow();
+      DomainStmt(*db_, "UPDATE session SET last_active = ?2 WHERE id = ?1").Bind(1, e.session).Bind(2, now).Run();
+      if (db_->Changes() == 1 && txn.Commit() == NO_ERROR) {
+        e.refreshed = now;
+        e.changes = sqlite3_total_changes(db_->handle);
+        valid = true;
+      }
+    }
+  }
+  db_->status = 0;
+  if (!valid) {
+    unc_.erase(it);
+    return false;
+  }
+  hostRoot = e.host;
+  return true;
+}
+
+std::pair<int64_t, int64_t> EmbeddedDomain::UncStamp() {
+  return {DataVersion(), sqlite3_total_changes(db_->handle)};
+}
+
+APIRET EmbeddedDomain::UncKeepCommit(DomainTxn& txn, std::pair<int64_t, int64_t> stamp) {
+  if (APIRET rc = txn.Commit()) return rc;
+  for (auto& [key, e] : unc_)
+    if (e.dataVersion == stamp.first && e.changes == stamp.second) e.changes = sqlite3_total_changes(db_->handle);
+  return NO_ERROR;
+}
+
 APIRET EmbeddedDomain::ResolveUnc(std::string_view server, std::string_view share, std::string& hostRoot) {
   std::string machine = DomainBareServer(server);
   std::string netname = DomainUpper(share);
   if (!DomainValidName(machine, CNLEN)) return ERROR_BAD_NETPATH;
   if (!DomainValidName(netname, NNLEN)) return ERROR_BAD_NET_NAME;
   if (APIRET rc = ServerMachine(machine, machine)) return rc;
-  DomainCaller caller = Caller();
-  DomainTxn txn(*db_);
-  if (txn.rc) return txn.rc;
-  std::string path;
-  {
-    DomainStmt q(*db_, "SELECT type, path FROM share WHERE machine = ?1 AND netname = ?2");
-    q.Bind(1, machine).Bind(2, netname);
-    if (!q.Step()) return db_->status ? db_->status : ERROR_BAD_NET_NAME;
-    if (q.Int(0) != STYPE_DISKTREE) return ERROR_BAD_NET_NAME;
-    path = q.Text(1);
-  }
+  const std::string key = machine + "\\" + netname;
+  if (UncCached(key, hostRoot)) return NO_ERROR;
+  unc_.erase(key);
+
+  // The share, its directory (checked again every time) and the caller's
+  // connection to it.  One connection per client, user and share serves
+  // all its network paths, as a requester keeps its deviceless connection.
+  UncEntry e;
+  DomainCaller caller;
   std::string host;
-  if (APIRET rc = ShareHostDir(*db_, machine, path, host)) return rc == NERR_UnknownDevDir ? ERROR_BAD_NET_NAME : rc;
-  // One connection per client, user and share serves all its network
-  // paths, as a requester keeps its deviceless connection.
-  int64_t existing = 0;
-  {
-    DomainStmt q(*db_, "SELECT c.id FROM connection c JOIN session s ON s.id = c.session "
+  int64_t existing = 0, lastActive = 0;
+  auto lookup = [&]() -> APIRET {
+    e.dataVersion = DataVersion();
+    caller = Caller();
+    int64_t permissions = 0;
+    std::string path;
+    {
+      DomainStmt q(*db_, "SELECT type, path, permissions FROM share WHERE machine = ?1 AND netname = ?2");
+      q.Bind(1, machine).Bind(2, netname);
+      if (!q.Step()) return db_->status ? db_->status : ERROR_BAD_NET_NAME;
+      if (q.Int(0) != STYPE_DISKTREE) return ERROR_BAD_NET_NAME;
+      path = q.Text(1);
+      permissions = q.Int(2);
+    }
+    if (APIRET rc = ShareHostDir(*db_, machine, path, host)) return rc == NERR_UnknownDevDir ? ERROR_BAD_NET_NAME : rc;
+    existing = e.session = lastActive = 0;
+    DomainStmt q(*db_, "SELECT c.id, s.id, s.last_active FROM connection c JOIN session s ON s.id = c.session "
                        "WHERE c.machine = ?1 AND c.netname = ?2 AND s.client = ?3 AND s.account = ?4");
     q.Bind(1, machine).Bind(2, netname).Bind(3, computer_).Bind(4, SessionUser(caller));
-    if (q.Step()) existing = q.Int(0);
+    if (q.Step()) {
+      existing = q.Int(0);
+      e.session = q.Int(1);
+      lastActive = q.Int(2);
+      // A connection that is there already was allowed when it was made
+      // (with the share's password, if any); the share's rules still hold.
+      if (!netname.empty() && netname.back() == '$' && !caller.IsAdmin()) return ERROR_ACCESS_DENIED;
+      if (caller.IsGuest() && (permissions & ACCESS_READ) == 0) return ERROR_ACCESS_DENIED;
+    }
+    return db_->status;
+  };
+  {
+    DomainRead read(*db_);
+    if (APIRET rc = lookup()) return rc;
   }
-  if (existing == 0) {
-    int64_t conn = 0;
-    if (APIRET rc = Connect(machine, netname, caller, "", true, conn)) return rc;
-  } else {
-    DomainStmt(*db_, "UPDATE session SET last_active = ?2 WHERE id = (SELECT session FROM connection WHERE id = ?1)")
-        .Bind(1, existing).Bind(2, DomainNow()).Run();
+  int64_t now = DomainNow();
+  if (existing == 0 || now - lastActive >= IDLE_REFRESH) {
+    // Only making the connection, or starting the session's idle time
+    // again, writes; the write sees the domain as it is now.
+    DomainTxn txn(*db_);
+    if (txn.rc) return txn.rc;
+    if (APIRET rc = lookup()) return rc;
+    if (existing == 0) {
+      int64_t conn = 0;
+      if (APIRET rc = Connect(machine, netname, caller, "", true, conn)) return rc;
+      DomainStmt q(*db_, "SELECT session FROM connection WHERE id = ?1");
+      q.Bind(1, conn);
+      if (q.Step()) e.session = q.Int(0);
+    } else {
+      DomainStmt(*db_, "UPDATE session SET last_active = ?2 WHERE id = ?1").Bind(1, e.session).Bind(2, now).Run();
+    }
+    if (APIRET rc = txn.Commit()) return rc;
+    lastActive = now;
   }
-  if (APIRET rc = txn.Commit()) return rc;
+  e.refreshed = lastActive;
+  e.changes = sqlite3_total_changes(db_->handle);
+  e.host = host;
+  struct stat st{};
+  if (e.dataVersion >= 0 && e.session != 0 && stat(host.c_str(), &st) == 0) {
+    e.dev = st.st_dev;
+    e.ino = st.st_ino;
+    if (unc_.size() >= 64) unc_.clear();
+    unc_[key] = std::move(e);
+  }
   hostRoot = host;
   return NO_ERROR;
 }
@@ -620,6 +724,7 @@ APIRET EmbeddedDomain::OpenFileAdd(std::string_view server, std::string_view sha
   DomainCaller caller = Caller();
   DomainTxn txn(*db_);
   if (txn.rc) return txn.rc;
+  std::pair<int64_t, int64_t> stamp = UncStamp();   // the open file changes no resolution
   int64_t conn = 0;
   {
     DomainStmt q(*db_, "SELECT c.id FROM connection c JOIN session s ON s.id = c.session "
@@ -632,7 +737,7 @@ APIRET EmbeddedDomain::OpenFileAdd(std::string_view server, std::string_view sha
                       .Bind(1, conn).Bind(2, rel).Bind(3, int64_t{perms}).Run())
     return rc;
   fileId = static_cast<uint32_t>(db_->LastInsertId());
-  return txn.Commit();
+  return UncKeepCommit(txn, stamp);
 }
 
 APIRET EmbeddedDomain::OpenFileRemove(std::string_view server, uint32_t fileId) {
@@ -640,12 +745,13 @@ APIRET EmbeddedDomain::OpenFileRemove(std::string_view server, uint32_t fileId) 
   if (APIRET rc = ServerMachine(server, machine)) return rc;
   DomainTxn txn(*db_);
   if (txn.rc) return txn.rc;
+  std::pair<int64_t, int64_t> stamp = UncStamp();   // the open file changes no resolution
   // Only the workstation that opened the file closes it this way.
   DomainStmt(*db_, "DELETE FROM open_file WHERE id = ?1 AND connection IN "
                    "(SELECT c.id FROM connection c JOIN session s ON s.id = c.session WHERE s.client = ?2)")
       .Bind(1, int64_t{fileId}).Bind(2, computer_).Run();
   if (db_->Changes() == 0) return db_->status ? db_->status : NERR_FileIdNotFound;
-  return txn.Commit();
+  return UncKeepCommit(txn, stamp);
 }
 
 bool EmbeddedDomain::OpenFileStillOpen(std::string_view server, uint32_t fileId) {

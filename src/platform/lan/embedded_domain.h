@@ -4,6 +4,7 @@
 // the account logged on at that workstation is the caller of its calls.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -35,6 +36,7 @@ struct DomainCaller {
 };
 
 class DomainDb;
+class DomainTxn;
 class DomainOem;   // ---- Aliases and applications
 class DomainAccess;   // ---- Access control, size limits, spooler, NetBIOS
 
@@ -150,6 +152,24 @@ class EmbeddedDomain : public NetBackend {
   // ---- Access control, size limits, spooler and NetBIOS
   friend class DomainAccess;
   std::shared_ptr<DomainAccess> access_;
+
+  // ---- Network paths: the shares resolved lately, each valid while the
+  // domain is as it was then (no change by this connection or another).
+  struct UncEntry {
+    int64_t dataVersion = -1;    // the database's data_version then
+    int64_t changes = -1;        // the changes this connection had made then
+    std::string host;            // the share's directory, checked
+    uint64_t dev = 0, ino = 0;   // and the directory that was
+    int64_t session = 0;         // the session that serves it
+    int64_t refreshed = 0;       // its last_active as last written
+  };
+  std::map<std::string, UncEntry, std::less<>> unc_;
+  int64_t DataVersion();
+  bool UncCached(const std::string& key, std::string& hostRoot);
+  // For a write that leaves every resolution as it was (an open file
+  // noted or ended): taken when the transaction began, then its commit.
+  std::pair<int64_t, int64_t> UncStamp();
+  APIRET UncKeepCommit(DomainTxn& txn, std::pair<int64_t, int64_t> stamp);
 
   std::unique_ptr<DomainDb> db_;
   std::string computer_;

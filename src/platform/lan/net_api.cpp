@@ -5,6 +5,7 @@
 #include "platform/lan/domain_db.h"
 #include "platform/lan/embedded_domain.h"
 #include "platform/lan/lan_access.h"   // ---- Access control
+#include "platform/lan/lan_drives.h"   // ---- Attached drives and open files
 
 namespace {
 
@@ -54,6 +55,7 @@ APIRET LanInitialise(const LanConfig& config, std::string& message) {
   // ---- Access control, size limits, spooler: the file service's checks
   // and its printer devices.
   LanRegisterFileChecks();
+  LanRegisterRequester();   // ---- Attached drives and open files
   return NO_ERROR;
 }
 

@@ -27,7 +27,7 @@ void MarkCells(VioState& s, int first, int count) {
   const int firstRow = first / VIO_COLUMNS;
   const int lastRow = (first + count - 1) / VIO_COLUMNS;
   for (int r = firstRow; r <= lastRow; ++r) s.dirtyRows[r] = 1;
-  s.dirty = true;
+  VioMarkDirty(s);
 }
 
 // Writes count cells from the cell index start on, through put(i, cell*).
@@ -68,7 +68,7 @@ APIRET Scroll(uint16_t top, uint16_t left, uint16_t bottom, uint16_t right, uint
       for (int c = 0; c < width; ++c) std::memcpy(rowAt(row) + c * 2, cell, 2);
   }
   for (int row = top; row <= b; ++row) s.dirtyRows[row] = 1;
-  s.dirty = true;
+  VioMarkDirty(s);
   return NO_ERROR;
 }
 
@@ -83,9 +83,15 @@ VioState& Vio() {
   return *state;
 }
 
+void VioMarkDirty(VioState& state) {
+  if (state.dirty) return;
+  state.dirty = true;
+  if (state.terminal) VioTerminalNoteDirty();
+}
+
 void VioMarkAllDirty(VioState& state) {
   std::fill(state.dirtyRows.begin(), state.dirtyRows.end(), 1);
-  state.dirty = true;
+  VioMarkDirty(state);
 }
 
 void VioResizeBuffer(VioState& state, int rows) {
@@ -99,7 +105,7 @@ void VioResizeBuffer(VioState& state, int rows) {
   state.cells = std::move(cells);
   state.rows = rows;
   state.dirtyRows.assign(rows, 1);
-  state.dirty = true;
+  VioMarkDirty(state);
   if (state.cursorRow >= rows) state.cursorRow = rows - 1;
 }
 
@@ -238,7 +244,7 @@ APIRET VioSetCurPos(uint16_t row, uint16_t col, HVIO) {
   if (APIRET rc = CheckPosition(s, row, col)) return rc;
   s.cursorRow = row;
   s.cursorCol = col;
-  s.dirty = true;
+  VioMarkDirty(s);
   return NO_ERROR;
 }
 
@@ -259,7 +265,7 @@ APIRET VioSetCurType(const VIOCURSORINFO* info, HVIO) {
   VioState& s = Vio();
   Guard guard(s.lock);
   s.cursorType = *info;
-  s.dirty = true;
+  VioMarkDirty(s);
   return NO_ERROR;
 }
 

@@ -31,6 +31,9 @@ VioState& Vio();
 // white on black) and marking everything dirty.  Caller holds the lock.
 void VioResizeBuffer(VioState& state, int rows);
 void VioMarkAllDirty(VioState& state);
+// Marks the screen changed; the first change after a flush wakes the
+// terminal's flusher.  Caller holds the lock.
+void VioMarkDirty(VioState& state);
 
 // Terminal backend (vio_terminal.cpp); the caller holds the lock.
 void VioTerminalFlush(VioState& state);
@@ -38,3 +41,5 @@ int VioTerminalSetRows(VioState& state, int rows);  // returns the rows it got
 bool VioTerminalColour();
 void VioTerminalSendLocked(std::string_view bytes);
 void VioTerminalBell();
+// The screen went from flushed to changed: the flusher sends it within 20 ms.
+void VioTerminalNoteDirty();

@@ -76,6 +76,7 @@ struct Terminal {
   std::mutex stopLock;
   std::condition_variable stopWake;
   bool stopFlusher = false;
+  bool flushPending = false;  // the screen changed since the flusher last ran
 };
 
 Terminal& T() {
@@ -253,9 +254,13 @@ void SetCursorVisibility(int wanted) {
 void FlusherLoop() {
   Terminal& t = T();
   std::unique_lock<std::mutex> wait(t.stopLock);
+  // Sleeps until the screen changes, lets a burst of writes gather for
+  // 20 ms, then flushes: an idle screen costs no wake-ups.
   while (!t.stopFlusher) {
-    t.stopWake.wait_for(wait, FLUSH_INTERVAL);
+    t.stopWake.wait(wait, [&t] { return t.stopFlusher || t.flushPending; });
     if (t.stopFlusher) break;
+    if (t.stopWake.wait_for(wait, FLUSH_INTERVAL, [&t] { return t.stopFlusher; })) break;
+    t.flushPending = false;
     wait.unlock();
     VioFlush();
     wait.lock();
@@ -272,6 +277,19 @@ void StopFlusher() {
   t.stopWake.notify_all();
   t.flusher.join();
 }
+
+}  // namespace
+
+void VioTerminalNoteDirty() {
+  Terminal& t = T();
+  {
+    std::lock_guard<std::mutex> note(t.stopLock);
+    t.flushPending = true;
+  }
+  t.stopWake.notify_one();
+}
+
+namespace {
 
 void RestoreAtExit() { VioRestoreTerminal(); }
 
