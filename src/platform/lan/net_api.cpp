@@ -63,6 +63,7 @@ void LanShutdown() {
   DosSetUncResolver(nullptr);
   DosSetNetFileChecks(nullptr, nullptr);   // ---- Access control
   DosSetPrintSpooler(nullptr);
+  DosSetNetRequester(nullptr);
   LanSetBackends({});
 }
 

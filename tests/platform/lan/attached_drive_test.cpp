@@ -2,6 +2,7 @@
 // from both ends: the workstation WKS1 uses the file service; the server
 // SRV1 (the fixture's domain handle) looks at its sessions, connections
 // and open files.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -15,9 +16,12 @@
 namespace {
 
 std::vector<uint8_t> AttachData(const std::string& remote, uint16_t count = 1) {
-  std::vector<uint8_t> d = {static_cast<uint8_t>(count & 0xFF), static_cast<uint8_t>(count >> 8)};
-  d.insert(d.end(), remote.begin(), remote.end());
-  d.push_back(0);
+  // Sized once and filled: gcc 12 warns falsely (-Warray-bounds at -O2)
+  // about inserting behind a two-byte vector.
+  std::vector<uint8_t> d(2 + remote.size() + 1, 0);
+  d[0] = static_cast<uint8_t>(count & 0xFF);
+  d[1] = static_cast<uint8_t>(count >> 8);
+  std::copy(remote.begin(), remote.end(), d.begin() + 2);
   return d;
 }
 
