@@ -55,6 +55,21 @@ inline void DemoEscEnds(ListWindow* w, int* key, MOUEVENTINFO*) {
   if (*key == KEY_ESC) w->runState = LW_ENDED;
 }
 
+// One entry per row; on a refill the list's records are used again.
+inline void DemoListFill(ListWindow* w, DemoScreen& s) {
+  for (DemoRow& r : s.rows) {
+    auto** e = static_cast<const void**>(ListWindowNewEntry(w, 6 * sizeof(void*)));
+    if (e == nullptr) break;
+    e[0] = r.name;
+    e[1] = &r.size;
+    e[2] = &r.count;
+    e[3] = &r.flag;
+    e[4] = &r.changed;
+    e[5] = &r.uptime;
+    ListWindowPushEntry(w, e);
+  }
+}
+
 // The screen frame, the descriptor with its columns and key bar, and one
 // entry per row.  The list rows are 4 .. ScreenRows - 5, columns 0 .. 78;
 // column 79 carries the vertical bar, row ScreenRows - 4 the horizontal one.
@@ -94,17 +109,7 @@ inline ListWindow* DemoListCreate(DemoScreen& s) {
     lc->title = c.title;
   }
   ListWindowAllocate(w);
-  for (DemoRow& r : s.rows) {
-    auto** e = static_cast<const void**>(ListWindowNewEntry(w, 6 * sizeof(void*)));
-    if (e == nullptr) break;
-    e[0] = r.name;
-    e[1] = &r.size;
-    e[2] = &r.count;
-    e[3] = &r.flag;
-    e[4] = &r.changed;
-    e[5] = &r.uptime;
-    ListWindowPushEntry(w, e);
-  }
+  DemoListFill(w, s);
   return w;
 }
 

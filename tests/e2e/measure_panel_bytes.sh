@@ -4,6 +4,7 @@
 #   tests/e2e/measure_panel_bytes.sh [build/keldar]
 set -eu
 KELDAR=$(realpath "${1:-build/keldar}")
+HERE=$(cd "$(dirname "$0")" && pwd)
 TMP=$(mktemp -d "${TMPDIR:-/tmp}/keldar-bytes.XXXXXX")
 trap 'rm -rf "$TMP"' EXIT
 mkdir -p "$TMP/data/SUBDIR" "$TMP/home"
@@ -18,49 +19,11 @@ done
 
 cd "$TMP/data"
 HOME="$TMP/home" XDG_DATA_HOME="$TMP/home/.local/share" DPATH= \
-python3 - "$KELDAR" <<'PY'
-import fcntl, os, pty, select, struct, sys, termios, time
+PYTHONPATH="$HERE" PYTHONDONTWRITEBYTECODE=1 python3 - "$KELDAR" <<'PY'
+import os, sys, time
+from pty_bytes import start, drain, quiet, measure
 
-keldar = sys.argv[1]
-pid, fd = pty.fork()
-if pid == 0:
-    os.environ.update(TERM="xterm-256color", LANG="C.UTF-8", LC_ALL="C.UTF-8", LINES="25", COLUMNS="80")
-    os.execv(keldar, [keldar])
-fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
-
-def drain(seconds):
-    """Bytes that arrive within the given time."""
-    end = time.time() + seconds
-    n = 0
-    while True:
-        left = end - time.time()
-        if left <= 0:
-            return n
-        r, _, _ = select.select([fd], [], [], left)
-        if r:
-            try:
-                n += len(os.read(fd, 65536))
-            except OSError:
-                return n
-
-def quiet(gap=0.4, limit=10):
-    """Reads until nothing has come for gap seconds."""
-    end = time.time() + limit
-    while time.time() < end:
-        if drain(gap) == 0:
-            return
-
-def measure(key, settle=0.25, tries=5, before=None):
-    """Fewest bytes over several tries (a clock tick may fall into one)."""
-    best = None
-    for _ in range(tries):
-        if before:
-            before()
-        quiet(0.3)
-        os.write(fd, key)
-        n = drain(settle)
-        best = n if best is None else min(best, n)
-    return best
+pid, fd = start(sys.argv[1])
 
 def stat(pid):
     with open(f"/proc/{pid}/stat") as f:
@@ -76,30 +39,30 @@ def stat(pid):
 
 DOWN, UP, HOME, PGDN, PGUP = b"\x1b[B", b"\x1b[A", b"\x1b[H", b"\x1b[6~", b"\x1b[5~"
 CTRL_HOME = b"\x1b[1;5H"
-quiet(1.0)
-start = drain(0)  # the start-up screen is already read
+quiet(fd, 1.0)
+start = drain(fd, 0)  # the start-up screen is already read
 
 def to_top():
     os.write(fd, CTRL_HOME)
-    quiet(0.2)
+    quiet(fd, 0.2)
 
 def to_bottom_row():
     os.write(fd, CTRL_HOME)
-    quiet(0.2)
+    quiet(fd, 0.2)
     os.write(fd, b"\x1b[F")  # End: the last row of the page
-    quiet(0.2)
+    quiet(fd, 0.2)
 
 results = {}
-results["Down within a page"] = measure(DOWN, before=to_top)
-results["Down that scrolls"] = measure(DOWN, before=to_bottom_row)
-results["Up that scrolls"] = measure(UP, before=lambda: (to_bottom_row(), os.write(fd, PGDN), quiet(0.2), os.write(fd, HOME), quiet(0.2)))
-results["PgDn (page change)"] = measure(PGDN, before=to_top)
-results["clock tick, 1 s idle"] = min(drain(1.0) for _ in range(3))
+results["Down within a page"] = measure(fd, DOWN, before=to_top)
+results["Down that scrolls"] = measure(fd, DOWN, before=to_bottom_row)
+results["Up that scrolls"] = measure(fd, UP, before=lambda: (to_bottom_row(), os.write(fd, PGDN), quiet(fd, 0.2), os.write(fd, HOME), quiet(fd, 0.2)))
+results["PgDn (page change)"] = measure(fd, PGDN, before=to_top)
+results["clock tick, 1 s idle"] = min(drain(fd, 1.0) for _ in range(3))
 
-quiet(0.5)
+quiet(fd, 0.5)
 ticks0, sw0 = stat(pid)
 t0 = time.time()
-idle_bytes = drain(10.0)
+idle_bytes = drain(fd, 10.0)
 ticks1, sw1 = stat(pid)
 elapsed = time.time() - t0
 hz = os.sysconf("SC_CLK_TCK")
@@ -111,7 +74,7 @@ print(f"{'idle 10 s: CPU':28s} {cpu:6.2f} % of one core")
 print(f"{'idle 10 s: wake-ups':28s} {(sw1 - sw0) / elapsed:6.1f} per second (context switches, all threads)")
 print(f"{'idle 10 s: bytes sent':28s} {idle_bytes:6d}")
 os.write(fd, b"\x1bx")  # Alt-X
-quiet(0.5, 3)
+quiet(fd, 0.5, 3)
 try:
     os.waitpid(pid, 0)
 except ChildProcessError:
