@@ -68,11 +68,15 @@ struct DirCloser {
 // Finds the host entry of dir that a CP437 name stands for.  Returns 0 with
 // hostName set, 2 when no entry fits, 123 when several fit equally well.
 // exactMissing: the caller found already that the exact name is not there.
-APIRET LookupName(const std::string& dir, const std::string& name, std::string& hostName, bool exactMissing = false) {
+// found, when given, gets the entry's lstat when the exact name answered
+// (and is left alone otherwise).
+APIRET LookupName(const std::string& dir, const std::string& name, std::string& hostName, bool exactMissing = false,
+                  struct stat* found = nullptr) {
   std::string exact = ProgramToHostName(name);
   struct stat st {};
   if (!exactMissing && lstat(JoinHost(dir, exact).c_str(), &st) == 0 && HostToProgramName(exact) == name) {
     hostName = exact;
+    if (found) *found = st;
     return NO_ERROR;
   }
   std::unique_ptr<DIR, DirCloser> d(opendir(dir.c_str()));
@@ -238,7 +242,10 @@ APIRET ResolvePath(std::string_view path, LastPart mode, Resolved& out) {
     haveStat = missing = false;
   }
   // The last real component is looked up (or taken literally) apart from
-  // the directories before it.
+  // the directories before it.  noLinks stays true while every component
+  // below the root was seen by lstat here and none is a symbolic link: the
+  // object then lies inside the root by construction.
+  bool noLinks = host.empty();
   size_t last = parts.size();
   if (!parts.empty() && parts.back() != "." && parts.back() != "..") last = parts.size() - 1;
   for (size_t i = 0; i < parts.size(); ++i) {
@@ -252,21 +259,34 @@ APIRET ResolvePath(std::string_view path, LastPart mode, Resolved& out) {
     std::string dir = JoinHost(root, "");
     for (const std::string& h : host) dir = JoinHost(dir, h);
     std::string name;
+    struct stat st {};
+    st.st_mode = 0;
     if (i == last) {
       if (mode == LastPart::Create) {
         name = ProgramToHostName(p);
       } else {
-        APIRET rc = LookupName(dir, p, name);
+        APIRET rc = LookupName(dir, p, name, false, &st);
         if (rc == ERROR_INVALID_NAME || rc == ERROR_PATH_NOT_FOUND) return rc;
         if (rc == ERROR_FILE_NOT_FOUND) name = ProgramToHostName(p);
         else if (rc) return rc;
+        // The entry as the look-up saw it serves as the final lstat (when
+        // nothing follows that could change which entry it is).
+        if (st.st_mode != 0 && i + 1 == parts.size()) {
+          out.st = st;
+          haveStat = true;
+        }
       }
     } else {
-      APIRET rc = LookupName(dir, p, name);
+      APIRET rc = LookupName(dir, p, name, false, &st);
       if (rc == ERROR_FILE_NOT_FOUND) return ERROR_PATH_NOT_FOUND;
       if (rc) return rc;
-      struct stat st {};
-      if (stat(JoinHost(dir, name).c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return ERROR_PATH_NOT_FOUND;
+      std::string at = JoinHost(dir, name);
+      if (st.st_mode == 0 && lstat(at.c_str(), &st) != 0) return ERROR_PATH_NOT_FOUND;
+      if (S_ISLNK(st.st_mode)) {
+        noLinks = false;
+        if (stat(at.c_str(), &st) != 0) return ERROR_PATH_NOT_FOUND;
+      }
+      if (!S_ISDIR(st.st_mode)) return ERROR_PATH_NOT_FOUND;
     }
     host.push_back(name);
   }
@@ -298,9 +318,13 @@ APIRET ResolvePath(std::string_view path, LastPart mode, Resolved& out) {
 
   if (!out.shareRoot.empty()) {
     // A share holds only what lies below its directory: links that lead out
-    // of it are not followed.
-    std::string real = Canonical(out.found ? out.host : out.parentHost);
-    if (real.empty() || !Within(out.shareRoot, real)) return ERROR_ACCESS_DENIED;
+    // of it are not followed.  A path without links below the share's real
+    // directory is inside it already; any link is resolved and checked.
+    if (out.found && S_ISLNK(out.st.st_mode)) noLinks = false;
+    if (!noLinks) {
+      std::string real = Canonical(out.found ? out.host : out.parentHost);
+      if (real.empty() || !Within(out.shareRoot, real)) return ERROR_ACCESS_DENIED;
+    }
   }
   return NO_ERROR;
 }

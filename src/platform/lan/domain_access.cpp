@@ -5,6 +5,7 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -192,6 +193,64 @@ APIRET DomainAccess::Machine(std::string_view server, std::string& machine) { re
 int64_t DomainAccess::AccessSerial() {
   DomainStmt q(Db(), "SELECT n FROM access_serial");
   return q.Step() ? q.Int(0) : -1;
+}
+
+namespace {
+// How long the resolver's finding that the domain is unchanged serves the
+// rights checks after it: the checks of the one file operation that
+// resolved the path follow within microseconds; a check made later on its
+// own asks the database itself.
+constexpr int64_t CHECKED_REUSE_MS = 50;
+
+int64_t SteadyMs() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+}  // namespace
+
+void DomainAccess::NoteDomainChecked(int64_t dataVersion, int64_t changes) {
+  checkedVersion_ = dataVersion;
+  checkedChanges_ = changes;
+  checkedAtMs_ = SteadyMs();
+}
+
+void DomainAccess::KeepAcrossWrite(int64_t before, int64_t after) {
+  if (warm_.changes == before) warm_.changes = after;
+  if (checkedChanges_ == before) checkedChanges_ = after;
+}
+
+void DomainAccess::Warm() {
+  DomainDb& db = Db();
+  int64_t changes = sqlite3_total_changes(db.handle);
+  int64_t version = -1;
+  if (checkedVersion_ >= 0 && checkedChanges_ == changes && SteadyMs() - checkedAtMs_ < CHECKED_REUSE_MS)
+    version = checkedVersion_;
+  else if ((version = d_.DataVersion()) >= 0)
+    NoteDomainChecked(version, changes);
+  if (version >= 0 && version == warm_.dataVersion && changes == warm_.changes) return;
+  // Changed (by this connection or another): everything is read again, in
+  // one state of the domain.
+  DomainRead read(db);
+  warm_ = WarmState{};
+  warm_.dataVersion = d_.DataVersion();
+  warm_.caller = d_.Caller();
+  warm_.serial = AccessSerial();
+  warm_.changes = sqlite3_total_changes(db.handle);
+  if (db.status != 0 || warm_.serial < 0) warm_.dataVersion = -1;   // read again next time
+  db.status = 0;
+}
+
+APIRET DomainAccess::WarmMachine(std::string_view server, std::string& machine) {
+  std::string bare = DomainBareServer(server);
+  if (bare.empty() || bare == d_.computer_) return Machine(server, machine);   // no read for this machine
+  auto it = warm_.machines.find(bare);
+  if (it != warm_.machines.end()) {
+    machine = bare;
+    return it->second;
+  }
+  APIRET rc = Machine(server, machine);
+  if (rc == NO_ERROR || rc == ERROR_BAD_NETPATH) warm_.machines.emplace(bare, rc);
+  return rc;
 }
 
 std::optional<uint16_t> DomainAccess::EffectiveRights(const std::string& machine, const std::string& account,
@@ -422,8 +481,9 @@ APIRET DomainAccess::NetAccessGetUserPerms(std::string_view server, std::string_
 APIRET DomainAccess::ShareObject(const std::string& machine, std::string_view share, std::string_view rest,
                                  std::string& serverPath) {
   std::string key = machine + "\\" + DomainUpper(share);
-  int64_t serial = AccessSerial();
-  if (serial != shareCacheSerial_) {
+  Warm();
+  int64_t serial = warm_.serial;
+  if (serial < 0 || serial != shareCacheSerial_) {
     shareCache_.clear();
     shareCacheSerial_ = serial;
   }
@@ -448,16 +508,19 @@ APIRET DomainAccess::ShareObject(const std::string& machine, std::string_view sh
 
 APIRET DomainAccess::FileRightsCheck(std::string_view server, std::string_view share, std::string_view rest,
                                      uint32_t op) {
+  // A warm check reads nothing: the caller, the server, the share's path
+  // and the rights are all kept while the domain is unchanged.
+  Warm();
   std::string machine;
-  if (APIRET rc = Machine(server, machine)) return rc;
-  DomainCaller c = d_.Caller();
+  if (APIRET rc = WarmMachine(server, machine)) return rc;
+  DomainCaller c = warm_.caller;
   if (c.IsAdmin()) return NO_ERROR;
   std::string resource;
   if (APIRET rc = ShareObject(machine, share, rest, resource)) return rc;
   std::string key = machine + "\n" + c.name + "\n" + std::to_string(c.priv) + "\n" + resource;
-  int64_t serial = AccessSerial();
+  int64_t serial = warm_.serial;
   CacheEntry& e = rightsCache_[key];
-  if (e.serial != serial) {
+  if (serial < 0 || e.serial != serial) {
     if (rightsCache_.size() > 4096) {
       rightsCache_.clear();
       return FileRightsCheck(server, share, rest, op);

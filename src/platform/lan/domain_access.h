@@ -76,6 +76,15 @@ class DomainAccess : public NetAccessBackend {
 
   void NetbiosRequest(NCB& ncb) override;
 
+  // The network path resolver found the domain unchanged at this state
+  // (data_version, this connection's total of changes) just now: the rights
+  // checks of the same file operation take that answer instead of asking
+  // the database again.
+  void NoteDomainChecked(int64_t dataVersion, int64_t changes);
+  // A write of this connection that changes no rights (an open file noted
+  // or ended) took the total of changes from before to after.
+  void KeepAcrossWrite(int64_t before, int64_t after);
+
   // The rights of an account ("" = a guest) on resource from the nearest
   // ACL up the tree; nullopt when no ACL lies on the way.
   std::optional<uint16_t> EffectiveRights(const std::string& machine, const std::string& account, uint16_t priv,
@@ -102,6 +111,25 @@ class DomainAccess : public NetAccessBackend {
   std::map<std::string, CacheEntry, std::less<>> rightsCache_;
   std::map<std::string, std::string, std::less<>> shareCache_;
   int64_t shareCacheSerial_ = -1;
+
+  // What every check reads first, kept while the domain is unchanged: the
+  // caller, the rights counter and the servers found on line.
+  struct WarmState {
+    int64_t dataVersion = -1;
+    int64_t changes = -1;
+    DomainCaller caller;
+    int64_t serial = -1;
+    std::map<std::string, APIRET, std::less<>> machines;
+  };
+  WarmState warm_;
+  // Brings warm_ up to the domain as it is now: no read when the resolver
+  // has just found it unchanged, one when it has not, more only when it
+  // changed.
+  void Warm();
+  APIRET WarmMachine(std::string_view server, std::string& machine);
+  int64_t checkedVersion_ = -1;
+  int64_t checkedChanges_ = -1;
+  int64_t checkedAtMs_ = 0;
 };
 
 // The size-limit functions themselves; the program reaches them by name

@@ -98,6 +98,85 @@ int64_t EnabledAdmins(DomainDb& db) {
   return q.Step() ? q.Int(0) : 0;
 }
 
+// The shortest password the domain accepts (0 when it sets none).
+int64_t MinPasswordLength(DomainDb& db) {
+  DomainStmt m(db, "SELECT min_pwd_len FROM modals");
+  return m.Step() ? m.Int(0) : 0;
+}
+
+// What decides who may manage an account.
+struct AccountRights {
+  uint16_t priv = 0;
+  uint32_t auth = 0;
+  uint16_t flags = 0;
+};
+
+// Reads the rights of an account the caller wants to change; the account
+// must be there and the caller allowed to manage it.
+APIRET ManagedAccount(DomainDb& db, const DomainCaller& c, const std::string& name, AccountRights& r) {
+  DomainStmt q(db, "SELECT priv, auth_flags, flags FROM account WHERE name = ?1");
+  q.Bind(1, name);
+  if (!q.Step()) return db.status ? db.status : NERR_UserNotFound;
+  r.priv = static_cast<uint16_t>(q.Int(0));
+  r.auth = static_cast<uint32_t>(q.Int(1));
+  r.flags = static_cast<uint16_t>(q.Int(2));
+  return MayManage(c, r.priv, r.auth) ? NO_ERROR : ERROR_ACCESS_DENIED;
+}
+
+// Binds the members of a user record a caller writes, priv to code_page,
+// from parameter first on: the INSERT and the UPDATE list them alike.
+void BindUserRecord(DomainStmt& q, int first, const USER_INFO_2& u) {
+  q.Bind(first, int64_t{u.usri2_priv})
+      .Bind(first + 1, int64_t{static_cast<uint16_t>(u.usri2_flags | UF_SCRIPT)})
+      .Bind(first + 2, int64_t{u.usri2_auth_flags})
+      .Bind(first + 3, u.usri2_home_dir)
+      .Bind(first + 4, u.usri2_comment)
+      .Bind(first + 5, u.usri2_usr_comment)
+      .Bind(first + 6, u.usri2_full_name)
+      .Bind(first + 7, u.usri2_script_path)
+      .Bind(first + 8, u.usri2_parms)
+      .Bind(first + 9, u.usri2_workstations)
+      .BindBlob(first + 10, u.usri2_logon_hours.empty() ? std::string(LOGON_HOURS_BYTES, '\xFF') : u.usri2_logon_hours)
+      .Bind(first + 11, int64_t{u.usri2_acct_expires})
+      .Bind(first + 12, int64_t{u.usri2_max_storage})
+      .Bind(first + 13, int64_t{u.usri2_country_code})
+      .Bind(first + 14, int64_t{u.usri2_code_page});
+}
+
+USER_INFO_10 ReadUserInfo10(DomainStmt& q) { return {q.Text(0), q.Text(1), q.Text(2), q.Text(3)}; }
+
+// An enumeration of accounts that stops reading at the buffer: the
+// records that fit, then only the number of the others, from one state of
+// the domain.
+template <typename R, typename Row>
+APIRET EnumAccounts(DomainDb& db, const char* sql, Row row, uint32_t buf, std::vector<R>& out, uint32_t& read,
+                    uint32_t& total) {
+  DomainRead snapshot(db);
+  DomainFitter<R> fit(out, buf);
+  {
+    DomainStmt q(db, sql);
+    while (q.Step() && fit.Add(row(q))) {
+    }
+  }
+  uint64_t all = fit.Full() ? AccountCount(db) : out.size();
+  if (db.status) return db.status;
+  return fit.Finish(all, read, total);
+}
+
+// A record for each row the query brings, kept as far as they fit in buf
+// bytes.
+template <typename R, typename Row>
+APIRET FitRows(DomainDb& db, DomainStmt& q, Row row, uint32_t buf, std::vector<R>& out, uint32_t& read, uint32_t& total) {
+  while (q.Step()) out.push_back(row(q));
+  if (db.status) return db.status;
+  return DomainFitRecords(out, buf, read, total);
+}
+template <typename R>
+R ReadName(DomainStmt& q) {
+  return {q.Text(0)};
+}
+GROUP_INFO_1 ReadGroupInfo1(DomainStmt& q) { return {q.Text(0), q.Text(1)}; }
+
 }  // namespace
 
 // ---- Users ------------------------------------------------------------------------
@@ -108,18 +187,7 @@ APIRET EmbeddedDomain::NetUserEnum(std::string_view server, uint32_t buf, std::v
   read = total = 0;
   std::string machine;
   if (APIRET rc = ServerMachine(server, machine)) return rc;
-  // The names that fit, then only the number of the others, from one
-  // state of the domain.
-  DomainRead snapshot(*db_);
-  DomainFitter<USER_INFO_0> fit(out, buf);
-  {
-    DomainStmt q(*db_, "SELECT name FROM account ORDER BY rowid");
-    while (q.Step() && fit.Add({q.Text(0)})) {
-    }
-  }
-  uint64_t all = fit.Full() ? AccountCount(*db_) : out.size();
-  if (db_->status) return db_->status;
-  return fit.Finish(all, read, total);
+  return EnumAccounts(*db_, "SELECT name FROM account ORDER BY rowid", ReadName<USER_INFO_0>, buf, out, read, total);
 }
 
 APIRET EmbeddedDomain::NetUserEnum(std::string_view server, uint32_t buf, std::vector<USER_INFO_10>& out, uint32_t& read,
@@ -128,16 +196,8 @@ APIRET EmbeddedDomain::NetUserEnum(std::string_view server, uint32_t buf, std::v
   read = total = 0;
   std::string machine;
   if (APIRET rc = ServerMachine(server, machine)) return rc;
-  DomainRead snapshot(*db_);
-  DomainFitter<USER_INFO_10> fit(out, buf);
-  {
-    DomainStmt q(*db_, "SELECT name, comment, usr_comment, full_name FROM account ORDER BY rowid");
-    while (q.Step() && fit.Add({q.Text(0), q.Text(1), q.Text(2), q.Text(3)})) {
-    }
-  }
-  uint64_t all = fit.Full() ? AccountCount(*db_) : out.size();
-  if (db_->status) return db_->status;
-  return fit.Finish(all, read, total);
+  return EnumAccounts(*db_, "SELECT name, comment, usr_comment, full_name FROM account ORDER BY rowid", ReadUserInfo10,
+                      buf, out, read, total);
 }
 
 APIRET EmbeddedDomain::NetUserGetInfo(std::string_view server, std::string_view user, uint32_t buf, USER_INFO_10& info,
@@ -148,10 +208,7 @@ APIRET EmbeddedDomain::NetUserGetInfo(std::string_view server, std::string_view 
   DomainStmt q(*db_, "SELECT name, comment, usr_comment, full_name FROM account WHERE name = ?1");
   q.Bind(1, DomainUpper(user));
   if (!q.Step()) return db_->status ? db_->status : NERR_UserNotFound;
-  USER_INFO_10 r{q.Text(0), q.Text(1), q.Text(2), q.Text(3)};
-  if (APIRET rc = DomainFitRecord(r, buf, avail)) return rc;
-  info = std::move(r);
-  return NO_ERROR;
+  return DomainFitRecord(ReadUserInfo10(q), buf, info, avail);
 }
 
 APIRET EmbeddedDomain::NetUserGetInfo(std::string_view server, std::string_view user, uint32_t buf, USER_INFO_2& info,
@@ -168,9 +225,7 @@ APIRET EmbeddedDomain::NetUserGetInfo(std::string_view server, std::string_view 
   if (!q.Step()) return db_->status ? db_->status : NERR_UserNotFound;
   USER_INFO_2 r;
   ReadUserRow(q, r, dc_);
-  if (APIRET rc = DomainFitRecord(r, buf, avail)) return rc;
-  info = std::move(r);
-  return NO_ERROR;
+  return DomainFitRecord(std::move(r), buf, info, avail);
 }
 
 APIRET EmbeddedDomain::NetUserAdd(std::string_view server, const USER_INFO_2& info, uint32_t buf) {
@@ -185,20 +240,13 @@ APIRET EmbeddedDomain::NetUserAdd(std::string_view server, const USER_INFO_2& in
   bool hasPassword = !info.usri2_password.empty() && info.usri2_password != USER_PASSWORD_KEEP;
   std::string hash;
   if (hasPassword) {
-    DomainStmt m(*db_, "SELECT min_pwd_len FROM modals");
-    if (m.Step() && static_cast<int64_t>(info.usri2_password.size()) < m.Int(0)) return NERR_PasswordTooShort;
-  }
-  if (hasPassword) {
+    if (static_cast<int64_t>(info.usri2_password.size()) < MinPasswordLength(*db_)) return NERR_PasswordTooShort;
     hash = DomainHashPassword(info.usri2_password);
     if (hash.empty()) return NERR_InternalError;
   }
   DomainTxn txn(*db_);
   if (txn.rc) return txn.rc;
-  {
-    DomainStmt q(*db_, "SELECT 1 FROM account WHERE name = ?1");
-    q.Bind(1, name);
-    if (q.Step()) return NERR_UserExists;
-  }
+  if (DomainHasRow(*db_, "SELECT 1 FROM account WHERE name = ?1", name)) return NERR_UserExists;
   // An account added without a password must get one at its first logon,
   // unless it needs none.
   bool expired = !hasPassword && (info.usri2_flags & UF_PASSWD_NOTREQD) == 0;
@@ -208,23 +256,8 @@ APIRET EmbeddedDomain::NetUserAdd(std::string_view server, const USER_INFO_2& in
                  "country_code, code_page) VALUES(?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12,?13,?14,?15,?16,?17,?18,?19)");
   ins.Bind(1, name);
   if (hasPassword) ins.Bind(2, hash); else ins.BindNull(2);
-  ins.Bind(3, hasPassword ? DomainNow() : int64_t{0})
-      .Bind(4, int64_t{expired})
-      .Bind(5, int64_t{info.usri2_priv})
-      .Bind(6, int64_t{static_cast<uint16_t>(info.usri2_flags | UF_SCRIPT)})
-      .Bind(7, int64_t{info.usri2_auth_flags})
-      .Bind(8, info.usri2_home_dir)
-      .Bind(9, info.usri2_comment)
-      .Bind(10, info.usri2_usr_comment)
-      .Bind(11, info.usri2_full_name)
-      .Bind(12, info.usri2_script_path)
-      .Bind(13, info.usri2_parms)
-      .Bind(14, info.usri2_workstations)
-      .BindBlob(15, info.usri2_logon_hours.empty() ? std::string(LOGON_HOURS_BYTES, '\xFF') : info.usri2_logon_hours)
-      .Bind(16, int64_t{info.usri2_acct_expires})
-      .Bind(17, int64_t{info.usri2_max_storage})
-      .Bind(18, int64_t{info.usri2_country_code})
-      .Bind(19, int64_t{info.usri2_code_page});
+  ins.Bind(3, hasPassword ? DomainNow() : int64_t{0}).Bind(4, int64_t{expired});
+  BindUserRecord(ins, 5, info);
   if (APIRET rc = ins.Run()) return rc;
   return txn.Commit();
 }
@@ -241,53 +274,28 @@ APIRET EmbeddedDomain::NetUserSetInfo(std::string_view server, std::string_view 
   std::string hash;
   bool setPassword = info.usri2_password != USER_PASSWORD_KEEP;
   bool clearPassword = setPassword && info.usri2_password.empty();
-  if (setPassword) {
-    DomainStmt m(*db_, "SELECT min_pwd_len FROM modals");
-    if (m.Step() && static_cast<int64_t>(info.usri2_password.size()) < m.Int(0) &&
-        !(clearPassword && (info.usri2_flags & UF_PASSWD_NOTREQD) != 0))
-      return NERR_PasswordTooShort;
-  }
+  if (setPassword && static_cast<int64_t>(info.usri2_password.size()) < MinPasswordLength(*db_) &&
+      !(clearPassword && (info.usri2_flags & UF_PASSWD_NOTREQD) != 0))
+    return NERR_PasswordTooShort;
   if (setPassword && !clearPassword) {
     hash = DomainHashPassword(info.usri2_password);
     if (hash.empty()) return NERR_InternalError;
   }
   DomainTxn txn(*db_);
   if (txn.rc) return txn.rc;
-  uint16_t oldPriv = 0, oldFlags = 0;
-  uint32_t oldAuth = 0;
-  {
-    DomainStmt q(*db_, "SELECT priv, auth_flags, flags FROM account WHERE name = ?1");
-    q.Bind(1, name);
-    if (!q.Step()) return db_->status ? db_->status : NERR_UserNotFound;
-    oldPriv = static_cast<uint16_t>(q.Int(0));
-    oldAuth = static_cast<uint32_t>(q.Int(1));
-    oldFlags = static_cast<uint16_t>(q.Int(2));
-  }
-  if (!MayManage(c, oldPriv, oldAuth) || !MayManage(c, info.usri2_priv, info.usri2_auth_flags)) return ERROR_ACCESS_DENIED;
+  AccountRights old;
+  if (APIRET rc = ManagedAccount(*db_, c, name, old)) return rc;
+  if (!MayManage(c, info.usri2_priv, info.usri2_auth_flags)) return ERROR_ACCESS_DENIED;
   // The domain always keeps one administrator who can log on.
-  bool wasAdmin = oldPriv == USER_PRIV_ADMIN && (oldFlags & UF_ACCOUNTDISABLE) == 0;
+  bool wasAdmin = old.priv == USER_PRIV_ADMIN && (old.flags & UF_ACCOUNTDISABLE) == 0;
   bool staysAdmin = info.usri2_priv == USER_PRIV_ADMIN && (info.usri2_flags & UF_ACCOUNTDISABLE) == 0;
   if (wasAdmin && !staysAdmin && EnabledAdmins(*db_) <= 1) return NERR_SpeGroupOp;
   DomainStmt up(*db_,
                 "UPDATE account SET priv=?2, flags=?3, auth_flags=?4, home_dir=?5, comment=?6, usr_comment=?7, full_name=?8, "
                 "script_path=?9, parms=?10, workstations=?11, logon_hours=?12, acct_expires=?13, max_storage=?14, "
                 "country_code=?15, code_page=?16 WHERE name=?1");
-  up.Bind(1, name)
-      .Bind(2, int64_t{info.usri2_priv})
-      .Bind(3, int64_t{static_cast<uint16_t>(info.usri2_flags | UF_SCRIPT)})
-      .Bind(4, int64_t{info.usri2_auth_flags})
-      .Bind(5, info.usri2_home_dir)
-      .Bind(6, info.usri2_comment)
-      .Bind(7, info.usri2_usr_comment)
-      .Bind(8, info.usri2_full_name)
-      .Bind(9, info.usri2_script_path)
-      .Bind(10, info.usri2_parms)
-      .Bind(11, info.usri2_workstations)
-      .BindBlob(12, info.usri2_logon_hours.empty() ? std::string(LOGON_HOURS_BYTES, '\xFF') : info.usri2_logon_hours)
-      .Bind(13, int64_t{info.usri2_acct_expires})
-      .Bind(14, int64_t{info.usri2_max_storage})
-      .Bind(15, int64_t{info.usri2_country_code})
-      .Bind(16, int64_t{info.usri2_code_page});
+  up.Bind(1, name);
+  BindUserRecord(up, 2, info);
   if (APIRET rc = up.Run()) return rc;
   if (setPassword) {
     DomainStmt pw(*db_, "UPDATE account SET pwd_hash=?2, pwd_last_set=?3, pwd_expired=0 WHERE name=?1");
@@ -307,10 +315,8 @@ APIRET EmbeddedDomain::NetUserSetInfo(std::string_view server, std::string_view 
   DomainTxn txn(*db_);
   if (txn.rc) return txn.rc;
   std::string name = DomainUpper(user);
-  DomainStmt q(*db_, "SELECT priv, auth_flags FROM account WHERE name = ?1");
-  q.Bind(1, name);
-  if (!q.Step()) return db_->status ? db_->status : NERR_UserNotFound;
-  if (!MayManage(c, static_cast<uint16_t>(q.Int(0)), static_cast<uint32_t>(q.Int(1)))) return ERROR_ACCESS_DENIED;
+  AccountRights r;
+  if (APIRET rc = ManagedAccount(*db_, c, name, r)) return rc;
   if (APIRET rc = DomainStmt(*db_, "UPDATE account SET pwd_expired=?2 WHERE name=?1").Bind(1, name).Bind(2, int64_t{value}).Run())
     return rc;
   return txn.Commit();
@@ -323,14 +329,10 @@ APIRET EmbeddedDomain::NetUserDel(std::string_view server, std::string_view user
   DomainTxn txn(*db_);
   if (txn.rc) return txn.rc;
   std::string name = DomainUpper(user);
-  DomainStmt q(*db_, "SELECT priv, auth_flags, flags FROM account WHERE name = ?1");
-  q.Bind(1, name);
-  if (!q.Step()) return db_->status ? db_->status : NERR_UserNotFound;
-  uint16_t priv = static_cast<uint16_t>(q.Int(0));
-  uint16_t flags = static_cast<uint16_t>(q.Int(2));
-  if (!MayManage(c, priv, static_cast<uint32_t>(q.Int(1)))) return ERROR_ACCESS_DENIED;
-  if ((flags & UF_NODELETE) != 0) return ERROR_ACCESS_DENIED;
-  if (priv == USER_PRIV_ADMIN && (flags & UF_ACCOUNTDISABLE) == 0 && EnabledAdmins(*db_) <= 1) return NERR_SpeGroupOp;
+  AccountRights r;
+  if (APIRET rc = ManagedAccount(*db_, c, name, r)) return rc;
+  if ((r.flags & UF_NODELETE) != 0) return ERROR_ACCESS_DENIED;
+  if (r.priv == USER_PRIV_ADMIN && (r.flags & UF_ACCOUNTDISABLE) == 0 && EnabledAdmins(*db_) <= 1) return NERR_SpeGroupOp;
   if (APIRET rc = DomainStmt(*db_, "DELETE FROM account WHERE name = ?1").Bind(1, name).Run()) return rc;
   // A workstation where the account was logged on now has a guest.
   DomainStmt(*db_, "UPDATE machine SET wksta_user='', wksta_domain='' WHERE wksta_user = ?1").Bind(1, name).Run();
@@ -350,9 +352,7 @@ APIRET EmbeddedDomain::NetUserGetGroups(std::string_view server, std::string_vie
   out.push_back({SpecialGroupOf(static_cast<uint16_t>(a.Int(0)))});
   DomainStmt q(*db_, "SELECT g.name FROM grp g JOIN membership m ON m.grp = g.name WHERE m.account = ?1 ORDER BY g.rowid");
   q.Bind(1, name);
-  while (q.Step()) out.push_back({q.Text(0)});
-  if (db_->status) return db_->status;
-  return DomainFitRecords(out, buf, read, total);
+  return FitRows(*db_, q, ReadName<GROUP_INFO_0>, buf, out, read, total);
 }
 
 APIRET EmbeddedDomain::NetUserSetGroups(std::string_view server, std::string_view user,
@@ -364,17 +364,13 @@ APIRET EmbeddedDomain::NetUserSetGroups(std::string_view server, std::string_vie
   DomainTxn txn(*db_);
   if (txn.rc) return txn.rc;
   std::string name = DomainUpper(user);
-  DomainStmt a(*db_, "SELECT priv, auth_flags FROM account WHERE name = ?1");
-  a.Bind(1, name);
-  if (!a.Step()) return db_->status ? db_->status : NERR_UserNotFound;
-  if (!MayManage(c, static_cast<uint16_t>(a.Int(0)), static_cast<uint32_t>(a.Int(1)))) return ERROR_ACCESS_DENIED;
+  AccountRights r;
+  if (APIRET rc = ManagedAccount(*db_, c, name, r)) return rc;
   DomainStmt(*db_, "DELETE FROM membership WHERE account = ?1").Bind(1, name).Run();
   for (uint32_t i = 0; i < count; ++i) {
     const std::string& g = groups[i].grpi0_name;
     if (IsSpecialGroup(g)) continue;   // derived from the privilege
-    DomainStmt q(*db_, "SELECT 1 FROM grp WHERE name = ?1");
-    q.Bind(1, DomainUpper(g));
-    if (!q.Step()) return NERR_GroupNotFound;
+    if (!DomainHasRow(*db_, "SELECT 1 FROM grp WHERE name = ?1", DomainUpper(g))) return NERR_GroupNotFound;
     DomainStmt(*db_, "INSERT OR IGNORE INTO membership(grp, account) VALUES(?1, ?2)").Bind(1, DomainUpper(g)).Bind(2, name).Run();
   }
   return txn.Commit();
@@ -404,9 +400,7 @@ APIRET EmbeddedDomain::NetUserPasswordSet(std::string_view server, std::string_v
   }
   {
     if ((flags & UF_PASSWD_CANT_CHANGE) != 0) return NERR_PasswordCantChange;
-    int64_t minLen = 0;
-    DomainStmt m(*db_, "SELECT min_pwd_len FROM modals");
-    if (m.Step()) minLen = m.Int(0);
+    int64_t minLen = MinPasswordLength(*db_);
     if (newPassword.empty() && (flags & UF_PASSWD_NOTREQD) == 0) minLen = std::max<int64_t>(minLen, 1);
     if (static_cast<int64_t>(newPassword.size()) < minLen) return NERR_PasswordTooShort;
   }
@@ -435,9 +429,7 @@ APIRET EmbeddedDomain::NetUserModalsGet(std::string_view server, uint32_t buf, U
     r.usrmod0_max_passwd_age = q.Int(1) < 0 ? TIMEQ_FOREVER : static_cast<uint32_t>(q.Int(1));
   }
   if (db_->status) return db_->status;
-  if (APIRET rc = DomainFitRecord(r, buf, avail)) return rc;
-  info = r;
-  return NO_ERROR;
+  return DomainFitRecord(std::move(r), buf, info, avail);
 }
 
 APIRET EmbeddedDomain::NetUserModalsSet(std::string_view server, const USER_MODALS_INFO_0& info, uint32_t buf) {
@@ -469,9 +461,7 @@ APIRET EmbeddedDomain::NetGroupEnum(std::string_view server, uint32_t buf, std::
   std::string machine;
   if (APIRET rc = ServerMachine(server, machine)) return rc;
   DomainStmt q(*db_, "SELECT name FROM grp ORDER BY rowid");
-  while (q.Step()) out.push_back({q.Text(0)});
-  if (db_->status) return db_->status;
-  return DomainFitRecords(out, buf, read, total);
+  return FitRows(*db_, q, ReadName<GROUP_INFO_0>, buf, out, read, total);
 }
 
 APIRET EmbeddedDomain::NetGroupEnum(std::string_view server, uint32_t buf, std::vector<GROUP_INFO_1>& out, uint32_t& read,
@@ -481,9 +471,7 @@ APIRET EmbeddedDomain::NetGroupEnum(std::string_view server, uint32_t buf, std::
   std::string machine;
   if (APIRET rc = ServerMachine(server, machine)) return rc;
   DomainStmt q(*db_, "SELECT name, comment FROM grp ORDER BY rowid");
-  while (q.Step()) out.push_back({q.Text(0), q.Text(1)});
-  if (db_->status) return db_->status;
-  return DomainFitRecords(out, buf, read, total);
+  return FitRows(*db_, q, ReadGroupInfo1, buf, out, read, total);
 }
 
 APIRET EmbeddedDomain::NetGroupGetInfo(std::string_view server, std::string_view group, uint32_t buf, GROUP_INFO_1& info,
@@ -494,10 +482,7 @@ APIRET EmbeddedDomain::NetGroupGetInfo(std::string_view server, std::string_view
   DomainStmt q(*db_, "SELECT name, comment FROM grp WHERE name = ?1");
   q.Bind(1, DomainUpper(group));
   if (!q.Step()) return db_->status ? db_->status : NERR_GroupNotFound;
-  GROUP_INFO_1 r{q.Text(0), q.Text(1)};
-  if (APIRET rc = DomainFitRecord(r, buf, avail)) return rc;
-  info = r;
-  return NO_ERROR;
+  return DomainFitRecord(ReadGroupInfo1(q), buf, info, avail);
 }
 
 APIRET EmbeddedDomain::NetGroupAdd(std::string_view server, const GROUP_INFO_1& info, uint32_t buf) {
@@ -510,9 +495,7 @@ APIRET EmbeddedDomain::NetGroupAdd(std::string_view server, const GROUP_INFO_1& 
   DomainTxn txn(*db_);
   if (txn.rc) return txn.rc;
   std::string name = DomainUpper(info.grpi1_name);
-  DomainStmt q(*db_, "SELECT 1 FROM grp WHERE name = ?1");
-  q.Bind(1, name);
-  if (q.Step()) return NERR_GroupExists;
+  if (DomainHasRow(*db_, "SELECT 1 FROM grp WHERE name = ?1", name)) return NERR_GroupExists;
   if (APIRET rc = DomainStmt(*db_, "INSERT INTO grp(name, comment) VALUES(?1, ?2)").Bind(1, name).Bind(2, info.grpi1_comment).Run())
     return rc;
   return txn.Commit();
@@ -528,8 +511,9 @@ APIRET EmbeddedDomain::NetGroupSetInfo(std::string_view server, std::string_view
   if (!DomainValidText(info.grpi1_comment, MAXCOMMENTSZ)) return ERROR_INVALID_PARAMETER;
   DomainTxn txn(*db_);
   if (txn.rc) return txn.rc;
-  DomainStmt(*db_, "UPDATE grp SET comment = ?2 WHERE name = ?1").Bind(1, DomainUpper(group)).Bind(2, info.grpi1_comment).Run();
-  if (db_->Changes() == 0) return db_->status ? db_->status : NERR_GroupNotFound;
+  if (APIRET rc = DomainStmt(*db_, "UPDATE grp SET comment = ?2 WHERE name = ?1")
+                      .Bind(1, DomainUpper(group)).Bind(2, info.grpi1_comment).RunOne(NERR_GroupNotFound))
+    return rc;
   return txn.Commit();
 }
 
@@ -556,9 +540,7 @@ APIRET MembershipTargets(DomainDb& db, const std::string& group, const std::stri
   if (!g.Step()) return db.status ? db.status : NERR_GroupNotFound;
   if (g.Int(0) != 0) return NERR_SpeGroupOp;
   if (user.empty()) return NO_ERROR;
-  DomainStmt a(db, "SELECT 1 FROM account WHERE name = ?1");
-  a.Bind(1, user);
-  if (!a.Step()) return db.status ? db.status : NERR_UserNotFound;
+  if (!DomainHasRow(db, "SELECT 1 FROM account WHERE name = ?1", user)) return db.status ? db.status : NERR_UserNotFound;
   return NO_ERROR;
 }
 }  // namespace
@@ -571,8 +553,9 @@ APIRET EmbeddedDomain::NetGroupAddUser(std::string_view server, std::string_view
   if (txn.rc) return txn.rc;
   std::string g = DomainUpper(group), u = DomainUpper(user);
   if (APIRET rc = MembershipTargets(*db_, g, u)) return rc;
-  DomainStmt(*db_, "INSERT OR IGNORE INTO membership(grp, account) VALUES(?1, ?2)").Bind(1, g).Bind(2, u).Run();
-  if (db_->Changes() == 0) return db_->status ? db_->status : NERR_UserInGroup;
+  if (APIRET rc = DomainStmt(*db_, "INSERT OR IGNORE INTO membership(grp, account) VALUES(?1, ?2)")
+                      .Bind(1, g).Bind(2, u).RunOne(NERR_UserInGroup))
+    return rc;
   return txn.Commit();
 }
 
@@ -584,8 +567,9 @@ APIRET EmbeddedDomain::NetGroupDelUser(std::string_view server, std::string_view
   if (txn.rc) return txn.rc;
   std::string g = DomainUpper(group), u = DomainUpper(user);
   if (APIRET rc = MembershipTargets(*db_, g, u)) return rc;
-  DomainStmt(*db_, "DELETE FROM membership WHERE grp = ?1 AND account = ?2").Bind(1, g).Bind(2, u).Run();
-  if (db_->Changes() == 0) return db_->status ? db_->status : NERR_UserNotInGroup;
+  if (APIRET rc = DomainStmt(*db_, "DELETE FROM membership WHERE grp = ?1 AND account = ?2")
+                      .Bind(1, g).Bind(2, u).RunOne(NERR_UserNotInGroup))
+    return rc;
   return txn.Commit();
 }
 
@@ -603,14 +587,11 @@ APIRET EmbeddedDomain::NetGroupGetUsers(std::string_view server, std::string_vie
     int64_t priv = g == "ADMINS" ? USER_PRIV_ADMIN : g == "USERS" ? USER_PRIV_USER : USER_PRIV_GUEST;
     DomainStmt q(*db_, "SELECT name FROM account WHERE priv = ?1 ORDER BY rowid");
     q.Bind(1, priv);
-    while (q.Step()) out.push_back({q.Text(0)});
-  } else {
-    DomainStmt q(*db_, "SELECT a.name FROM account a JOIN membership m ON m.account = a.name WHERE m.grp = ?1 ORDER BY a.rowid");
-    q.Bind(1, g);
-    while (q.Step()) out.push_back({q.Text(0)});
+    return FitRows(*db_, q, ReadName<USER_INFO_0>, buf, out, read, total);
   }
-  if (db_->status) return db_->status;
-  return DomainFitRecords(out, buf, read, total);
+  DomainStmt q(*db_, "SELECT a.name FROM account a JOIN membership m ON m.account = a.name WHERE m.grp = ?1 ORDER BY a.rowid");
+  q.Bind(1, g);
+  return FitRows(*db_, q, ReadName<USER_INFO_0>, buf, out, read, total);
 }
 
 APIRET EmbeddedDomain::NetGroupSetUsers(std::string_view server, std::string_view group,

@@ -228,9 +228,16 @@ APIRET ReadAliases(DomainDb& db, const std::string& one, uint16_t mask, std::vec
 }
 
 bool UserExists(DomainDb& db, const std::string& user) {
-  DomainStmt q(db, "SELECT 1 FROM account WHERE name = ?1");
-  q.Bind(1, user);
-  return q.Step();
+  return DomainHasRow(db, "SELECT 1 FROM account WHERE name = ?1", user);
+}
+
+// Binds an alias record as the INSERT and the UPDATE list it: the name,
+// then remark to device_pool.
+DomainStmt& BindAliasRecord(DomainStmt& q, const ALIAS_INFO_2& a) {
+  return q.Bind(1, a.ai2_name).Bind(2, a.ai2_remark).Bind(3, int64_t{a.ai2_type}).Bind(4, int64_t{a.ai2_ext_flags})
+      .Bind(5, a.ai2_server).Bind(6, int64_t{a.ai2_when_shared}).Bind(7, int64_t{a.ai2_max_users})
+      .Bind(8, a.ai2_share_name).Bind(9, a.ai2_queue).Bind(10, a.ai2_path).Bind(11, int64_t{a.ai2_priority})
+      .Bind(12, a.ai2_device_pool);
 }
 }  // namespace
 
@@ -243,18 +250,12 @@ APIRET DomainOem::NetAliasAdd(std::string_view server, const ALIAS_INFO_2& info,
   if (APIRET rc = NormaliseAlias(Db(), info, a)) return rc;
   DomainTxn txn(Db());
   if (txn.rc) return txn.rc;
+  if (DomainHasRow(Db(), "SELECT 1 FROM alias WHERE name = ?1", a.ai2_name)) return NERR_AliasExists;
   {
-    DomainStmt q(Db(), "SELECT 1 FROM alias WHERE name = ?1");
-    q.Bind(1, a.ai2_name);
-    if (q.Step()) return NERR_AliasExists;
+    DomainStmt ins(Db(), "INSERT INTO alias(name, remark, type, ext_flags, server, when_shared, max_users, "
+                         "share_name, queue, path, priority, device_pool) VALUES(?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12)");
+    if (APIRET rc = BindAliasRecord(ins, a).Run()) return rc;
   }
-  if (APIRET rc = DomainStmt(Db(), "INSERT INTO alias(name, remark, type, ext_flags, server, when_shared, max_users, "
-                                   "share_name, queue, path, priority, device_pool) VALUES(?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12)")
-                      .Bind(1, a.ai2_name).Bind(2, a.ai2_remark).Bind(3, int64_t{a.ai2_type}).Bind(4, int64_t{a.ai2_ext_flags})
-                      .Bind(5, a.ai2_server).Bind(6, int64_t{a.ai2_when_shared}).Bind(7, int64_t{a.ai2_max_users})
-                      .Bind(8, a.ai2_share_name).Bind(9, a.ai2_queue).Bind(10, a.ai2_path).Bind(11, int64_t{a.ai2_priority})
-                      .Bind(12, a.ai2_device_pool).Run())
-    return rc;
   return txn.Commit();
 }
 
@@ -262,13 +263,9 @@ APIRET DomainOem::NetAliasDel(std::string_view server, std::string_view alias) {
   std::string machine;
   if (APIRET rc = Server(server, machine)) return rc;
   if (!Caller().IsAdmin()) return ERROR_ACCESS_DENIED;
-  DomainTxn txn(Db());
-  if (txn.rc) return txn.rc;
   // Assignments and dynamic assignments naming it stay: the screens show
   // them as no longer valid.
-  DomainStmt(Db(), "DELETE FROM alias WHERE name = ?1").Bind(1, DomainUpper(alias)).Run();
-  if (Db().Changes() == 0) return Db().status ? Db().status : NERR_AliasNotFound;
-  return txn.Commit();
+  return DomainDeleteOne(Db(), "DELETE FROM alias WHERE name = ?1", DomainUpper(alias), NERR_AliasNotFound);
 }
 
 APIRET DomainOem::NetAliasGetInfo(std::string_view server, std::string_view alias, uint32_t buf, ALIAS_INFO_2& info,
@@ -279,9 +276,7 @@ APIRET DomainOem::NetAliasGetInfo(std::string_view server, std::string_view alia
   std::vector<ALIAS_INFO_2> one;
   if (APIRET rc = ReadAliases(Db(), DomainUpper(alias), ALIAS_TYPE_ALL, one)) return rc;
   if (one.empty()) return NERR_AliasNotFound;
-  if (APIRET rc = DomainFitRecord(one[0], buf, avail)) return rc;
-  info = one[0];
-  return NO_ERROR;
+  return DomainFitRecord(std::move(one[0]), buf, info, avail);
 }
 
 APIRET DomainOem::NetAliasSetInfo(std::string_view server, std::string_view alias, const ALIAS_INFO_2& info, uint32_t buf,
@@ -299,13 +294,12 @@ APIRET DomainOem::NetAliasSetInfo(std::string_view server, std::string_view alia
   if (APIRET rc = NormaliseAlias(Db(), in, a)) return rc;
   DomainTxn txn(Db());
   if (txn.rc) return txn.rc;
-  DomainStmt(Db(), "UPDATE alias SET remark=?2, type=?3, ext_flags=?4, server=?5, when_shared=?6, max_users=?7, "
-                   "share_name=?8, queue=?9, path=?10, priority=?11, device_pool=?12 WHERE name=?1")
-      .Bind(1, name).Bind(2, a.ai2_remark).Bind(3, int64_t{a.ai2_type}).Bind(4, int64_t{a.ai2_ext_flags})
-      .Bind(5, a.ai2_server).Bind(6, int64_t{a.ai2_when_shared}).Bind(7, int64_t{a.ai2_max_users})
-      .Bind(8, a.ai2_share_name).Bind(9, a.ai2_queue).Bind(10, a.ai2_path).Bind(11, int64_t{a.ai2_priority})
-      .Bind(12, a.ai2_device_pool).Run();
-  if (Db().Changes() == 0) return Db().status ? Db().status : NERR_AliasNotFound;
+  // NormaliseAlias left the name as the caller named the alias.
+  {
+    DomainStmt up(Db(), "UPDATE alias SET remark=?2, type=?3, ext_flags=?4, server=?5, when_shared=?6, max_users=?7, "
+                        "share_name=?8, queue=?9, path=?10, priority=?11, device_pool=?12 WHERE name=?1");
+    if (APIRET rc = BindAliasRecord(up, a).RunOne(NERR_AliasNotFound)) return rc;
+  }
   return txn.Commit();
 }
 
@@ -408,10 +402,7 @@ APIRET NetAliasGetInfo(std::string_view server, std::string_view alias, uint32_t
   ALIAS_INFO_2 whole;
   APIRET rc = NetAliasGetInfo(server, alias, 2, UINT32_MAX, whole, avail);
   if (rc) return rc;
-  ALIAS_INFO_1 r{whole.ai2_name, whole.ai2_remark, whole.ai2_type};
-  if ((rc = DomainFitRecord(r, buf, avail))) return rc;
-  info = r;
-  return NO_ERROR;
+  return DomainFitRecord(ALIAS_INFO_1{whole.ai2_name, whole.ai2_remark, whole.ai2_type}, buf, info, avail);
 }
 APIRET NetAliasSetInfo(std::string_view server, std::string_view alias, uint32_t level, const ALIAS_INFO_2& info,
                        uint32_t buf, uint32_t parmnum) {

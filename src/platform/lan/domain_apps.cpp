@@ -123,6 +123,15 @@ APIRET WriteDynamic(DomainDb& db, const APP_INFO_3& a) {
   return db.status;
 }
 
+// Binds an application record as the INSERT and the UPDATE list it: the
+// ID, then remark to app_type.
+DomainStmt& BindAppRecord(DomainStmt& q, const APP_INFO_3& a) {
+  return q.Bind(1, a.app2_id).Bind(2, a.app2_remark).Bind(3, a.app2_command).Bind(4, a.app2_params)
+      .Bind(5, a.app2_prog_loc).Bind(6, int64_t{a.app2_prog_drive}).Bind(7, a.app2_prog_path)
+      .Bind(8, a.app2_wd_loc).Bind(9, int64_t{a.app2_wd_drive}).Bind(10, a.app2_wd_path)
+      .Bind(11, int64_t{a.app2_prompt}).Bind(12, int64_t{a.app2_os2_type}).Bind(13, int64_t{a.app2_app_type});
+}
+
 // The users whose LIST.S shows the application (its remark may have changed).
 std::vector<std::string> UsersWithApp(DomainDb& db, const std::string& id) {
   std::vector<std::string> users;
@@ -145,20 +154,13 @@ APIRET DomainOem::NetAppAdd(std::string_view server, const APP_INFO_3& info, uin
   if (NetRecordSize(a) > buf) return NERR_BufTooSmall;
   DomainTxn txn(Db());
   if (txn.rc) return txn.rc;
+  if (DomainHasRow(Db(), "SELECT 1 FROM application WHERE app_id = ?1", a.app2_id)) return NERR_AppExists;
   {
-    DomainStmt q(Db(), "SELECT 1 FROM application WHERE app_id = ?1");
-    q.Bind(1, a.app2_id);
-    if (q.Step()) return NERR_AppExists;
+    DomainStmt ins(Db(), "INSERT INTO application(app_id, remark, command, params, prog_loc, prog_drive, prog_path, "
+                         "wd_loc, wd_drive, wd_path, prompt, os2_type, app_type) "
+                         "VALUES(?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12,?13)");
+    if (APIRET rc = BindAppRecord(ins, a).Run()) return rc;
   }
-  if (APIRET rc = DomainStmt(Db(), "INSERT INTO application(app_id, remark, command, params, prog_loc, prog_drive, prog_path, "
-                                   "wd_loc, wd_drive, wd_path, prompt, os2_type, app_type) "
-                                   "VALUES(?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12,?13)")
-                      .Bind(1, a.app2_id).Bind(2, a.app2_remark).Bind(3, a.app2_command).Bind(4, a.app2_params)
-                      .Bind(5, a.app2_prog_loc).Bind(6, int64_t{a.app2_prog_drive}).Bind(7, a.app2_prog_path)
-                      .Bind(8, a.app2_wd_loc).Bind(9, int64_t{a.app2_wd_drive}).Bind(10, a.app2_wd_path)
-                      .Bind(11, int64_t{a.app2_prompt}).Bind(12, int64_t{a.app2_os2_type}).Bind(13, int64_t{a.app2_app_type})
-                      .Run())
-    return rc;
   if (APIRET rc = WriteDynamic(Db(), a)) return rc;
   return txn.Commit();
 }
@@ -167,12 +169,8 @@ APIRET DomainOem::NetAppDel(std::string_view server, std::string_view id) {
   std::string machine;
   if (APIRET rc = Server(server, machine)) return rc;
   if (!Caller().IsAdmin()) return ERROR_ACCESS_DENIED;
-  DomainTxn txn(Db());
-  if (txn.rc) return txn.rc;
   // Selector entries naming it stay; readers drop them.
-  DomainStmt(Db(), "DELETE FROM application WHERE app_id = ?1").Bind(1, DomainUpper(id)).Run();
-  if (Db().Changes() == 0) return Db().status ? Db().status : NERR_AppNotFound;
-  return txn.Commit();
+  return DomainDeleteOne(Db(), "DELETE FROM application WHERE app_id = ?1", DomainUpper(id), NERR_AppNotFound);
 }
 
 APIRET DomainOem::NetAppGetInfo(std::string_view server, std::string_view id, uint32_t buf, APP_INFO_3& info,
@@ -183,9 +181,7 @@ APIRET DomainOem::NetAppGetInfo(std::string_view server, std::string_view id, ui
   std::vector<APP_INFO_3> one;
   if (APIRET rc = ReadApps(Db(), DomainUpper(id), APP_TYPE_BOTH, one)) return rc;
   if (one.empty()) return NERR_AppNotFound;
-  if (APIRET rc = DomainFitRecord(one[0], buf, avail)) return rc;
-  info = one[0];
-  return NO_ERROR;
+  return DomainFitRecord(std::move(one[0]), buf, info, avail);
 }
 
 APIRET DomainOem::NetAppSetInfo(std::string_view server, std::string_view id, const APP_INFO_3& info, uint32_t buf,
@@ -203,13 +199,12 @@ APIRET DomainOem::NetAppSetInfo(std::string_view server, std::string_view id, co
   if (NetRecordSize(a) > buf) return NERR_BufTooSmall;
   DomainTxn txn(Db());
   if (txn.rc) return txn.rc;
-  DomainStmt(Db(), "UPDATE application SET remark=?2, command=?3, params=?4, prog_loc=?5, prog_drive=?6, prog_path=?7, "
-                   "wd_loc=?8, wd_drive=?9, wd_path=?10, prompt=?11, os2_type=?12, app_type=?13 WHERE app_id=?1")
-      .Bind(1, name).Bind(2, a.app2_remark).Bind(3, a.app2_command).Bind(4, a.app2_params).Bind(5, a.app2_prog_loc)
-      .Bind(6, int64_t{a.app2_prog_drive}).Bind(7, a.app2_prog_path).Bind(8, a.app2_wd_loc)
-      .Bind(9, int64_t{a.app2_wd_drive}).Bind(10, a.app2_wd_path).Bind(11, int64_t{a.app2_prompt})
-      .Bind(12, int64_t{a.app2_os2_type}).Bind(13, int64_t{a.app2_app_type}).Run();
-  if (Db().Changes() == 0) return Db().status ? Db().status : NERR_AppNotFound;
+  // NormaliseApp left the ID as the caller named the application.
+  {
+    DomainStmt up(Db(), "UPDATE application SET remark=?2, command=?3, params=?4, prog_loc=?5, prog_drive=?6, prog_path=?7, "
+                        "wd_loc=?8, wd_drive=?9, wd_path=?10, prompt=?11, os2_type=?12, app_type=?13 WHERE app_id=?1");
+    if (APIRET rc = BindAppRecord(up, a).RunOne(NERR_AppNotFound)) return rc;
+  }
   if (APIRET rc = WriteDynamic(Db(), a)) return rc;
   // The menus that show its remark follow.
   std::vector<std::string> users = UsersWithApp(Db(), name);
@@ -245,11 +240,8 @@ APIRET DomainOem::NetUserGetAppSel(std::string_view server, std::string_view use
   DomainCaller c = Caller();
   if (!c.IsAdmin() && c.name != name) return ERROR_ACCESS_DENIED;
   if (NetOemSelectorUnavailable()) return NERR_AppSelNotAvail;
-  {
-    DomainStmt q(Db(), "SELECT 1 FROM account WHERE name = ?1");
-    q.Bind(1, name);
-    if (!q.Step()) return Db().status ? Db().status : NERR_UserNotFound;
-  }
+  if (!DomainHasRow(Db(), "SELECT 1 FROM account WHERE name = ?1", name))
+    return Db().status ? Db().status : NERR_UserNotFound;
   std::vector<USER_APP> list;
   DomainStmt q(Db(), "SELECT app_id, app_type FROM app_selector WHERE account = ?1 ORDER BY seq");
   q.Bind(1, name);
@@ -278,20 +270,16 @@ APIRET DomainOem::NetUserSetAppSel(std::string_view server, std::string_view use
   APIRET rc = [&]() -> APIRET {
     DomainTxn txn(Db());
     if (txn.rc) return txn.rc;
-    {
-      DomainStmt q(Db(), "SELECT 1 FROM account WHERE name = ?1");
-      q.Bind(1, name);
-      if (!q.Step()) return Db().status ? Db().status : NERR_UserNotFound;
-    }
+    if (!DomainHasRow(Db(), "SELECT 1 FROM account WHERE name = ?1", name))
+      return Db().status ? Db().status : NERR_UserNotFound;
     std::vector<USER_APP> clean;
     for (uint32_t i = 0; i < count; ++i) {
       USER_APP e{DomainUpper(list[i].ua_id), list[i].ua_type};
       if (!DomainValidName(e.ua_id, ALIASLEN) || (e.ua_type != APP_TYPE_DOS && e.ua_type != APP_TYPE_OS2))
         return ERROR_INVALID_PARAMETER;
       // Only applications the domain defines can be selected.
-      DomainStmt q(Db(), "SELECT 1 FROM application WHERE app_id = ?1");
-      q.Bind(1, e.ua_id);
-      if (!q.Step()) return Db().status ? Db().status : NERR_AppNotFound;
+      if (!DomainHasRow(Db(), "SELECT 1 FROM application WHERE app_id = ?1", e.ua_id))
+        return Db().status ? Db().status : NERR_AppNotFound;
       clean.push_back(std::move(e));
     }
     DomainStmt(Db(), "DELETE FROM app_selector WHERE account = ?1").Bind(1, name).Run();

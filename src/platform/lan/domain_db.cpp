@@ -97,6 +97,11 @@ APIRET DomainStmt::Run() {
   db_.status = DomainSqliteCode(rc);
   return db_.status;
 }
+APIRET DomainStmt::RunOne(APIRET none) {
+  APIRET rc = Run();
+  if (db_.Changes() == 0) return db_.status ? db_.status : none;
+  return rc;
+}
 std::string DomainStmt::Text(int col) {
   const unsigned char* t = sqlite3_column_text(stmt_, col);
   int n = sqlite3_column_bytes(stmt_, col);
@@ -104,6 +109,19 @@ std::string DomainStmt::Text(int col) {
 }
 int64_t DomainStmt::Int(int col) { return sqlite3_column_int64(stmt_, col); }
 bool DomainStmt::IsNull(int col) { return sqlite3_column_type(stmt_, col) == SQLITE_NULL; }
+
+bool DomainHasRow(DomainDb& db, const char* sql, std::string_view key) {
+  DomainStmt q(db, sql);
+  q.Bind(1, key);
+  return q.Step();
+}
+
+APIRET DomainDeleteOne(DomainDb& db, const char* sql, std::string_view key, APIRET none) {
+  DomainTxn txn(db);
+  if (txn.rc) return txn.rc;
+  if (APIRET rc = DomainStmt(db, sql).Bind(1, key).RunOne(none)) return rc;
+  return txn.Commit();
+}
 
 DomainDb::~DomainDb() {
   for (auto& [sql, c] : cache) sqlite3_finalize(c.stmt);

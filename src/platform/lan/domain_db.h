@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -36,6 +37,9 @@ class DomainStmt {
   bool Step();
   // Runs a statement that returns no rows; 0 or a return code.
   APIRET Run();
+  // Runs an UPDATE or DELETE of one keyed row: none when it changed no row
+  // (or the database's failure when it had one), else 0 or Run's code.
+  APIRET RunOne(APIRET none);
   std::string Text(int col);
   int64_t Int(int col);
   bool IsNull(int col);
@@ -181,5 +185,19 @@ APIRET DomainFitRecord(const R& record, uint32_t buf, uint32_t& avail) {
   avail = NetRecordSize(record);
   return avail > buf ? NERR_BufTooSmall : NO_ERROR;
 }
+// The same, handing the record over to info when it fits.
+template <typename R>
+APIRET DomainFitRecord(R&& record, uint32_t buf, std::remove_cvref_t<R>& info, uint32_t& avail) {
+  if (APIRET rc = DomainFitRecord(record, buf, avail)) return rc;
+  info = std::forward<R>(record);
+  return NO_ERROR;
+}
+
+// True when the query, given key as ?1, brings a row ("SELECT 1 FROM
+// account WHERE name = ?1").  A failure is left in the database's status.
+bool DomainHasRow(DomainDb& db, const char* sql, std::string_view key);
+// Deletes one row by its key (?1) in a transaction of its own; none when
+// there is no such row.
+APIRET DomainDeleteOne(DomainDb& db, const char* sql, std::string_view key, APIRET none);
 
 int64_t DomainNow();

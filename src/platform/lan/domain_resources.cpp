@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/lan/domain_access.h"
 #include "platform/lan/domain_db.h"
 #include "platform/lan/embedded_domain.h"
 
@@ -445,6 +446,8 @@ bool EmbeddedDomain::UncCached(const std::string& key, std::string& hostRoot) {
     return false;
   }
   hostRoot = e.host;
+  // The rights checks of the same operation need not ask again.
+  if (access_) access_->NoteDomainChecked(e.dataVersion, e.changes);
   return true;
 }
 
@@ -454,8 +457,10 @@ std::pair<int64_t, int64_t> EmbeddedDomain::UncStamp() {
 
 APIRET EmbeddedDomain::UncKeepCommit(DomainTxn& txn, std::pair<int64_t, int64_t> stamp) {
   if (APIRET rc = txn.Commit()) return rc;
+  int64_t after = sqlite3_total_changes(db_->handle);
   for (auto& [key, e] : unc_)
-    if (e.dataVersion == stamp.first && e.changes == stamp.second) e.changes = sqlite3_total_changes(db_->handle);
+    if (e.dataVersion == stamp.first && e.changes == stamp.second) e.changes = after;
+  if (access_) access_->KeepAcrossWrite(stamp.second, after);
   return NO_ERROR;
 }
 
@@ -464,10 +469,12 @@ APIRET EmbeddedDomain::ResolveUnc(std::string_view server, std::string_view shar
   std::string netname = DomainUpper(share);
   if (!DomainValidName(machine, CNLEN)) return ERROR_BAD_NETPATH;
   if (!DomainValidName(netname, NNLEN)) return ERROR_BAD_NET_NAME;
-  if (APIRET rc = ServerMachine(machine, machine)) return rc;
+  // A resolution kept from before answers while the domain is unchanged,
+  // the server's being on line included.
   const std::string key = machine + "\\" + netname;
   if (UncCached(key, hostRoot)) return NO_ERROR;
   unc_.erase(key);
+  if (APIRET rc = ServerMachine(machine, machine)) return rc;
 
   // The share, its directory (checked again every time) and the caller's
   // connection to it.  One connection per client, user and share serves
@@ -535,6 +542,7 @@ APIRET EmbeddedDomain::ResolveUnc(std::string_view server, std::string_view shar
   if (e.dataVersion >= 0 && e.session != 0 && stat(host.c_str(), &st) == 0) {
     e.dev = st.st_dev;
     e.ino = st.st_ino;
+    if (access_) access_->NoteDomainChecked(e.dataVersion, e.changes);
     if (unc_.size() >= 64) unc_.clear();
     unc_[key] = std::move(e);
   }
@@ -698,6 +706,41 @@ APIRET EmbeddedDomain::NetFileClose2(std::string_view server, uint32_t fileId) {
   return txn.Commit();
 }
 
+namespace {
+// Open-file records describe handles of running programs and mean nothing
+// after a crash, so their commits need not wait for the disk.  In WAL mode
+// a commit under synchronous = NORMAL keeps the database sound (a power
+// failure may only lose the last such commits); the connection is FULL
+// again as soon as the transaction is over, so accounts, shares and ACLs
+// stay durable.  Other journal modes keep FULL.  Declared before the
+// transaction, so that it ends after it: the setting cannot change inside
+// one.
+class VolatileCommits {
+ public:
+  explicit VolatileCommits(DomainDb& db) : db_(db) {
+    APIRET status = db_.status;
+    if (sqlite3_get_autocommit(db_.handle) != 0) {
+      DomainStmt mode(db_, "PRAGMA journal_mode");
+      if (mode.Step() && mode.Text(0) == "wal") on_ = DomainStmt(db_, "PRAGMA synchronous = NORMAL").Run() == NO_ERROR;
+    }
+    db_.status = status;
+  }
+  ~VolatileCommits() {
+    if (!on_) return;
+    APIRET status = db_.status;
+    if (sqlite3_get_autocommit(db_.handle) == 0) sqlite3_exec(db_.handle, "ROLLBACK", nullptr, nullptr, nullptr);
+    DomainStmt(db_, "PRAGMA synchronous = FULL").Run();
+    db_.status = status;
+  }
+  VolatileCommits(const VolatileCommits&) = delete;
+  VolatileCommits& operator=(const VolatileCommits&) = delete;
+
+ private:
+  DomainDb& db_;
+  bool on_ = false;
+};
+}  // namespace
+
 APIRET EmbeddedDomain::OpenFileAdd(std::string_view server, std::string_view share, std::string_view path, uint16_t perms,
                                    uint32_t& fileId) {
   fileId = 0;
@@ -720,11 +763,11 @@ APIRET EmbeddedDomain::OpenFileAdd(std::string_view server, std::string_view sha
   }
   std::string real = RealPath(host);
   if (real.empty() || !Inside(real, hostRoot)) return ERROR_ACCESS_DENIED;
-  if (APIRET rc = ServerMachine(machine, machine)) return rc;
-  DomainCaller caller = Caller();
+  VolatileCommits quick(*db_);
   DomainTxn txn(*db_);
   if (txn.rc) return txn.rc;
   std::pair<int64_t, int64_t> stamp = UncStamp();   // the open file changes no resolution
+  DomainCaller caller = Caller();
   int64_t conn = 0;
   {
     DomainStmt q(*db_, "SELECT c.id FROM connection c JOIN session s ON s.id = c.session "
@@ -743,6 +786,7 @@ APIRET EmbeddedDomain::OpenFileAdd(std::string_view server, std::string_view sha
 APIRET EmbeddedDomain::OpenFileRemove(std::string_view server, uint32_t fileId) {
   std::string machine;
   if (APIRET rc = ServerMachine(server, machine)) return rc;
+  VolatileCommits quick(*db_);
   DomainTxn txn(*db_);
   if (txn.rc) return txn.rc;
   std::pair<int64_t, int64_t> stamp = UncStamp();   // the open file changes no resolution
