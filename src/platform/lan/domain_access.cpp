@@ -225,8 +225,8 @@ void DomainAccess::Warm() {
   int64_t version = -1;
   if (checkedVersion_ >= 0 && checkedChanges_ == changes && SteadyMs() - checkedAtMs_ < CHECKED_REUSE_MS)
     version = checkedVersion_;
-  else if ((version = d_.DataVersion()) >= 0)
-    NoteDomainChecked(version, changes);
+  else
+    version = d_.DataVersion();   // asked on its own: not taken for later checks
   if (version >= 0 && version == warm_.dataVersion && changes == warm_.changes) return;
   // Changed (by this connection or another): everything is read again, in
   // one state of the domain.
@@ -479,9 +479,9 @@ APIRET DomainAccess::NetAccessGetUserPerms(std::string_view server, std::string_
 // ---- The file service's checks -----------------------------------------------------
 
 APIRET DomainAccess::ShareObject(const std::string& machine, std::string_view share, std::string_view rest,
-                                 std::string& serverPath) {
+                                 std::string& serverPath, bool warmed) {
   std::string key = machine + "\\" + DomainUpper(share);
-  Warm();
+  if (!warmed) Warm();
   int64_t serial = warm_.serial;
   if (serial < 0 || serial != shareCacheSerial_) {
     shareCache_.clear();
@@ -516,7 +516,7 @@ APIRET DomainAccess::FileRightsCheck(std::string_view server, std::string_view s
   DomainCaller c = warm_.caller;
   if (c.IsAdmin()) return NO_ERROR;
   std::string resource;
-  if (APIRET rc = ShareObject(machine, share, rest, resource)) return rc;
+  if (APIRET rc = ShareObject(machine, share, rest, resource, true)) return rc;
   std::string key = machine + "\n" + c.name + "\n" + std::to_string(c.priv) + "\n" + resource;
   int64_t serial = warm_.serial;
   CacheEntry& e = rightsCache_[key];

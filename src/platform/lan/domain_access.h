@@ -98,7 +98,9 @@ class DomainAccess : public NetAccessBackend {
   APIRET StoreAcl(const std::string& machine, const std::string& resource, const ACCESS_INFO_1& info, bool create);
   int64_t AccessSerial();
   // The server path of a share's object: share path + "\" + rest.
-  APIRET ShareObject(const std::string& machine, std::string_view share, std::string_view rest, std::string& serverPath);
+  // warmed: the caller has just brought the kept state up to date.
+  APIRET ShareObject(const std::string& machine, std::string_view share, std::string_view rest, std::string& serverPath,
+                     bool warmed = false);
   APIRET PrintReady(const std::string& machine, int64_t queueId);
 
   EmbeddedDomain& d_;

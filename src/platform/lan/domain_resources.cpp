@@ -25,12 +25,15 @@ bool Inside(const std::string& path, const std::string& root) {
 }
 
 // The host name of one program component in dir: the same name, else the
-// one that differs only in the case of ASCII letters.
-bool LookupComponent(const std::string& dir, const std::string& name, std::string& host) {
+// one that differs only in the case of ASCII letters.  plain, when given,
+// tells whether the entry was seen to be no symbolic link.
+bool LookupComponent(const std::string& dir, const std::string& name, std::string& host, bool* plain = nullptr) {
   struct stat st{};
   std::string exact = dir == "/" ? "/" + name : dir + "/" + name;
+  if (plain) *plain = false;
   if (lstat(exact.c_str(), &st) == 0) {
     host = name;
+    if (plain) *plain = !S_ISLNK(st.st_mode);
     return true;
   }
   DIR* d = opendir(dir.c_str());
@@ -413,6 +416,45 @@ bool SameDirectory(const std::string& host, uint64_t dev, uint64_t ino) {
   struct stat st{};
   return stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_dev == dev && st.st_ino == ino;
 }
+
+// Open-file records and a session's idle time describe programs that are
+// running and mean nothing after a crash, so their commits need not wait
+// for the disk.  In WAL mode a commit under synchronous = NORMAL keeps the
+// database sound (a power failure may only lose the last such commits);
+// the connection goes back to its own setting (FULL) as soon as the
+// transaction is over, so accounts, shares and ACLs stay durable.  Other
+// journal modes keep their setting.  Declared before the transaction, so
+// that it ends after it: the setting cannot change inside one.
+class VolatileCommits {
+ public:
+  explicit VolatileCommits(DomainDb& db) : db_(db) {
+    APIRET status = db_.status;
+    if (sqlite3_get_autocommit(db_.handle) != 0) {
+      DomainStmt mode(db_, "PRAGMA journal_mode");
+      DomainStmt level(db_, "PRAGMA synchronous");
+      if (mode.Step() && mode.Text(0) == "wal" && level.Step() && level.Int(0) > 1) {
+        full_ = level.Int(0) == 3 ? "PRAGMA synchronous = EXTRA" : "PRAGMA synchronous = FULL";
+        on_ = DomainStmt(db_, "PRAGMA synchronous = NORMAL").Run() == NO_ERROR;
+      }
+    }
+    db_.status = status;
+  }
+  ~VolatileCommits() {
+    if (!on_) return;
+    APIRET status = db_.status;
+    // A transaction left open here would keep the setting from changing.
+    if (sqlite3_get_autocommit(db_.handle) == 0) sqlite3_exec(db_.handle, "ROLLBACK", nullptr, nullptr, nullptr);
+    DomainStmt(db_, full_).Run();
+    db_.status = status;
+  }
+  VolatileCommits(const VolatileCommits&) = delete;
+  VolatileCommits& operator=(const VolatileCommits&) = delete;
+
+ private:
+  DomainDb& db_;
+  const char* full_ = "PRAGMA synchronous = FULL";
+  bool on_ = false;
+};
 }  // namespace
 
 // The share as resolved before, if the domain has not changed since (the
@@ -424,11 +466,15 @@ bool EmbeddedDomain::UncCached(const std::string& key, std::string& hostRoot) {
   if (it == unc_.end()) return false;
   UncEntry& e = it->second;
   int64_t version = DataVersion();
+  // What was read is the domain as it is now, whether this entry still
+  // holds or not: the rights checks of the same operation take it.
+  if (access_ && version >= 0) access_->NoteDomainChecked(version, sqlite3_total_changes(db_->handle));
   bool valid = version >= 0 && version == e.dataVersion && sqlite3_total_changes(db_->handle) == e.changes &&
                SameDirectory(e.host, e.dev, e.ino);
   if (valid && DomainNow() - e.refreshed >= IDLE_REFRESH) {
     // The session is in use: its idle time starts again.
     valid = false;
+    VolatileCommits quick(*db_);
     DomainTxn txn(*db_);
     if (txn.rc == NO_ERROR && DataVersion() == e.dataVersion) {
       int64_t now = DomainNow();
@@ -446,8 +492,7 @@ bool EmbeddedDomain::UncCached(const std::string& key, std::string& hostRoot) {
     return false;
   }
   hostRoot = e.host;
-  // The rights checks of the same operation need not ask again.
-  if (access_) access_->NoteDomainChecked(e.dataVersion, e.changes);
+  if (access_) access_->NoteDomainChecked(e.dataVersion, e.changes);   // after a refresh of the idle time
   return true;
 }
 
@@ -538,11 +583,12 @@ APIRET EmbeddedDomain::ResolveUnc(std::string_view server, std::string_view shar
   e.refreshed = lastActive;
   e.changes = sqlite3_total_changes(db_->handle);
   e.host = host;
+  // The rights checks of the same operation need not ask again.
+  if (access_ && e.dataVersion >= 0) access_->NoteDomainChecked(e.dataVersion, e.changes);
   struct stat st{};
   if (e.dataVersion >= 0 && e.session != 0 && stat(host.c_str(), &st) == 0) {
     e.dev = st.st_dev;
     e.ino = st.st_ino;
-    if (access_) access_->NoteDomainChecked(e.dataVersion, e.changes);
     if (unc_.size() >= 64) unc_.clear();
     unc_[key] = std::move(e);
   }
@@ -706,40 +752,6 @@ APIRET EmbeddedDomain::NetFileClose2(std::string_view server, uint32_t fileId) {
   return txn.Commit();
 }
 
-namespace {
-// Open-file records describe handles of running programs and mean nothing
-// after a crash, so their commits need not wait for the disk.  In WAL mode
-// a commit under synchronous = NORMAL keeps the database sound (a power
-// failure may only lose the last such commits); the connection is FULL
-// again as soon as the transaction is over, so accounts, shares and ACLs
-// stay durable.  Other journal modes keep FULL.  Declared before the
-// transaction, so that it ends after it: the setting cannot change inside
-// one.
-class VolatileCommits {
- public:
-  explicit VolatileCommits(DomainDb& db) : db_(db) {
-    APIRET status = db_.status;
-    if (sqlite3_get_autocommit(db_.handle) != 0) {
-      DomainStmt mode(db_, "PRAGMA journal_mode");
-      if (mode.Step() && mode.Text(0) == "wal") on_ = DomainStmt(db_, "PRAGMA synchronous = NORMAL").Run() == NO_ERROR;
-    }
-    db_.status = status;
-  }
-  ~VolatileCommits() {
-    if (!on_) return;
-    APIRET status = db_.status;
-    if (sqlite3_get_autocommit(db_.handle) == 0) sqlite3_exec(db_.handle, "ROLLBACK", nullptr, nullptr, nullptr);
-    DomainStmt(db_, "PRAGMA synchronous = FULL").Run();
-    db_.status = status;
-  }
-  VolatileCommits(const VolatileCommits&) = delete;
-  VolatileCommits& operator=(const VolatileCommits&) = delete;
-
- private:
-  DomainDb& db_;
-  bool on_ = false;
-};
-}  // namespace
 
 APIRET EmbeddedDomain::OpenFileAdd(std::string_view server, std::string_view share, std::string_view path, uint16_t perms,
                                    uint32_t& fileId) {
@@ -755,14 +767,21 @@ APIRET EmbeddedDomain::OpenFileAdd(std::string_view server, std::string_view sha
   // Resolving also checks the caller's right and makes the connection.
   if (APIRET rc = ResolveUnc(machine, netname, hostRoot)) return rc;
   // The file must be there, inside the share.
+  // The share's directory is a real path: below it, a walk that meets no
+  // symbolic link stays inside; any link is resolved and checked.
   std::string host = hostRoot;
+  bool noLinks = true;
   for (size_t i = 0; i < parts.size(); ++i) {
     std::string name;
-    if (!LookupComponent(host, parts[i], name)) return i + 1 == parts.size() ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND;
+    bool plain = false;
+    if (!LookupComponent(host, parts[i], name, &plain)) return i + 1 == parts.size() ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND;
+    noLinks = noLinks && plain;
     host = host == "/" ? "/" + name : host + "/" + name;
   }
-  std::string real = RealPath(host);
-  if (real.empty() || !Inside(real, hostRoot)) return ERROR_ACCESS_DENIED;
+  if (!noLinks) {
+    std::string real = RealPath(host);
+    if (real.empty() || !Inside(real, hostRoot)) return ERROR_ACCESS_DENIED;
+  }
   VolatileCommits quick(*db_);
   DomainTxn txn(*db_);
   if (txn.rc) return txn.rc;
@@ -784,11 +803,12 @@ APIRET EmbeddedDomain::OpenFileAdd(std::string_view server, std::string_view sha
 }
 
 APIRET EmbeddedDomain::OpenFileRemove(std::string_view server, uint32_t fileId) {
-  std::string machine;
-  if (APIRET rc = ServerMachine(server, machine)) return rc;
   VolatileCommits quick(*db_);
   DomainTxn txn(*db_);
   if (txn.rc) return txn.rc;
+  // Asked inside the transaction: its lock is taken once.
+  std::string machine;
+  if (APIRET rc = ServerMachine(server, machine)) return rc;
   std::pair<int64_t, int64_t> stamp = UncStamp();   // the open file changes no resolution
   // Only the workstation that opened the file closes it this way.
   DomainStmt(*db_, "DELETE FROM open_file WHERE id = ?1 AND connection IN "

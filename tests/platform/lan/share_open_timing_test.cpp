@@ -7,18 +7,25 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 #include <vector>
 
 #include "domain_fixture.h"
 #include "platform/dos/dos_testing.h"
 #include "platform/lan/lan_access.h"
+#include "platform/lan/lan_drives.h"
 
 namespace {
 
-constexpr int OPENS = 5000;
 constexpr int ROUNDS = 3;
+// KELDAR_TIMING_OPENS=n changes the opens per round (5000).
+const int OPENS = [] {
+  const char* n = std::getenv("KELDAR_TIMING_OPENS");
+  return n && std::atoi(n) > 0 ? std::atoi(n) : 5000;
+}();
 
 APIRET OpenClose(const std::string& path) {
   HFILE h = 0;
@@ -90,6 +97,33 @@ TEST_F(ShareOpenTiming, DISABLED_OpenAndCloseDirectThroughAShareAndThroughAnAtta
   double uncUser = MicrosPerOpen("\\\\SRV1\\DATA\\f.txt");
   ASSERT_EQ(a->Access()->NetAccessAdd("", {"C:\\DATA", 0, {{"JOE", ACCESS_READ}}}, 4096), 0u);
   double uncAcl = MicrosPerOpen("\\\\SRV1\\DATA\\f.txt");
+  // The rights check on its own (it asks the database whether anything
+  // changed) and right after the resolution of the same path (it takes
+  // the resolver's answer).
+  std::shared_ptr<NetBackend> wks = LanBackendFor("\\\\SRV1");
+  ASSERT_TRUE(wks && wks->Access());
+  auto perCall = [&](auto&& call) -> double {
+    auto start = std::chrono::steady_clock::now();
+    APIRET rc = 0;
+    for (int i = 0; i < OPENS && rc == 0; ++i) rc = call();
+    EXPECT_EQ(rc, 0u);
+    std::chrono::duration<double, std::micro> took = std::chrono::steady_clock::now() - start;
+    return took.count() / OPENS;
+  };
+  // Long enough after the last resolution that the check asks for itself.
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  double checkAlone = perCall([&] { return wks->Access()->FileRightsCheck("SRV1", "DATA", "f.txt", NET_FILE_READ); });
+  std::string hostRoot;
+  double resolveAlone = perCall([&] { return wks->ResolveUnc("SRV1", "DATA", hostRoot); });
+  double resolveCheck = perCall([&] {
+    APIRET rc = wks->ResolveUnc("SRV1", "DATA", hostRoot);
+    return rc ? rc : wks->Access()->FileRightsCheck("SRV1", "DATA", "f.txt", NET_FILE_READ);
+  });
+  // The same without the server's open-file records: what the path and
+  // the rights cost alone.
+  DosSetNetRequester(nullptr);
+  double uncNoRecords = MicrosPerOpen("\\\\SRV1\\DATA\\f.txt");
+  LanRegisterRequester();
   ASSERT_EQ(Attach("X:", "\\\\SRV1\\DATA"), 0u);
   double drive = MicrosPerOpen("X:\\f.txt");
   std::printf("per DosOpen + DosClose, best of %d x %d:\n", ROUNDS, OPENS);
@@ -97,6 +131,10 @@ TEST_F(ShareOpenTiming, DISABLED_OpenAndCloseDirectThroughAShareAndThroughAnAtta
   std::printf("  \\\\SRV1\\DATA, administrator        %8.1f us  %5.2fx\n", uncAdmin, uncAdmin / direct);
   std::printf("  \\\\SRV1\\DATA, user, no ACL         %8.1f us  %5.2fx\n", uncUser, uncUser / direct);
   std::printf("  \\\\SRV1\\DATA, user, ACL on C:\\DATA %8.1f us  %5.2fx\n", uncAcl, uncAcl / direct);
+  std::printf("  the same without open-file records %8.1f us  %5.2fx\n", uncNoRecords, uncNoRecords / direct);
+  std::printf("  FileRightsCheck alone, warm       %8.1f us\n", checkAlone);
+  std::printf("  ResolveUnc alone, warm            %8.1f us\n", resolveAlone);
+  std::printf("  ResolveUnc + FileRightsCheck      %8.1f us\n", resolveCheck);
   std::printf("  X: attached, user, ACL            %8.1f us  %5.2fx\n", drive, drive / direct);
 }
 
