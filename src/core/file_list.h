@@ -64,6 +64,12 @@ inline std::string_view EntryName(const FileEntry& e) {
   const char* name = e.name;
   return name ? std::string_view(name) : std::string_view();
 }
+// The name part of an entry's name: after the last '\\' or ':' (File Find
+// lists hold full paths).
+inline std::string_view EntryNamePart(std::string_view name) {
+  const size_t cut = name.find_last_of("\\:");
+  return cut == std::string_view::npos ? name : name.substr(cut + 1);
+}
 inline bool IsDirectory(const FileEntry& e) { return (e.attributes & FILE_DIRECTORY) != 0; }
 
 // ---- The list --------------------------------------------------------------------

@@ -6,12 +6,6 @@
 
 namespace {
 
-// The name part of an entry: after the last '\' or ':'.
-std::string_view NamePart(std::string_view name) {
-  const size_t cut = name.find_last_of("\\:");
-  return cut == std::string_view::npos ? name : name.substr(cut + 1);
-}
-
 }  // namespace
 
 int SetMark(FileList& list, int index, int count, int mode) {
@@ -56,7 +50,7 @@ int MarkByMask(FileList& list, int count, std::string_view mask, bool mark) {
   for (int i = 1; i <= count; ++i) {
     FileEntry& e = list[i];
     const std::string_view name = EntryName(e);
-    if (IsDotEntry(name) || !MatchMask(NamePart(name), stored)) continue;
+    if (IsDotEntry(name) || !MatchMask(EntryNamePart(name), stored)) continue;
     if ((e.mark != 0) != mark) ++changed;
     e.mark = value;
   }

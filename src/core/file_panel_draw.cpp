@@ -103,11 +103,7 @@ std::string FormatListLine(const FileEntry& e, int shift) {
   if (shift < 4) line += SizeColumn(e);
   if (shift < 2) line += "  " + AttributeLetters(e);
   line += IsDirectory(e) ? " \\" : "  ";
-  std::string_view name = EntryName(e);
-  if (HidePath) {
-    size_t cut = name.find_last_of("\\:");
-    if (cut != std::string_view::npos) name.remove_prefix(cut + 1);
-  }
+  std::string_view name = HidePath ? EntryNamePart(EntryName(e)) : EntryName(e);
   if (shift > 4) {
     size_t skip = static_cast<size_t>(shift - 4) * 51;
     name.remove_prefix(std::min(skip, name.size()));

@@ -12,11 +12,6 @@ namespace {
 
 constexpr size_t MAX_SEARCH = 300;
 
-std::string_view NamePart(std::string_view name) {
-  size_t cut = name.find_last_of("\\:");
-  return cut == std::string_view::npos ? name : name.substr(cut + 1);
-}
-
 bool Begins(std::string_view name, std::string_view text) {
   return name.size() >= text.size() && UpperStr(name.substr(0, text.size())) == text;
 }
@@ -39,7 +34,7 @@ void Search() {
   PanelState& p = ActivePanelState();
   int skip = Loop.searchSkip;
   for (int i = 1; i <= p.list.count; ++i) {
-    if (!Begins(NamePart(EntryName(p.list[i])), Loop.searchText)) continue;
+    if (!Begins(EntryNamePart(EntryName(p.list[i])), Loop.searchText)) continue;
     if (skip-- > 0) continue;
     CursorToEntry(i);
     return;

@@ -65,8 +65,6 @@ int MasksCommand(PanelState& panel);
 // "Find List Entry": from entry 1, or after the cursor (continueAfter, no
 // dialog).  Puts the cursor on the page of the entry found.
 int FindListEntryCommand(PanelState& panel, bool continueAfter);
-// The name part of an entry: after its last '\' or ':'.
-std::string_view EntryNamePart(std::string_view name);
 
 // F2, Ctrl-X, Ctrl-H, Alt-C, Ctrl-F2, F5, Ctrl-F5, '\', 'S'.
 int DateModeCommand(PanelState& panel);

@@ -24,11 +24,6 @@ std::string Padded(std::string_view text, size_t width) {
 
 }  // namespace
 
-std::string_view EntryNamePart(std::string_view name) {
-  size_t cut = name.find_last_of("\\:");
-  return cut == std::string_view::npos ? name : name.substr(cut + 1);
-}
-
 int MarkCurrentCommand(PanelState& panel, int mode) {
   if (SetMark(panel.list, panel.cursorIndex, panel.list.count, mode) != 0) return 0;
   MoveCursor(KEY_DOWN);

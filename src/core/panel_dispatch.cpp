@@ -11,19 +11,13 @@ namespace {
 
 PanelCommandFn Commands = nullptr;
 
-// The last component of "X:\A\B" ("" at the root).
-std::string_view LastComponent(std::string_view path) {
-  size_t cut = path.find_last_of("\\:");
-  return cut == std::string_view::npos ? path : path.substr(cut + 1);
-}
-
 }  // namespace
 
 void SetPanelCommands(PanelCommandFn fn) { Commands = fn; }
 
 int GoToParent(PanelState& panel) {
   std::string here = CurrentPath();
-  std::string_view left = LastComponent(here);
+  std::string_view left = EntryNamePart(here);
   if (left.empty()) return 0;  // the root has no parent
   DriveRecord& drive = DriveRecordOf(0);
   std::string name(left);
