@@ -15,7 +15,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "platform/lan/embedded_domain.h"
+#include "platform/embedded/embedded_domain.h"
 
 namespace {
 

@@ -10,10 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/lan/domain_db.h"
-#include "platform/lan/embedded_domain.h"
-#include "platform/lan/lan_access.h"   // ---- Access control
-#include "platform/lan/net_command.h"
+#include "platform/embedded/embedded_domain.h"
+#include "platform/lan/lan_util.h"
+#include "platform/netcmd/net_command.h"
 
 namespace {
 
@@ -66,11 +65,11 @@ APIRET Demo(const DomainOpenConfig& cfg, EmbeddedDomain& d) {
     std::fputs("The passwords are empty or do not match.\n", stderr);
     return ERROR_INVALID_PASSWORD;
   }
-  DomainWipe(again);
+  NetWipe(again);
   if (APIRET rc = d.NetUserPasswordSet("", adminName, "", pw)) return rc;
   USER_LOGON_INFO_1 li;
   if (APIRET rc = d.NetWkstaSetUID2("", adminName, pw, WKSTA_FORCE, 0xFFFFFFFFu, li, avail)) return rc;
-  DomainWipe(pw);
+  NetWipe(pw);
   const char* groups[][2] = {{"STAFF", "Everybody at the office"}, {"SALES", "Sales team"}, {"DEVELOP", "Developers"}};
   for (auto& g : groups) d.NetGroupAdd("", GROUP_INFO_1{g[0], g[1]}, 0xFFFFFFFFu);
   const char* first[] = {"ANNA", "BERT", "CARLA", "DIRK", "EVA", "FRANK", "GRETA", "HANS", "INGA", "JAN"};
@@ -105,12 +104,11 @@ APIRET Demo(const DomainOpenConfig& cfg, EmbeddedDomain& d) {
     use.ui1_remote = "\\\\" + d.ComputerName() + "\\TEMP";
     o->NetUseAdd("", use, 0xFFFFFFFFu);
   }
-  // ---- Access control, size limits and printing: ACLs on C:\TMP and
-  // \PRINT, a 10 MB limit on C:\TMP, queues LASER (held, with jobs) and COLOR.
+  // ACLs on C:\TMP and \PRINT, a 10 MB limit on C:\TMP, queues LASER
+  // (held, with jobs) and COLOR.
   if (rc == NO_ERROR)
     if (APIRET arc = NetDemoAccess(d, "C:\\TMP"))
       std::fprintf(stderr, "Some sample ACLs, limits or queues could not be added: error %u.\n", arc);
-  // ---- Aliases and applications
   if (APIRET arc = NetDemoAliases(d, d.ComputerName(), "C:\\TMP"))
     std::fprintf(stderr, "Some sample aliases, applications or assignments could not be added: error %u.\n", arc);
   std::fputs("The sample domain is ready.\n", stdout);
@@ -166,8 +164,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "keldar-net: %s (error %u)\n", message.c_str(), rc);
     return 3;
   }
-  size_t first = (DomainUpper(words[0]) == "NET" && words.size() > 1) ? 1 : 0;
-  if (DomainUpper(words[first]) == "DEMO") {
+  size_t first = (NetUpper(words[0]) == "NET" && words.size() > 1) ? 1 : 0;
+  if (NetUpper(words[first]) == "DEMO") {
     rc = Demo(cfg, *domain);
     if (rc) std::fprintf(stderr, "keldar-net: DEMO failed with error %u\n", rc);
     return ExitCode(rc);

@@ -14,6 +14,9 @@
 #include "platform/dos/dos.h"
 #include "platform/lan/lan.h"
 #include "platform/lan/lan_access.h"
+#include "platform/netbios/modules.h"
+#include "platform/netbios/netbios.h"
+#include "platform/spl/spl.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include "core/input.h"
 #include "core/net_hooks.h"
 #include "platform/dos/dos.h"
+#include "platform/embedded/embedded_domain.h"
 #include "platform/lan/lan.h"
 #include "platform/ses/process.h"
 #include "platform/vio/vio.h"
@@ -112,6 +113,7 @@ void StartDomain() {
   config.computerName = TrimRight(config.computerName);
   ConfigDriveLines(ConfigText, config.drives);
   std::string message;
+  UseEmbeddedDomain();
   APIRET rc = LanInitialise(config, message);
   if (rc != NO_ERROR) ReportError(rc, message.empty() ? "LanInitialise()" : message);
   else RegisterNetHooks();

@@ -13,8 +13,9 @@
 #include "file_list_fixture.h"
 #include "fileops/copy_engine.h"
 #include "fileops/fileops_hooks.h"
-#include "platform/lan/embedded_domain.h"
+#include "platform/embedded/embedded_domain.h"
 #include "platform/lan/lan_access.h"
+#include "platform/netbios/modules.h"
 
 namespace {
 
@@ -45,6 +46,7 @@ class NetHooksTest : public DriveDTest {
     ASSERT_EQ(domain->NetWkstaSetUID2("", "ADMIN", "ADM1NPW", WKSTA_FORCE, 4096, info, avail), 0u);
     access = domain->Access();
     ASSERT_NE(access, nullptr);
+    UseEmbeddedDomain();
     ASSERT_EQ(LanInitialise(LanConfig{db, "SRV1", {{'D', root}}}, msg), 0u) << msg;
     RegisterNetHooks();
   }

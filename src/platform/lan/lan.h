@@ -11,12 +11,14 @@
 // GetInfo whose record does not fit returns NERR_BufTooSmall and the size
 // it needs in totalAvail.
 //
-// The calls are answered by a NetBackend chosen per target server.  The
-// embedded domain (embedded_domain.h) is the first backend; LanInitialise
-// opens it for this workstation.
+// The calls are answered by a NetBackend chosen per target server: the
+// first registered backend that answers for the name serves it.  Backend
+// libraries (platform/embedded) register themselves; this seam never
+// includes them.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -371,8 +373,10 @@ uint32_t NetRecordSize(const UPM_USER_LOGON& r);
 uint32_t NetRecordSize(const USER_MODALS_INFO_0& r);
 
 // ---- Backend interface ----------------------------------------------------------
-class NetOemBackend;   // ---- Aliases and applications (lan_alias.h)
-class NetAccessBackend;   // ---- Access control, size limits, spooler, NetBIOS (lan_access.h)
+class NetOemBackend;      // aliases and applications (lan_alias.h)
+class NetAccessBackend;   // access control and size limits (lan_access.h)
+class SplBackend;         // print queues (platform/spl/spl.h)
+class NetbiosBackend;     // NetBIOS adapters (platform/netbios/netbios.h)
 // One implementation answers the calls for the servers it knows.  server
 // is always the bare name ("" = this workstation) when a backend sees it.
 class NetBackend {
@@ -469,15 +473,15 @@ class NetBackend {
   virtual APIRET OpenFileRemove(std::string_view server, uint32_t fileId) = 0;
   virtual bool OpenFileStillOpen(std::string_view server, uint32_t fileId) = 0;
 
-  // ---- Aliases and applications
-  // The domain alias and application extensions (lan_alias.h) of this
-  // backend; nullptr when it has none.
+  // The optional parts of a backend; nullptr when it has none.
+  // The domain alias and application extensions (lan_alias.h).
   virtual NetOemBackend* Oem() { return nullptr; }
-
-  // ---- Access control, size limits, spooler and NetBIOS
-  // ACLs, directory limits, print queues and NetBIOS adapters of this
-  // backend's machines (lan_access.h); nullptr when it has none.
+  // ACLs and directory limits of this backend's machines (lan_access.h).
   virtual NetAccessBackend* Access() { return nullptr; }
+  // Print queues of its machines (the spooler seam, platform/spl).
+  virtual SplBackend* Spooler() { return nullptr; }
+  // NetBIOS adapters of this workstation (platform/netbios).
+  virtual NetbiosBackend* Netbios() { return nullptr; }
 };
 
 // ---- Opening the LAN services ---------------------------------------------------
@@ -493,11 +497,17 @@ struct LanConfig {
   std::string ibmlanDirectory = {};
 };
 
-// Opens the embedded domain as this workstation's backend (creating the
-// database on first use), registers the network path resolver with the
-// file service and makes the NET calls below answer.  Returns 0, or a
-// code with message naming what failed (the database file, for one).
+// Opens this workstation's backend with the opener a backend library
+// registered (UseEmbeddedDomain() does it for the embedded domain),
+// registers the network path resolver with the file service and makes the
+// NET calls below answer.  Returns 0, or a code with message naming what
+// failed (the database file, for one).
 APIRET LanInitialise(const LanConfig& config, std::string& message);
+// Opens the backend that answers for this workstation, or nullptr with
+// rc and message.  Backends register one; the seam never names them.
+using LanWorkstationOpener =
+    std::function<std::shared_ptr<NetBackend>(const LanConfig& config, APIRET& rc, std::string& message)>;
+void LanSetWorkstationOpener(LanWorkstationOpener opener);
 // Closes the backends; the NET calls then answer ERROR_BAD_NETPATH.
 void LanShutdown();
 // The backend that answers for a target ("\\NAME" or ""), nullptr if none.

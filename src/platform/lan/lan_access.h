@@ -1,5 +1,4 @@
-// Access control lists and directory size limits of the LAN server, and
-// the table of functions the program looks up by name at run time.
+// Access control lists and directory size limits of the LAN server.
 //
 // Resources are named as the server sees them: "C:" (a drive), "C:\DATA"
 // (a directory or file of a drive), "\PRINT", "\PIPE", "\COMM" and the
@@ -13,8 +12,6 @@
 #include <vector>
 
 #include "platform/lan/lan.h"
-#include "platform/netbios/netbios.h"
-#include "platform/spl/spl.h"
 
 // ---- Return codes -----------------------------------------------------------------
 constexpr APIRET NERR_ResourceExists = 2225;      // the resource has an ACL already
@@ -88,23 +85,17 @@ using NetDASDDelFn = APIRET (*)(std::string_view server, std::string_view path);
 using NetDASDEnumFn = APIRET (*)(std::string_view server, std::string_view path, uint32_t level, uint32_t buf,
                                  std::vector<DASD_INFO_0>& out, uint32_t& read, uint32_t& total);
 
-// ---- Functions found by name --------------------------------------------------------------
-// The optional services of the platform (the size-limit functions of
-// "NETAPI", the "NETBIOS" entry of "ACSNETB") are reached by module and
-// entry name, as the old loader offered them.  A test switch makes a
-// module or a single entry absent.
-using HMODULE = uint32_t;
-using PFN = void (*)();
-constexpr APIRET ERROR_MOD_NOT_FOUND = 126;
-constexpr APIRET ERROR_PROC_NOT_FOUND = 127;
-// The handle of a module that is loaded (the program's own imports are).
-APIRET DosQueryModuleHandle(std::string_view module, HMODULE& h);
-// Loads a module; failName gets the module name when it cannot be loaded.
-APIRET DosLoadModule(std::string& failName, std::string_view module, HMODULE& h);
-// The entry of a module by name (ordinal 0) or ordinal.
-APIRET DosQueryProcAddr(HMODULE h, uint32_t ordinal, std::string_view name, PFN& fn);
-// Test switch: a whole module (name "") or one of its entries is missing.
-void DosSetEntryAbsent(std::string_view module, std::string_view name, bool absent);
+// The size-limit functions themselves; the program reaches them by name
+// (DosQueryProcAddr in module "NETAPI").
+APIRET NetDASDGetInfo(std::string_view server, std::string_view path, uint32_t level, uint32_t buf, DASD_INFO_0& info,
+                      uint32_t& avail);
+APIRET NetDASDCheck(std::string_view server, std::string_view path, uint32_t level, uint32_t buf, DASD_INFO_0& info,
+                    uint32_t& avail);
+APIRET NetDASDSetInfo(std::string_view server, uint32_t level, const DASD_INFO_0& info, uint32_t buf);
+APIRET NetDASDAdd(std::string_view server, uint32_t level, const DASD_INFO_0& info, uint32_t buf);
+APIRET NetDASDDel(std::string_view server, std::string_view path);
+APIRET NetDASDEnum(std::string_view server, std::string_view path, uint32_t level, uint32_t buf,
+                   std::vector<DASD_INFO_0>& out, uint32_t& read, uint32_t& total);
 
 // ---- The backend's side ---------------------------------------------------------------
 // What a NetBackend answers through Access(); server is the bare name.
@@ -137,26 +128,6 @@ class NetAccessBackend {
   virtual APIRET FileRightsCheck(std::string_view server, std::string_view share, std::string_view rest, uint32_t op) = 0;
   virtual APIRET FileSpaceCheck(std::string_view server, std::string_view share, std::string_view rest,
                                 uint64_t growBytes) = 0;
-
-  virtual APIRET SplEnumQueue(std::string_view server, uint32_t buf, std::vector<PRQINFO3>& out, uint32_t& read,
-                              uint32_t& total) = 0;
-  virtual APIRET SplEnumJob(std::string_view server, std::string_view queue, uint32_t buf, std::vector<PRJINFO2>& out,
-                            uint32_t& read, uint32_t& total) = 0;
-  virtual APIRET SplQueryJob(std::string_view server, std::string_view queue, uint32_t jobId, uint32_t buf,
-                             PRJINFO3& info, uint32_t& needed) = 0;
-  // op: 0 hold, 1 release, 2 purge (queue); 0 hold, 1 release, 2 delete (job).
-  virtual APIRET SplQueueControl(std::string_view server, std::string_view queue, int op) = 0;
-  virtual APIRET SplJobControl(std::string_view server, std::string_view queue, uint32_t jobId, int op) = 0;
-  virtual APIRET SplSetJobPosition(std::string_view server, std::string_view queue, uint32_t jobId, uint16_t position) = 0;
-  virtual APIRET SplCreateQueue(std::string_view server, const PRQINFO3& queue, std::string_view sink) = 0;
-  virtual APIRET SplDeleteQueue(std::string_view server, std::string_view queue) = 0;
-  virtual APIRET SplSubmitJob(std::string_view server, std::string_view queue, std::string_view document,
-                              std::string_view comment, const std::vector<uint8_t>& data, uint32_t& jobId) = 0;
-  // The queue that LPTn of this workstation prints to ("\\SERVER", queue).
-  virtual APIRET SplDeviceQueue(uint32_t lpt, std::string& server, std::string& queue) = 0;
-
-  // Runs a NetBIOS request of this workstation's adapters.
-  virtual void NetbiosRequest(NCB& ncb) = 0;
 };
 
 // ---- Enforcement through the file service ------------------------------------------
@@ -164,19 +135,3 @@ class NetAccessBackend {
 // network paths make: the caller's rights from the ACLs and the size
 // limits of the directories written to.  LanInitialise does it.
 void LanRegisterFileChecks();
-
-// ---- keldar-net ----------------------------------------------------------------------------
-// NET ACCESS, NET PRINT and NET DASD: cmd is the command word (upper case),
-// pos its words that are no switches, sw the switches ("/NAME" upper case
-// -> value).  server is the bare target ("" = this workstation).
-struct NetAccessCommand {
-  std::string cmd;
-  std::vector<std::string> pos;
-  std::vector<std::pair<std::string, std::string>> sw;
-  std::string server;
-  bool remote = false;   // the line came through the remote admin command
-};
-APIRET NetCommandAccessRun(NetBackend& backend, const NetAccessCommand& command, std::string& out);
-// The demo domain's ACLs (on the sample share's directory and \PRINT), its
-// size limit, and the queues LASER (held, with jobs) and COLOR.
-APIRET NetDemoAccess(NetBackend& backend, const std::string& tmpShareDir);

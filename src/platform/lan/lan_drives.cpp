@@ -7,14 +7,14 @@
 // ERROR_NETNAME_DELETED until it is detached.  Files opened through a
 // share are open files of the server's connection while their handles
 // are open.
-#include "platform/lan/domain_db.h"
+#include "platform/lan/lan_util.h"
 #include "platform/lan/lan.h"
 #include "platform/lan/lan_drives.h"
 
 namespace {
 
 std::string Remote(std::string_view server, std::string_view share) {
-  return "\\\\" + DomainUpper(server) + "\\" + DomainUpper(share);
+  return "\\\\" + NetUpper(server) + "\\" + NetUpper(share);
 }
 
 APIRET DriveAttach(std::string_view device, std::string_view server, std::string_view share) {
@@ -30,7 +30,7 @@ APIRET DriveAttach(std::string_view device, std::string_view server, std::string
   USE_INFO_1 have;
   uint32_t avail = 0;
   if (NetUseGetInfo("", device, 4096, have, avail) != NO_ERROR) return rc;
-  if (DomainUpper(have.ui1_remote) != use.ui1_remote || have.ui1_status != USE_OK) return rc;
+  if (NetUpper(have.ui1_remote) != use.ui1_remote || have.ui1_status != USE_OK) return rc;
   return NO_ERROR;
 }
 
@@ -47,10 +47,10 @@ APIRET DriveResolve(std::string_view device, std::string_view server, std::strin
   APIRET rc = NetUseGetInfo("", device, 4096, use, avail);
   if (rc == NERR_UseNotFound) return ERROR_NETNAME_DELETED;
   if (rc) return rc;
-  if (use.ui1_status != USE_OK || DomainUpper(use.ui1_remote) != Remote(server, share)) return ERROR_NETNAME_DELETED;
+  if (use.ui1_status != USE_OK || NetUpper(use.ui1_remote) != Remote(server, share)) return ERROR_NETNAME_DELETED;
   std::shared_ptr<NetBackend> b = LanBackendFor(server);
   if (!b) return ERROR_BAD_NETPATH;
-  return b->ResolveUnc(DomainBareServer(server), share, hostRoot);
+  return b->ResolveUnc(NetBareServer(server), share, hostRoot);
 }
 
 APIRET FileOpened(std::string_view server, std::string_view share, std::string_view path, uint32_t perms,
@@ -60,18 +60,18 @@ APIRET FileOpened(std::string_view server, std::string_view share, std::string_v
   uint16_t p = static_cast<uint16_t>((perms & NET_OPEN_READ ? PERM_FILE_READ : 0) |
                                      (perms & NET_OPEN_WRITE ? PERM_FILE_WRITE : 0) |
                                      (perms & NET_OPEN_CREATE ? PERM_FILE_CREATE : 0));
-  return b->OpenFileAdd(DomainBareServer(server), share, path, p, fileId);
+  return b->OpenFileAdd(NetBareServer(server), share, path, p, fileId);
 }
 
 void FileClosed(std::string_view server, uint32_t fileId) {
   // A record the server removed already (NetFileClose2, a session or share
   // deleted) is gone either way.
-  if (std::shared_ptr<NetBackend> b = LanBackendFor(server)) b->OpenFileRemove(DomainBareServer(server), fileId);
+  if (std::shared_ptr<NetBackend> b = LanBackendFor(server)) b->OpenFileRemove(NetBareServer(server), fileId);
 }
 
 bool FileStillOpen(std::string_view server, uint32_t fileId) {
   std::shared_ptr<NetBackend> b = LanBackendFor(server);
-  return b && b->OpenFileStillOpen(DomainBareServer(server), fileId);
+  return b && b->OpenFileStillOpen(NetBareServer(server), fileId);
 }
 
 const NetRequesterHooks REQUESTER = {&DriveAttach, &DriveDetach, &DriveResolve, &FileOpened, &FileClosed, &FileStillOpen};

@@ -2,24 +2,26 @@
 // answers for its target server.
 #include <mutex>
 
-#include "platform/lan/domain_db.h"
-#include "platform/lan/embedded_domain.h"
-#include "platform/lan/lan_access.h"   // ---- Access control
-#include "platform/lan/lan_drives.h"   // ---- Attached drives and open files
+#include "platform/lan/lan_access.h"
+#include "platform/lan/lan_drives.h"
+#include "platform/lan/lan_util.h"
 
 namespace {
 
+// The backends and the opener, set by the thread that starts and stops
+// the LAN services and read by every thread that makes a NET call.
 std::mutex backendsLock;
 std::vector<std::shared_ptr<NetBackend>> backends;
+LanWorkstationOpener workstationOpener;
 
 APIRET UncResolver(std::string_view server, std::string_view share, std::string& hostRoot) {
   std::shared_ptr<NetBackend> b = LanBackendFor(server);
   if (!b) return ERROR_BAD_NETPATH;
-  return b->ResolveUnc(DomainBareServer(server), share, hostRoot);
+  return b->ResolveUnc(NetBareServer(server), share, hostRoot);
 }
 
 // The target as a backend sees it: the bare name.
-std::string Bare(std::string_view server) { return DomainBareServer(server); }
+std::string Bare(std::string_view server) { return NetBareServer(server); }
 
 }  // namespace
 
@@ -36,32 +38,44 @@ void LanSetBackends(std::vector<std::shared_ptr<NetBackend>> list) {
   backends = std::move(list);
 }
 
+void LanSetWorkstationOpener(LanWorkstationOpener opener) {
+  std::lock_guard<std::mutex> g(backendsLock);
+  workstationOpener = std::move(opener);
+}
+
 APIRET LanInitialise(const LanConfig& config, std::string& message) {
-  DomainOpenConfig dc;
-  dc.database = config.database;
-  dc.computerName = config.computerName;
-  dc.drives = config.drives;
-  dc.ibmlanDirectory = config.ibmlanDirectory;
-  while (!dc.ibmlanDirectory.empty() && (dc.ibmlanDirectory.back() == ' ' || dc.ibmlanDirectory.back() == '\t'))
-    dc.ibmlanDirectory.pop_back();
+  LanConfig trimmed = config;
+  while (!trimmed.ibmlanDirectory.empty() &&
+         (trimmed.ibmlanDirectory.back() == ' ' || trimmed.ibmlanDirectory.back() == '\t'))
+    trimmed.ibmlanDirectory.pop_back();
+  LanWorkstationOpener open;
+  {
+    std::lock_guard<std::mutex> g(backendsLock);
+    open = workstationOpener;
+  }
+  if (!open) {
+    LanSetBackends({});
+    message = "No LAN backend is available.";
+    return NERR_InternalError;
+  }
   APIRET rc = NO_ERROR;
-  std::shared_ptr<EmbeddedDomain> d = EmbeddedDomain::Open(dc, rc, message);
+  std::shared_ptr<NetBackend> d = open(trimmed, rc, message);
   if (!d) {
     LanSetBackends({});
     return rc ? rc : NERR_InternalError;
   }
   LanSetBackends({d});
   DosSetUncResolver(&UncResolver);
-  // ---- Access control, size limits, spooler: the file service's checks
-  // and its printer devices.
+  // The file service's rights and size checks, and its drives attached
+  // to shares.
   LanRegisterFileChecks();
-  LanRegisterRequester();   // ---- Attached drives and open files
+  LanRegisterRequester();
   return NO_ERROR;
 }
 
 void LanShutdown() {
   DosSetUncResolver(nullptr);
-  DosSetNetFileChecks(nullptr, nullptr);   // ---- Access control
+  DosSetNetFileChecks(nullptr, nullptr);
   DosSetPrintSpooler(nullptr);
   DosSetNetRequester(nullptr);
   LanSetBackends({});

@@ -54,3 +54,11 @@ struct NCB {
 // code (also in ncb_retcode).
 using NetbiosFn = uint16_t (*)(NCB* ncb);
 uint16_t NETBIOS(NCB* ncb);
+
+// What a NetBackend answers through Netbios(): runs a request of this
+// workstation's adapters, setting ncb_retcode.
+class NetbiosBackend {
+ public:
+  virtual ~NetbiosBackend() = default;
+  virtual void NetbiosRequest(NCB& ncb) = 0;
+};

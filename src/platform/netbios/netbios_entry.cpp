@@ -2,12 +2,12 @@
 // workstation, which the LAN backend keeps.
 #include "platform/netbios/netbios.h"
 
-#include "platform/lan/lan_access.h"
+#include "platform/lan/lan.h"
 
 uint16_t NETBIOS(NCB* ncb) {
   if (ncb == nullptr) return NRC_ILLCMD;
   std::shared_ptr<NetBackend> b = LanBackendFor("");
-  NetAccessBackend* a = b ? b->Access() : nullptr;
+  NetbiosBackend* a = b ? b->Netbios() : nullptr;
   if (a == nullptr) {
     ncb->ncb_retcode = NRC_SYSTEM;
   } else {

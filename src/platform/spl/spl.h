@@ -1,7 +1,8 @@
 // The spooler of the platform: print queues and their jobs on a server.
 //
 // The calls take the computer ("\\NAME" or "" for this workstation) first
-// and are answered by the LAN backend of that server.  Buffers are counted
+// and are answered by the spooler of that server's LAN backend
+// (NetBackend::Spooler()).  Buffers are counted
 // as the NET API counts them (the fixed part of a level and each text with
 // its zero).  A job is printed by handing its bytes to the queue's sink, a
 // directory of files; nothing a job carries ever becomes a command.
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "platform/dos/dos.h"
+#include "platform/lan/lan.h"
 
 constexpr APIRET NERR_QNotFound = 2150;
 constexpr APIRET NERR_JobNotFound = 2151;
@@ -107,5 +109,33 @@ APIRET SplSubmitJob(std::string_view computer, std::string_view queue, std::stri
 
 // The printer devices of the file service: what is written to LPTn goes to
 // the queue behind this workstation's use of LPTn, else the first queue of
-// its server.  LanInitialise registers it.
+// its server.
 APIRET SplPrintDevice(uint32_t lpt, const std::vector<uint8_t>& data);
+// Makes the file service's printer devices print through SplPrintDevice.
+// A backend calls it once it answers for this workstation; LanShutdown
+// takes the devices away again.
+void SplRegisterPrintDevice();
+
+// ---- The backend's side ---------------------------------------------------------------
+// What a NetBackend answers through Spooler(); server is the bare name.
+class SplBackend {
+ public:
+  virtual ~SplBackend() = default;
+
+  virtual APIRET SplEnumQueue(std::string_view server, uint32_t buf, std::vector<PRQINFO3>& out, uint32_t& read,
+                              uint32_t& total) = 0;
+  virtual APIRET SplEnumJob(std::string_view server, std::string_view queue, uint32_t buf, std::vector<PRJINFO2>& out,
+                            uint32_t& read, uint32_t& total) = 0;
+  virtual APIRET SplQueryJob(std::string_view server, std::string_view queue, uint32_t jobId, uint32_t buf,
+                             PRJINFO3& info, uint32_t& needed) = 0;
+  // op: 0 hold, 1 release, 2 purge (queue); 0 hold, 1 release, 2 delete (job).
+  virtual APIRET SplQueueControl(std::string_view server, std::string_view queue, int op) = 0;
+  virtual APIRET SplJobControl(std::string_view server, std::string_view queue, uint32_t jobId, int op) = 0;
+  virtual APIRET SplSetJobPosition(std::string_view server, std::string_view queue, uint32_t jobId, uint16_t position) = 0;
+  virtual APIRET SplCreateQueue(std::string_view server, const PRQINFO3& queue, std::string_view sink) = 0;
+  virtual APIRET SplDeleteQueue(std::string_view server, std::string_view queue) = 0;
+  virtual APIRET SplSubmitJob(std::string_view server, std::string_view queue, std::string_view document,
+                              std::string_view comment, const std::vector<uint8_t>& data, uint32_t& jobId) = 0;
+  // The queue that LPTn of this workstation prints to ("\\SERVER", queue).
+  virtual APIRET SplDeviceQueue(uint32_t lpt, std::string& server, std::string& queue) = 0;
+};

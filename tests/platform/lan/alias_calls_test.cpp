@@ -2,7 +2,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "domain_fixture.h"
+#include "platform/embedded/domain_fixture.h"
 #include "platform/lan/lan_alias.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <fstream>
 #include <cstring>
 
-#include "domain_fixture.h"
+#include "platform/embedded/domain_fixture.h"
 #include "platform/lan/lan_alias.h"
 
 namespace {

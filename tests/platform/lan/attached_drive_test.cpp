@@ -9,7 +9,7 @@
 #include <fstream>
 #include <set>
 
-#include "domain_fixture.h"
+#include "platform/embedded/domain_fixture.h"
 #include "platform/dos/dos_testing.h"
 #include "platform/lan/lan_access.h"
 

@@ -5,8 +5,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "domain_fixture.h"
+#include "platform/embedded/domain_fixture.h"
 #include "platform/lan/lan_access.h"
+#include "platform/netbios/modules.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Network paths resolved again and again: what another instance (another
 // connection to the database) or the server changes in between is seen
 // by the next resolution.
-#include "domain_fixture.h"
+#include "platform/embedded/domain_fixture.h"
 
 namespace {
 

@@ -1,0 +1,79 @@
+// Helpers every part of the NET services shares: server and account
+// names, secrets, and the buffer accounting of the NET API.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "platform/lan/lan.h"
+
+// Upper-cases a name (ASCII; the dialogs send upper case).
+std::string NetUpper(std::string_view text);
+// Bare server name from "\\NAME", "NAME" or "".
+std::string NetBareServer(std::string_view server);
+// Overwrites a string that held a secret.
+void NetWipe(std::string& secret);
+
+// ---- Buffer accounting ----------------------------------------------------------
+// Keeps the records that fit in buf bytes; returns ERROR_MORE_DATA when
+// some did not, else 0.  read and total are set.
+template <typename R>
+APIRET NetFitRecords(std::vector<R>& records, uint32_t buf, uint32_t& read, uint32_t& total) {
+  total = static_cast<uint32_t>(records.size());
+  uint64_t used = 0;
+  size_t n = 0;
+  for (; n < records.size(); ++n) {
+    used += NetRecordSize(records[n]);
+    if (used > buf) break;
+  }
+  records.resize(n);
+  read = static_cast<uint32_t>(n);
+  return n < total ? ERROR_MORE_DATA : NO_ERROR;
+}
+// The same accounting record by record, for enumerations that stop
+// reading texts once the buffer is full: Add keeps a record while it fits
+// and returns false from the first one that does not.
+template <typename R>
+class NetFitter {
+ public:
+  NetFitter(std::vector<R>& out, uint32_t buf) : out_(out), buf_(buf) {}
+  bool Add(R&& record) {
+    if (full_) return false;
+    used_ += NetRecordSize(record);
+    if (used_ > buf_) {
+      full_ = true;
+      return false;
+    }
+    out_.push_back(std::move(record));
+    return true;
+  }
+  bool Full() const { return full_; }
+  // total is the number of records there are; read the number kept.
+  APIRET Finish(uint64_t all, uint32_t& read, uint32_t& total) const {
+    read = static_cast<uint32_t>(out_.size());
+    total = static_cast<uint32_t>(all);
+    return read < total ? ERROR_MORE_DATA : NO_ERROR;
+  }
+
+ private:
+  std::vector<R>& out_;
+  uint32_t buf_;
+  uint64_t used_ = 0;
+  bool full_ = false;
+};
+template <typename R>
+APIRET NetFitRecord(const R& record, uint32_t buf, uint32_t& avail) {
+  avail = NetRecordSize(record);
+  return avail > buf ? NERR_BufTooSmall : NO_ERROR;
+}
+// The same, handing the record over to info when it fits.
+template <typename R>
+APIRET NetFitRecord(R&& record, uint32_t buf, std::remove_cvref_t<R>& info, uint32_t& avail) {
+  if (APIRET rc = NetFitRecord(record, buf, avail)) return rc;
+  info = std::forward<R>(record);
+  return NO_ERROR;
+}

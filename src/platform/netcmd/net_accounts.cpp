@@ -1,0 +1,51 @@
+// NET ACCOUNTS: the password rules of the domain.
+#include "platform/netcmd/net_kit.h"
+
+namespace netcmd {
+
+namespace {
+
+constexpr const char* ACCOUNTS_USAGE = "NET ACCOUNTS [/MINPWLEN:length] [/MAXPWAGE:days | /MAXPWAGE:UNLIMITED] [/DOMAIN]";
+
+APIRET CmdAccounts(Ctx& c, const Args& a) {
+  if (!a.pos.empty()) return Usage(c, ACCOUNTS_USAGE);
+  USER_MODALS_INFO_0 m;
+  uint32_t avail = 0;
+  if (APIRET rc = c.b.NetUserModalsGet(c.server, ALL, m, avail)) return Fail(c, rc);
+  bool change = false;
+  for (const auto& [name, value] : a.sw) {
+    char* end = nullptr;
+    if (name == "/MINPWLEN") {
+      long v = std::strtol(value.c_str(), &end, 10);
+      if (value.empty() || *end != 0 || v < 0 || v > static_cast<long>(PWLEN)) return Usage(c, ACCOUNTS_USAGE);
+      m.usrmod0_min_passwd_len = static_cast<uint16_t>(v);
+      change = true;
+    } else if (name == "/MAXPWAGE") {
+      if (NetUpper(value) == "UNLIMITED") {
+        m.usrmod0_max_passwd_age = TIMEQ_FOREVER;
+      } else {
+        long v = std::strtol(value.c_str(), &end, 10);
+        if (value.empty() || *end != 0 || v < 1 || v > 49710) return Usage(c, ACCOUNTS_USAGE);
+        m.usrmod0_max_passwd_age = static_cast<uint32_t>(v) * 86400u;
+      }
+      change = true;
+    } else if (name != "/DOMAIN") {
+      return Usage(c, ACCOUNTS_USAGE);
+    }
+  }
+  if (change) {
+    if (APIRET rc = c.b.NetUserModalsSet(c.server, m, ALL)) return Fail(c, rc);
+    return Done(c);
+  }
+  Line(c, Pad("Minimum password length", 40) + std::to_string(m.usrmod0_min_passwd_len));
+  Line(c, Pad("Maximum password age (days)", 40) +
+              (m.usrmod0_max_passwd_age == TIMEQ_FOREVER ? std::string("Unlimited")
+                                                         : std::to_string(m.usrmod0_max_passwd_age / 86400)));
+  return Done(c);
+}
+
+}  // namespace
+
+extern const Verb ACCOUNTS_VERB = {"ACCOUNTS", {}, ACCOUNTS_USAGE, &CmdAccounts, true};
+
+}  // namespace netcmd

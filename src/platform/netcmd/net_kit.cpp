@@ -1,0 +1,113 @@
+// The shared kit of the NET command language: output lines, errors and
+// the common switch values.
+#include "platform/netcmd/net_kit.h"
+
+#include "platform/msg/msg.h"
+
+namespace netcmd {
+
+void Line(Ctx& c, const std::string& text) { c.out += text + "\n"; }
+
+std::string ServerLabel(Ctx& c) {
+  if (!c.server.empty()) return "\\\\" + c.server;
+  WKSTA_INFO_10 w;
+  uint32_t avail = 0;
+  if (c.b.NetWkstaGetInfo("", 0xFFFFFFFFu, w, avail) == NO_ERROR) return "\\\\" + w.wki10_computername;
+  return "this workstation";
+}
+
+std::string Pad(std::string s, size_t w) {
+  if (s.size() < w) s.append(w - s.size(), ' ');
+  return s;
+}
+
+APIRET Fail(Ctx& c, APIRET rc) {
+  const char* t = NetMessageText(rc);
+  if (t == nullptr) t = SystemMessageText(rc);
+  if (rc >= UPM_BASE && rc <= UPM_BASE + 0xFF) {
+    Line(c, "UPM error " + std::to_string(rc - UPM_BASE) + " has occurred.");
+  } else {
+    Line(c, "Error " + std::to_string(rc) + (t ? std::string(": ") + t : std::string(" has occurred.")));
+  }
+  return rc;
+}
+
+APIRET Usage(Ctx& c, const char* text) {
+  Line(c, std::string("The syntax of this command is:\n\n") + text);
+  return ERROR_INVALID_PARAMETER;
+}
+
+APIRET Done(Ctx& c) {
+  Line(c, "The command completed successfully.");
+  return NO_ERROR;
+}
+
+APIRET NotAvailable(Ctx& c, const char* verb) {
+  c.out += "NET " + std::string(verb) + " is not available on this server.\n";
+  return ERROR_NOT_SUPPORTED;
+}
+
+bool PasswordArg(Ctx& c, const std::string& arg, const std::string& prompt, std::string& pw) {
+  if (arg != "*") {
+    pw = arg;
+    return true;
+  }
+  if (!c.io.readPassword) {
+    Line(c, "A password cannot be asked for here; give it on the command line.");
+    return false;
+  }
+  return c.io.readPassword(prompt, pw);
+}
+
+APIRET ChangePassword(Ctx& c, const std::string& server, const std::string& user, std::string oldPw) {
+  std::string n1, n2;
+  if (!c.io.readPassword) {
+    Line(c, "A password cannot be asked for here.");
+    return ERROR_INVALID_PASSWORD;
+  }
+  if (!c.io.readPassword("Type a new password for " + NetUpper(user) + ": ", n1) ||
+      !c.io.readPassword("Retype the new password: ", n2))
+    return ERROR_INVALID_PASSWORD;
+  if (n1 != n2) {
+    NetWipe(n1);
+    NetWipe(n2);
+    Line(c, "The passwords do not match.");
+    return ERROR_INVALID_PASSWORD;
+  }
+  APIRET rc = c.b.NetUserPasswordSet(server, user, oldPw, n1);
+  NetWipe(oldPw);
+  NetWipe(n1);
+  NetWipe(n2);
+  return rc;
+}
+
+std::string RightsText(uint16_t p) {
+  static const char letters[] = "RWCXDAP";
+  std::string s;
+  for (int i = 0; i < 7; ++i)
+    if (p & (1 << i)) s += letters[i];
+  return s.empty() ? "N" : s;
+}
+bool RightsBits(const std::string& v, uint16_t& out) {
+  static const std::string letters = "RWCXDAP";
+  out = 0;
+  for (char ch : NetUpper(v)) {
+    if (ch == 'N') { out = 0; return true; }
+    size_t i = letters.find(ch);
+    if (i == std::string::npos) return false;
+    out = static_cast<uint16_t>(out | (1 << i));
+  }
+  return true;
+}
+
+bool Number(const std::string& s, size_t maxDigits, uint64_t& v) {
+  if (s.empty() || s.size() > maxDigits) return false;
+  v = 0;
+  for (char ch : s) {
+    if (ch < '0' || ch > '9') return false;
+    v = v * 10 + static_cast<uint64_t>(ch - '0');
+  }
+  return true;
+}
+
+}  // namespace netcmd

@@ -1,0 +1,70 @@
+// What every verb of the NET command language shares: its context, its
+// parsed words, output lines, errors and the common switch values.  Only
+// the files of this folder include it.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/lan/lan_util.h"
+#include "platform/netcmd/net_command.h"
+
+namespace netcmd {
+
+constexpr uint32_t ALL = 0xFFFFFFFFu;   // a buffer that holds everything
+
+struct Args {
+  std::vector<std::string> pos;                 // words that are no switches
+  std::map<std::string, std::string> sw;        // "/NAME" or "/NAME:value", name upper case
+  bool Has(const char* n) const { return sw.count(n) != 0; }
+  std::string Get(const char* n) const {
+    auto it = sw.find(n);
+    return it == sw.end() ? std::string() : it->second;
+  }
+};
+
+struct Ctx {
+  NetBackend& b;
+  NetCommandIo& io;
+  std::string& out;
+  std::string server;   // bare
+};
+
+// One verb: its name, the other names it answers to, its usage text and
+// its handler.  domainCommand: /DOMAIN sends it to the domain controller.
+struct Verb {
+  const char* name;
+  std::vector<const char*> aliases;
+  const char* usage;
+  APIRET (*handler)(Ctx& c, const Args& a);
+  bool domainCommand = false;
+};
+// The verb that answers to a command word (upper case), nullptr if none.
+const Verb* FindVerb(std::string_view word);
+
+void Line(Ctx& c, const std::string& text);
+std::string Pad(std::string s, size_t w);
+// "\\NAME" of the server the command works on.
+std::string ServerLabel(Ctx& c);
+// The error line of rc; returns rc.
+APIRET Fail(Ctx& c, APIRET rc);
+// The usage text; returns ERROR_INVALID_PARAMETER.
+APIRET Usage(Ctx& c, const char* text);
+APIRET Done(Ctx& c);
+// The line for a verb whose part the backend lacks; ERROR_NOT_SUPPORTED.
+APIRET NotAvailable(Ctx& c, const char* verb);
+
+// A password argument: "*" asks for it without echo.
+bool PasswordArg(Ctx& c, const std::string& arg, const std::string& prompt, std::string& pw);
+// Asks twice for a new password of user and sets it; 0 or the code.
+APIRET ChangePassword(Ctx& c, const std::string& server, const std::string& user, std::string oldPw);
+// Rights as letters RWCXDAP ("N" for none), and back.
+std::string RightsText(uint16_t p);
+bool RightsBits(const std::string& v, uint16_t& out);
+// A decimal number of at most maxDigits digits.
+bool Number(const std::string& s, size_t maxDigits, uint64_t& v);
+
+}  // namespace netcmd

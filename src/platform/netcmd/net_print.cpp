@@ -1,0 +1,115 @@
+// NET PRINT: the print queues of a server and their jobs.
+#include <fstream>
+#include <iterator>
+
+#include "platform/netcmd/net_kit.h"
+#include "platform/spl/spl.h"
+
+namespace netcmd {
+
+namespace {
+
+constexpr const char* PRINT_USAGE =
+    "NET PRINT [queue]\n"
+    "NET PRINT queue /ADD [/REMARK:text] [/SINK:directory] [/HOLD] | /DELETE\n"
+    "NET PRINT queue /HOLD | /RELEASE | /PURGE\n"
+    "NET PRINT queue job# /HOLD | /RELEASE | /DELETE | /FIRST | /LAST\n"
+    "NET PRINT queue /FILE:path [/DOCUMENT:name] [/COMMENT:text]";
+
+std::string JobStatus(uint16_t s) {
+  if (s & PRJ_ERROR) return "Error";
+  static const char* low[] = {"Waiting", "Held", "Spooling", "Printing"};
+  return low[s & 3];
+}
+
+APIRET RunPrint(Ctx& c, const Args& args, SplBackend& b) {
+  const std::string& srv = c.server;
+  if (args.pos.empty()) {
+    std::vector<PRQINFO3> qs;
+    uint32_t r = 0, t = 0;
+    if (APIRET rc = b.SplEnumQueue(srv, ALL, qs, r, t)) return Fail(c, rc);
+    static const char* st[] = {"Active", "Paused", "Error", "Deleting"};
+    for (const PRQINFO3& q : qs)
+      Line(c, q.pszName + "   " + st[q.fsStatus & 3] + ", " + std::to_string(q.cJobs) + " job(s)" +
+                  (q.pszComment.empty() ? "" : "   " + q.pszComment));
+    return Done(c);
+  }
+  std::string queue = args.pos[0];
+  // "\\SERVER\QUEUE" names the queue of another server.
+  std::string server = srv;
+  if (queue.size() > 2 && queue[0] == '\\' && queue[1] == '\\') {
+    size_t cut = queue.find('\\', 2);
+    if (cut == std::string::npos) return Usage(c, PRINT_USAGE);
+    server = NetUpper(queue.substr(2, cut - 2));
+    queue = queue.substr(cut + 1);
+  }
+  if (args.pos.size() == 2) {
+    uint64_t id = 0;
+    if (!Number(args.pos[1], 12, id) || id == 0 || id > 0xFFFF) return Usage(c, PRINT_USAGE);
+    uint32_t j = static_cast<uint32_t>(id);
+    APIRET rc = args.Has("/HOLD")      ? b.SplJobControl(server, queue, j, 0)
+                : args.Has("/RELEASE") ? b.SplJobControl(server, queue, j, 1)
+                : args.Has("/DELETE")  ? b.SplJobControl(server, queue, j, 2)
+                : args.Has("/FIRST")   ? b.SplSetJobPosition(server, queue, j, 1)
+                : args.Has("/LAST")    ? b.SplSetJobPosition(server, queue, j, PRJ_POSITION_LAST)
+                                    : ERROR_INVALID_FUNCTION;
+    if (rc == ERROR_INVALID_FUNCTION) return Usage(c, PRINT_USAGE);
+    if (rc) return Fail(c, rc);
+    return Done(c);
+  }
+  if (args.pos.size() > 2) return Usage(c, PRINT_USAGE);
+  APIRET rc = NO_ERROR;
+  if (args.Has("/ADD")) {
+    PRQINFO3 q;
+    q.pszName = queue;
+    q.pszComment = args.Get("/REMARK");
+    q.fsStatus = args.Has("/HOLD") ? PRQ3_PAUSED : PRQ3_ACTIVE;
+    rc = b.SplCreateQueue(server, q, args.Get("/SINK"));
+  } else if (args.Has("/DELETE")) {
+    rc = b.SplDeleteQueue(server, queue);
+  } else if (args.Has("/HOLD")) {
+    rc = b.SplQueueControl(server, queue, 0);
+  } else if (args.Has("/RELEASE")) {
+    rc = b.SplQueueControl(server, queue, 1);
+  } else if (args.Has("/PURGE")) {
+    rc = b.SplQueueControl(server, queue, 2);
+  } else if (args.Has("/FILE")) {
+    // A file of this machine is read by the command line only, never
+    // through the remote admin command.
+    if (c.io.remote) {
+      Line(c, "NET PRINT /FILE cannot be used through the admin command.");
+      return ERROR_ACCESS_DENIED;
+    }
+    std::ifstream in(args.Get("/FILE"), std::ios::binary);
+    if (!in) return Fail(c, ERROR_FILE_NOT_FOUND);
+    std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string doc = args.Has("/DOCUMENT") ? args.Get("/DOCUMENT") : args.Get("/FILE");
+    if (size_t s = doc.find_last_of('/'); s != std::string::npos) doc = doc.substr(s + 1);
+    uint32_t id = 0;
+    if ((rc = b.SplSubmitJob(server, queue, doc, args.Get("/COMMENT"), data, id))) return Fail(c, rc);
+    Line(c, "Job " + std::to_string(id) + " was queued.");
+    return Done(c);
+  } else {
+    if (!args.sw.empty()) return Usage(c, PRINT_USAGE);
+    std::vector<PRJINFO2> jobs;
+    uint32_t r = 0, t = 0;
+    if ((rc = b.SplEnumJob(server, queue, ALL, jobs, r, t))) return Fail(c, rc);
+    for (const PRJINFO2& j : jobs)
+      Line(c, std::to_string(j.uJobId) + "   " + j.pszUserName + "   " + JobStatus(j.fsStatus) + "   " +
+                  std::to_string(j.ulSize) + " bytes   " + j.pszDocument);
+    return Done(c);
+  }
+  if (rc) return Fail(c, rc);
+  return Done(c);
+}
+
+APIRET CmdPrint(Ctx& c, const Args& args) {
+  SplBackend* b = c.b.Spooler();
+  return b ? RunPrint(c, args, *b) : NotAvailable(c, "PRINT");
+}
+
+}  // namespace
+
+extern const Verb PRINT_VERB = {"PRINT", {}, PRINT_USAGE, &CmdPrint};
+
+}  // namespace netcmd
