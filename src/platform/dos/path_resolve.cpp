@@ -18,6 +18,7 @@
 #include <memory>
 
 #include "platform/dos/dos_internal.h"
+#include "platform/dos/host_paths.h"
 
 namespace dosimpl {
 namespace {
@@ -65,6 +66,8 @@ struct DirCloser {
   void operator()(DIR* d) const { closedir(d); }
 };
 
+}  // namespace
+
 // Finds the host entry of dir that a CP437 name stands for.  Returns 0 with
 // hostName set, 2 when no entry fits, 123 when several fit equally well.
 // exactMissing: the caller found already that the exact name is not there.
@@ -104,6 +107,8 @@ APIRET LookupName(const std::string& dir, const std::string& name, std::string& 
   hostName = pick.front();
   return NO_ERROR;
 }
+
+namespace {
 
 std::string Canonical(const std::string& path) {
   char buf[PATH_MAX];
@@ -396,4 +401,39 @@ void DosSetUncResolver(UncResolveFn fn) { dosimpl::uncResolver = fn; }
 void DosSetNetFileChecks(NetFileCheckFn rights, NetSpaceCheckFn space) {
   dosimpl::netRights = rights;
   dosimpl::netSpace = space;
+}
+
+APIRET DosHostLookup(const std::string& dir, const std::string& name, std::string& hostName, bool* plain) {
+  struct stat st {};
+  APIRET rc = dosimpl::LookupName(dir, name, hostName, false, &st);
+  if (rc != NO_ERROR) return rc;
+  // The entry's lstat comes back only when the exact name answered.
+  if (plain) *plain = (st.st_mode != 0 || lstat(dosimpl::JoinHost(dir, hostName).c_str(), &st) == 0) && !S_ISLNK(st.st_mode);
+  return NO_ERROR;
+}
+
+APIRET DosHostWalk(const std::string& root, const std::vector<std::string>& parts, std::string& host, bool* plain) {
+  host = root;
+  if (plain) *plain = true;
+  for (size_t i = 0; i < parts.size(); ++i) {
+    std::string name;
+    bool noLink = true;
+    APIRET rc = DosHostLookup(host, parts[i], name, plain ? &noLink : nullptr);
+    if (rc == ERROR_INVALID_NAME) return rc;
+    if (rc != NO_ERROR) return i + 1 == parts.size() ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND;
+    if (plain) *plain = *plain && noLink;
+    host = dosimpl::JoinHost(host, name);
+  }
+  return NO_ERROR;
+}
+
+std::string DosHostRealPath(const std::string& path) {
+  char buf[PATH_MAX];
+  if (realpath(path.c_str(), buf) == nullptr) return {};
+  return buf;
+}
+
+bool DosHostInside(const std::string& path, const std::string& root) {
+  if (root == "/") return !path.empty() && path[0] == '/';
+  return path == root || (path.size() > root.size() && path.compare(0, root.size(), root) == 0 && path[root.size()] == '/');
 }

@@ -8,10 +8,10 @@
 
 #include <atomic>
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/dos/host_paths.h"
 #include "platform/embedded/domain_aliases.h"
 
 namespace {
@@ -36,37 +36,11 @@ void PutText(std::string& b, size_t at, std::string_view text, size_t width) {
   std::memcpy(&b[at], text.data(), n);
 }
 
-std::string RealPath(const std::string& p) {
-  char buf[PATH_MAX];
-  if (realpath(p.c_str(), buf) == nullptr) return {};
-  return buf;
-}
-bool Inside(const std::string& path, const std::string& root) {
-  if (root == "/") return !path.empty() && path[0] == '/';
-  return path == root || (path.size() > root.size() && path.compare(0, root.size(), root) == 0 && path[root.size()] == '/');
-}
 std::string Join(const std::string& dir, const std::string& name) { return dir == "/" ? "/" + name : dir + "/" + name; }
 
-// The entry of dir called name: the same name, else one that differs only
-// in the case of ASCII letters.
+// The entry of dir called name, as the file layer finds it.
 bool FindEntry(const std::string& dir, const std::string& name, std::string& found) {
-  struct stat st{};
-  if (lstat(Join(dir, name).c_str(), &st) == 0) {
-    found = name;
-    return true;
-  }
-  DIR* d = opendir(dir.c_str());
-  if (d == nullptr) return false;
-  bool ok = false;
-  while (dirent* e = readdir(d)) {
-    if (strcasecmp(e->d_name, name.c_str()) == 0) {
-      found = e->d_name;
-      ok = true;
-      break;
-    }
-  }
-  closedir(d);
-  return ok;
+  return DosHostLookup(dir, name, found) == NO_ERROR;
 }
 
 APIRET HostCode(int err) {
@@ -87,7 +61,9 @@ APIRET HostCode(int err) {
 // create is set) that is no link.
 APIRET StepInto(std::string& dir, const std::string& name, bool create) {
   std::string found;
-  if (!FindEntry(dir, name, found)) {
+  APIRET rc = DosHostLookup(dir, name, found);
+  if (rc == ERROR_INVALID_NAME) return rc;
+  if (rc != NO_ERROR) {
     if (!create) return ERROR_PATH_NOT_FOUND;
     if (mkdir(Join(dir, name).c_str(), 0700) != 0 && errno != EEXIST) return HostCode(errno);
     found = name;
@@ -320,14 +296,14 @@ APIRET DcdbHostPath(DomainDb& db, const std::string& machine, std::string_view s
     DomainStmt q(db, "SELECT host_dir FROM drive_root WHERE machine = ?1 AND letter = ?2");
     q.Bind(1, machine).Bind(2, std::string(1, letter));
     if (!q.Step()) return db.status ? db.status : ERROR_INVALID_DRIVE;
-    root = RealPath(q.Text(0));
+    root = DosHostRealPath(q.Text(0));
   }
   if (root.empty()) return ERROR_PATH_NOT_FOUND;
   std::string dir = root;
   for (const std::string& p : parts)
     if (APIRET rc = StepInto(dir, p, create)) return rc;
-  std::string real = RealPath(dir);
-  if (real.empty() || !Inside(real, root)) return ERROR_ACCESS_DENIED;
+  std::string real = DosHostRealPath(dir);
+  if (real.empty() || !DosHostInside(real, root)) return ERROR_ACCESS_DENIED;
   host = real;
   return NO_ERROR;
 }
@@ -359,7 +335,7 @@ APIRET DcdbIbmlanPath(DomainDb& db, const std::string& machine, const std::strin
     {
       DomainStmt q(db, "SELECT host_dir FROM drive_root WHERE machine = ?1 AND letter = 'C'");
       q.Bind(1, machine);
-      if (q.Step()) croot = RealPath(q.Text(0));
+      if (q.Step()) croot = DosHostRealPath(q.Text(0));
     }
     if (croot != "/") {
       // The server's own C: drive holds it; its directory is there from
@@ -384,7 +360,7 @@ APIRET DcdbIbmlanPath(DomainDb& db, const std::string& machine, const std::strin
     message = named + " cannot be made.";
     return rc;
   }
-  std::string real = RealPath(want);
+  std::string real = DosHostRealPath(want);
   if (real.empty()) {
     message = named + " cannot be made.";
     return ERROR_PATH_NOT_FOUND;
@@ -396,9 +372,9 @@ APIRET DcdbIbmlanPath(DomainDb& db, const std::string& machine, const std::strin
     DomainStmt q(db, "SELECT letter, host_dir FROM drive_root WHERE machine = ?1 ORDER BY letter");
     q.Bind(1, machine);
     while (q.Step()) {
-      std::string r = RealPath(q.Text(1));
+      std::string r = DosHostRealPath(q.Text(1));
       std::string l = q.Text(0);
-      if (r.empty() || l.size() != 1 || !Inside(real, r)) continue;
+      if (r.empty() || l.size() != 1 || !DosHostInside(real, r)) continue;
       if (letter == 0 || r.size() > root.size()) {
         letter = l[0];
         root = r;
@@ -442,7 +418,7 @@ APIRET DomainOem::DcdbRoot(std::string& host) {
   {
     DomainStmt q(Db(), "SELECT host_dir FROM drive_root WHERE machine = ?1 AND letter = ?2");
     q.Bind(1, Dc()).Bind(2, NetUpper(ibmlan.substr(0, 1)));
-    hostRoot = q.Step() && RealPath(q.Text(0)) == "/";
+    hostRoot = q.Step() && DosHostRealPath(q.Text(0)) == "/";
   }
   size_t depth = 0;
   for (size_t i = 2; i < ibmlan.size(); ++i)

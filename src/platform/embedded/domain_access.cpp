@@ -2,13 +2,13 @@
 // the rights they give, and the checks of the file service.
 #include "platform/embedded/domain_access.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 
 #include <chrono>
-#include <climits>
 #include <cstdlib>
 #include <cstring>
+
+#include "platform/dos/host_paths.h"
 
 namespace {
 
@@ -61,17 +61,6 @@ END;
 )";
 
 bool BadChar(unsigned char c) { return c < 0x20 || c == 0x7F || c == '"' || c == '*' || c == '?' || c == '|' || c == '<' || c == '>'; }
-
-std::string RealPath(const std::string& p) {
-  char buf[PATH_MAX];
-  if (realpath(p.c_str(), buf) == nullptr) return {};
-  return buf;
-}
-
-bool Inside(const std::string& path, const std::string& root) {
-  if (root == "/") return !path.empty() && path[0] == '/';
-  return path == root || (path.size() > root.size() && path.compare(0, root.size(), root) == 0 && path[root.size()] == '/');
-}
 
 // Relative name of resource below base as enumerations give it: "" for
 // base, "\REST" below; false when resource is not base or below it.
@@ -142,11 +131,11 @@ APIRET AccessHostPath(DomainDb& db, const std::string& machine, const std::strin
     DomainStmt q(db, "SELECT host_dir FROM drive_root WHERE machine = ?1 AND letter = ?2");
     q.Bind(1, machine).Bind(2, std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(serverPath[0])))));
     if (!q.Step()) return db.status ? db.status : ERROR_INVALID_DRIVE;
-    root = RealPath(q.Text(0));
+    root = DosHostRealPath(q.Text(0));
   }
   if (root.empty()) return ERROR_PATH_NOT_FOUND;
-  std::string dir = root;
   std::string_view rest = std::string_view(serverPath).substr(2);
+  std::vector<std::string> parts;
   size_t i = 0;
   while (i < rest.size()) {
     while (i < rest.size() && rest[i] == '\\') ++i;
@@ -155,28 +144,14 @@ APIRET AccessHostPath(DomainDb& db, const std::string& machine, const std::strin
     if (j == i) break;
     std::string name(rest.substr(i, j - i));
     if (name == "." || name == "..") return ERROR_INVALID_NAME;
-    bool last = j >= rest.size() || rest.find_first_not_of('\\', j) == std::string_view::npos;
-    std::string exact = dir == "/" ? "/" + name : dir + "/" + name;
-    struct stat st{};
-    std::string found;
-    if (lstat(exact.c_str(), &st) == 0) {
-      found = name;
-    } else if (DIR* d = opendir(dir.c_str())) {
-      while (dirent* e = readdir(d)) {
-        if (strcasecmp(e->d_name, name.c_str()) == 0) {
-          found = e->d_name;
-          break;
-        }
-      }
-      closedir(d);
-    }
-    if (found.empty()) return last ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND;
-    dir = dir == "/" ? "/" + found : dir + "/" + found;
+    parts.push_back(std::move(name));
     i = j;
   }
-  std::string real = RealPath(dir);
+  std::string dir;
+  if (APIRET rc = DosHostWalk(root, parts, dir)) return rc;
+  std::string real = DosHostRealPath(dir);
   if (real.empty()) return ERROR_FILE_NOT_FOUND;
-  if (!Inside(real, root)) return ERROR_ACCESS_DENIED;
+  if (!DosHostInside(real, root)) return ERROR_ACCESS_DENIED;
   host = real;
   return NO_ERROR;
 }

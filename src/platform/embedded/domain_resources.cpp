@@ -3,52 +3,15 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
-#include <climits>
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/dos/host_paths.h"
 #include "platform/embedded/domain_access.h"
 #include "platform/embedded/domain_db.h"
 #include "platform/embedded/embedded_domain.h"
 
 namespace {
-
-std::string RealPath(const std::string& p) {
-  char buf[PATH_MAX];
-  if (realpath(p.c_str(), buf) == nullptr) return {};
-  return buf;
-}
-
-bool Inside(const std::string& path, const std::string& root) {
-  if (root == "/") return !path.empty() && path[0] == '/';
-  return path == root || (path.size() > root.size() && path.compare(0, root.size(), root) == 0 && path[root.size()] == '/');
-}
-
-// The host name of one program component in dir: the same name, else the
-// one that differs only in the case of ASCII letters.  plain, when given,
-// tells whether the entry was seen to be no symbolic link.
-bool LookupComponent(const std::string& dir, const std::string& name, std::string& host, bool* plain = nullptr) {
-  struct stat st{};
-  std::string exact = dir == "/" ? "/" + name : dir + "/" + name;
-  if (plain) *plain = false;
-  if (lstat(exact.c_str(), &st) == 0) {
-    host = name;
-    if (plain) *plain = !S_ISLNK(st.st_mode);
-    return true;
-  }
-  DIR* d = opendir(dir.c_str());
-  if (d == nullptr) return false;
-  bool found = false;
-  while (dirent* e = readdir(d)) {
-    if (strcasecmp(e->d_name, name.c_str()) == 0) {
-      host = e->d_name;
-      found = true;
-      break;
-    }
-  }
-  closedir(d);
-  return found;
-}
 
 // Splits "\A\B" or "A\B" into components; false for ".", "..", empty
 // inner parts, "/" or control characters.
@@ -131,18 +94,14 @@ APIRET ShareHostDir(DomainDb& db, const std::string& machine, std::string_view p
     DomainStmt q(db, "SELECT host_dir FROM drive_root WHERE machine = ?1 AND letter = ?2");
     q.Bind(1, machine).Bind(2, std::string(1, letter));
     if (!q.Step()) return ERROR_INVALID_DRIVE;
-    root = RealPath(q.Text(0));
+    root = DosHostRealPath(q.Text(0));
   }
   if (root.empty()) return NERR_UnknownDevDir;
-  std::string dir = root;
-  for (const std::string& p : parts) {
-    std::string name;
-    if (!LookupComponent(dir, p, name)) return NERR_UnknownDevDir;
-    dir = dir == "/" ? "/" + name : dir + "/" + name;
-  }
-  std::string real = RealPath(dir);
+  std::string dir;
+  if (APIRET rc = DosHostWalk(root, parts, dir)) return rc == ERROR_INVALID_NAME ? rc : NERR_UnknownDevDir;
+  std::string real = DosHostRealPath(dir);
   if (real.empty()) return NERR_UnknownDevDir;
-  if (!Inside(real, root)) return ERROR_ACCESS_DENIED;
+  if (!DosHostInside(real, root)) return ERROR_ACCESS_DENIED;
   struct stat st{};
   if (stat(real.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return NERR_UnknownDevDir;
   host = real;
@@ -769,18 +728,12 @@ APIRET EmbeddedDomain::OpenFileAdd(std::string_view server, std::string_view sha
   // The file must be there, inside the share.
   // The share's directory is a real path: below it, a walk that meets no
   // symbolic link stays inside; any link is resolved and checked.
-  std::string host = hostRoot;
+  std::string host;
   bool noLinks = true;
-  for (size_t i = 0; i < parts.size(); ++i) {
-    std::string name;
-    bool plain = false;
-    if (!LookupComponent(host, parts[i], name, &plain)) return i + 1 == parts.size() ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND;
-    noLinks = noLinks && plain;
-    host = host == "/" ? "/" + name : host + "/" + name;
-  }
+  if (APIRET rc = DosHostWalk(hostRoot, parts, host, &noLinks)) return rc;
   if (!noLinks) {
-    std::string real = RealPath(host);
-    if (real.empty() || !Inside(real, hostRoot)) return ERROR_ACCESS_DENIED;
+    std::string real = DosHostRealPath(host);
+    if (real.empty() || !DosHostInside(real, hostRoot)) return ERROR_ACCESS_DENIED;
   }
   VolatileCommits quick(*db_);
   DomainTxn txn(*db_);
