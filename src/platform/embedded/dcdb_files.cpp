@@ -13,10 +13,9 @@
 
 #include "platform/dos/host_paths.h"
 #include "platform/embedded/domain_aliases.h"
+#include "platform/embedded/embedded_switches.h"
 
 namespace {
-
-std::atomic<int64_t> writeLimit{-1};
 
 void PutWord(std::string& b, size_t at, uint16_t v) {
   b[at] = static_cast<char>(v & 0xFF);
@@ -81,8 +80,6 @@ APIRET StepInto(std::string& dir, const std::string& name, bool create) {
 constexpr const char* DEFINITION_DIRS[] = {"FILES", "PRINTERS", "DEVICES"};
 
 }  // namespace
-
-void DcdbSetWriteLimit(int64_t bytes) { writeLimit = bytes; }
 
 // ---- Byte formats --------------------------------------------------------------
 
@@ -195,6 +192,7 @@ APIRET DcdbPrepareHostFile(const std::string& dir, const std::string& name, std:
   size_t done = 0;
   while (done < bytes.size()) {
     size_t want = bytes.size() - done;
+    std::atomic<int64_t>& writeLimit = EmbeddedTestSwitches().dcdbWriteLimit;
     int64_t limit = writeLimit.load();
     if (limit >= 0) {
       // The test switch: the disk holds only so many more bytes.

@@ -1,6 +1,5 @@
 // Aliases and users' logon assignments of the embedded domain; the tables
 // of the alias and application extensions; the calls' entry points.
-#include <atomic>
 
 #include "platform/embedded/domain_aliases.h"
 
@@ -31,7 +30,6 @@ CREATE TABLE IF NOT EXISTS dcdb_user(
   account TEXT PRIMARY KEY REFERENCES account(name) ON DELETE CASCADE ON UPDATE CASCADE, created INTEGER NOT NULL);
 )";
 
-std::atomic<bool> selectorUnavailable{false};
 
 bool ValidType(uint16_t t) { return t == ALIAS_TYPE_FILE || t == ALIAS_TYPE_PRINTER || t == ALIAS_TYPE_SERIAL; }
 
@@ -66,8 +64,6 @@ constexpr const char* ALIAS_COLUMNS =
 
 }  // namespace
 
-void NetOemSetSelectorUnavailable(bool unavailable) { selectorUnavailable = unavailable; }
-bool NetOemSelectorUnavailable() { return selectorUnavailable.load(); }
 
 // ---- Opening -----------------------------------------------------------------------
 

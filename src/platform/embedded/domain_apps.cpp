@@ -1,6 +1,7 @@
 // Public applications of the embedded domain and the users' application
 // selectors, whose USER.S and LIST.S follow every change.
 #include "platform/embedded/domain_aliases.h"
+#include "platform/embedded/embedded_switches.h"
 
 namespace {
 
@@ -229,7 +230,7 @@ APIRET DomainOem::NetUserGetAppSel(std::string_view server, std::string_view use
   std::string name = NetUpper(user);
   DomainCaller c = Caller();
   if (!c.IsAdmin() && c.name != name) return ERROR_ACCESS_DENIED;
-  if (NetOemSelectorUnavailable()) return NERR_AppSelNotAvail;
+  if (EmbeddedTestSwitches().selectorUnavailable) return NERR_AppSelNotAvail;
   if (!DomainHasRow(Db(), "SELECT 1 FROM account WHERE name = ?1", name))
     return Db().status ? Db().status : NERR_UserNotFound;
   std::vector<USER_APP> list;

@@ -209,7 +209,7 @@ APIRET NetUserSetLogonAsn(std::string_view server, std::string_view user, uint32
 
 // A user's application selector (level 1; kind 1 DOS, 2 OS/2, 3 both).
 // Storing it also writes the user's USER.S and LIST.S.  Get answers
-// NERR_AppSelNotAvail while NetOemSetSelectorUnavailable is on.
+// NERR_AppSelNotAvail when the backend's selectors are out of service.
 APIRET NetUserGetAppSel(std::string_view server, std::string_view user, uint32_t level, uint16_t kind, uint32_t buf,
                         std::vector<USER_APP>& out, uint32_t& avail);
 APIRET NetUserSetAppSel(std::string_view server, std::string_view user, uint32_t level, const std::vector<USER_APP>& list,
@@ -228,13 +228,6 @@ APIRET NetAppSetInfo(std::string_view server, std::string_view reserved, std::st
 // type 1 DOS, 2 OS/2, 3 both; level 2 or 3.
 APIRET NetAppEnum(std::string_view server, std::string_view reserved, uint32_t level, uint16_t type, uint32_t buf,
                   std::vector<APP_INFO_3>& out, uint32_t& read, uint32_t& total);
-
-// Test switch: the selector call answers NERR_AppSelNotAvail.
-void NetOemSetSelectorUnavailable(bool unavailable);
-bool NetOemSelectorUnavailable();
-// Test switch: the DCDB writers stop after this many bytes in all, as on
-// a full disk; -1 = no limit.
-void DcdbSetWriteLimit(int64_t bytes);
 
 // ---- The byte formats of the lists and DCDB files ---------------------------------
 // Level-1 assignment list: 6-byte header (count at 4), 21-byte entries

@@ -37,8 +37,10 @@ const std::vector<Module>& Modules() {
   return modules;
 }
 
+// The modules loaded on request and the test switch of missing ones.
+// Any thread may look an entry up; the lock guards both sets.
 std::mutex lock;
-std::set<std::string> absent;   // "MODULE" or "MODULE\NAME"
+std::set<std::string> absent;   // test switch: "MODULE" or "MODULE\NAME"
 std::set<std::string> loaded;
 
 std::string Key(std::string_view module, std::string_view name) {
@@ -103,4 +105,9 @@ void DosSetEntryAbsent(std::string_view module, std::string_view name, bool abse
   if (absentNow) absent.insert(k);
   else absent.erase(k);
   if (name.empty() && absentNow) loaded.erase(NetUpper(module));
+}
+
+void DosResetEntrySwitches() {
+  std::lock_guard<std::mutex> g(lock);
+  absent.clear();
 }

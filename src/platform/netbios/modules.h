@@ -23,3 +23,5 @@ APIRET DosLoadModule(std::string& failName, std::string_view module, HMODULE& h)
 APIRET DosQueryProcAddr(HMODULE h, uint32_t ordinal, std::string_view name, PFN& fn);
 // Test switch: a whole module (name "") or one of its entries is missing.
 void DosSetEntryAbsent(std::string_view module, std::string_view name, bool absent);
+// Every module and entry present again (the test fixtures call it).
+void DosResetEntrySwitches();

@@ -12,11 +12,15 @@
 #include <string>
 
 #include "platform/embedded/embedded_domain.h"
+#include "platform/embedded/embedded_switches.h"
+#include "platform/netbios/modules.h"
 
 class DomainTest : public ::testing::Test {
  protected:
   static constexpr const char* ADMIN_PW = "ADM1NPW";
   void SetUp() override {
+    EmbeddedResetSwitches();
+    DosResetEntrySwitches();
     UseEmbeddedDomain();
     char tmpl[] = "/tmp/keldar-lan-XXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
@@ -28,7 +32,11 @@ class DomainTest : public ::testing::Test {
     ASSERT_EQ(a->NetUserPasswordSet("", "ADMIN", "", ADMIN_PW), 0u);
     ASSERT_EQ(Logon(*a, "ADMIN", ADMIN_PW), 0u);
   }
-  void TearDown() override { std::filesystem::remove_all(dir); }
+  void TearDown() override {
+    EmbeddedResetSwitches();
+    DosResetEntrySwitches();
+    std::filesystem::remove_all(dir);
+  }
 
   std::shared_ptr<EmbeddedDomain> OpenAs(const std::string& computer) {
     DomainOpenConfig cfg;

@@ -16,8 +16,7 @@ class AppTest : public DomainTest {
     ASSERT_NE(oem, nullptr);
   }
   void TearDown() override {
-    NetOemSetSelectorUnavailable(false);
-    DcdbSetWriteLimit(-1);
+    EmbeddedResetSwitches();
     DomainTest::TearDown();
   }
   static APP_INFO_3 App(const std::string& id, uint8_t type, const std::string& remark) {

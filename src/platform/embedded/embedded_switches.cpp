@@ -1,0 +1,16 @@
+// The test switches of the embedded domain.
+#include "platform/embedded/embedded_switches.h"
+
+EmbeddedSwitches& EmbeddedTestSwitches() {
+  static EmbeddedSwitches switches;
+  return switches;
+}
+
+void EmbeddedResetSwitches() {
+  EmbeddedSwitches& s = EmbeddedTestSwitches();
+  s.selectorUnavailable = false;
+  s.dcdbWriteLimit = -1;
+}
+
+void NetOemSetSelectorUnavailable(bool unavailable) { EmbeddedTestSwitches().selectorUnavailable = unavailable; }
+void DcdbSetWriteLimit(int64_t bytes) { EmbeddedTestSwitches().dcdbWriteLimit = bytes; }
