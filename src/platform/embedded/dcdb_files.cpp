@@ -495,12 +495,6 @@ APIRET DomainOem::PrepareListU(const std::string& user, DcdbPending& file) {
   return DcdbPrepareHostFile(dir, "LIST.U", DcdbListUText(list), file);
 }
 
-APIRET DomainOem::WriteListS(const std::string& user) {
-  DcdbPending file;
-  if (APIRET rc = PrepareListS(user, file)) return rc;
-  return DcdbCommitHostFile(file);
-}
-
 APIRET DomainOem::NetUserDCDBInit(std::string_view server, std::string_view user) {
   std::string machine;
   if (APIRET rc = Server(server, machine)) return rc;

@@ -62,8 +62,6 @@ class DomainOem : public NetOemBackend {
   APIRET PrepareUserS(const std::string& user, DcdbPending& file);
   APIRET PrepareListS(const std::string& user, DcdbPending& file);
   APIRET PrepareListU(const std::string& user, DcdbPending& file);
-  // Rewrites a user's LIST.S at once.
-  APIRET WriteListS(const std::string& user);
 
   DomainDb& Db() { return *d_.db_; }
   DomainCaller Caller() { return d_.Caller(); }

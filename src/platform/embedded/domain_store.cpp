@@ -266,14 +266,14 @@ std::shared_ptr<EmbeddedDomain> EmbeddedDomain::Open(const DomainOpenConfig& con
       d->dc_ = q.Text(1);
     }
   }
-  // ---- Aliases and applications: their tables (created when missing),
+  // Aliases and applications: their tables (created when missing),
   // the IBMLAN$ share of a server and the aliases shared at start-up.
   if (APIRET arc = DomainOemOnOpen(db, computer, isServer, config.ibmlanDirectory, message)) {
     rc = arc;
     if (message.empty()) message = "The domain database " + path + " cannot be brought up to date.";
     return nullptr;
   }
-  // ---- Access control, size limits, spooler and NetBIOS: their tables
+  // Access control, size limits, spooler and NetBIOS: their tables
   // (created when missing) and the triggers that mark changes of rights.
   if (APIRET brc = DomainAccessOnOpen(db)) {
     rc = brc;

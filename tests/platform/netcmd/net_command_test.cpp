@@ -74,7 +74,7 @@ TEST_F(DomainTest, NetCommandsChangeTheDomain) {
       {"USE", 0, "Disconnected"},
       {"USE X: /DELETE", 0, "deleted"},
       {"USER JOE /DELETE", 0, "successfully"},
-      {"PRINT", 0, "successfully"},   // ---- Access control: the spooler answers now
+      {"PRINT", 0, "successfully"},   // the spooler answers now
       {"ACCOUNTS /MINPWLEN:4", 0, "successfully"},
       {"ACCOUNTS", 0, "Minimum password length                 4"},
       {"ACCOUNTS /MAXPWAGE:0", ERROR_INVALID_PARAMETER, "syntax"},
