@@ -6,25 +6,6 @@
 
 namespace {
 
-uint32_t T(const std::string& s) { return static_cast<uint32_t>(s.size() + 1); }
-
-// The backend's access part for a target, or the code why there is none.
-NetAccessBackend* AccessFor(std::string_view server, std::shared_ptr<NetBackend>& keep, APIRET& rc) {
-  keep = LanBackendFor(server);
-  rc = ERROR_BAD_NETPATH;
-  if (!keep) return nullptr;
-  NetAccessBackend* a = keep->Access();
-  if (!a) rc = ERROR_NOT_SUPPORTED;
-  return a;
-}
-
-#define ACCESS_FORWARD(server, call)                        \
-  std::shared_ptr<NetBackend> keep;                         \
-  APIRET why = 0;                                           \
-  NetAccessBackend* a = AccessFor(server, keep, why);       \
-  if (!a) return why;                                       \
-  return a->call
-
 // "\\SERVER\SHARE\REST" into its parts; false for anything else.
 bool SplitUnc(std::string_view path, std::string& server, std::string& share, std::string& rest) {
   if (path.size() < 5 || (path[0] != '\\' && path[0] != '/') || (path[1] != '\\' && path[1] != '/')) return false;
@@ -43,21 +24,21 @@ bool SplitUnc(std::string_view path, std::string& server, std::string& share, st
 APIRET RightsCheck(std::string_view path, uint32_t op) {
   std::string server, share, rest;
   if (!SplitUnc(path, server, share, rest)) return ERROR_BAD_NETPATH;
-  ACCESS_FORWARD(server, FileRightsCheck(NetBareServer(server), share, rest, op));
+  LAN_PART_FORWARD(server, Access, FileRightsCheck(NetBareServer(server), share, rest, op));
 }
 
 APIRET SpaceCheck(std::string_view path, uint64_t growBytes) {
   std::string server, share, rest;
   if (!SplitUnc(path, server, share, rest)) return ERROR_BAD_NETPATH;
-  ACCESS_FORWARD(server, FileSpaceCheck(NetBareServer(server), share, rest, growBytes));
+  LAN_PART_FORWARD(server, Access, FileSpaceCheck(NetBareServer(server), share, rest, growBytes));
 }
 
 }  // namespace
 
 uint32_t NetRecordSize(const ACCESS_INFO_1& r) {
-  return ACCESS_INFO_1_SIZE + ACCESS_LIST_SIZE * static_cast<uint32_t>(r.acc1_list.size()) + T(r.acc1_resource_name);
+  return ACCESS_INFO_1_SIZE + ACCESS_LIST_SIZE * static_cast<uint32_t>(r.acc1_list.size()) + NetTextSize(r.acc1_resource_name);
 }
-uint32_t NetRecordSize(const DASD_INFO_0& r) { return DASD_INFO_0_SIZE + T(r.d0_resource_name); }
+uint32_t NetRecordSize(const DASD_INFO_0& r) { return DASD_INFO_0_SIZE + NetTextSize(r.d0_resource_name); }
 
 void LanRegisterFileChecks() { DosSetNetFileChecks(&RightsCheck, &SpaceCheck); }
 
@@ -65,30 +46,30 @@ APIRET NetAccessGetInfo(std::string_view server, std::string_view resource, uint
                         ACCESS_INFO_1& info, uint32_t& avail) {
   avail = 0;
   if (level != 1) return ERROR_INVALID_LEVEL;
-  ACCESS_FORWARD(server, NetAccessGetInfo(NetBareServer(server), resource, buf, info, avail));
+  LAN_PART_FORWARD(server, Access, NetAccessGetInfo(NetBareServer(server), resource, buf, info, avail));
 }
 APIRET NetAccessSetInfo(std::string_view server, std::string_view resource, uint32_t level, const ACCESS_INFO_1& info,
                         uint32_t buf, uint32_t parmnum) {
   if (level != 1) return ERROR_INVALID_LEVEL;
-  ACCESS_FORWARD(server, NetAccessSetInfo(NetBareServer(server), resource, info, buf, parmnum));
+  LAN_PART_FORWARD(server, Access, NetAccessSetInfo(NetBareServer(server), resource, info, buf, parmnum));
 }
 APIRET NetAccessAdd(std::string_view server, uint32_t level, const ACCESS_INFO_1& info, uint32_t buf) {
   if (level != 1) return ERROR_INVALID_LEVEL;
-  ACCESS_FORWARD(server, NetAccessAdd(NetBareServer(server), info, buf));
+  LAN_PART_FORWARD(server, Access, NetAccessAdd(NetBareServer(server), info, buf));
 }
 APIRET NetAccessDel(std::string_view server, std::string_view resource) {
-  ACCESS_FORWARD(server, NetAccessDel(NetBareServer(server), resource));
+  LAN_PART_FORWARD(server, Access, NetAccessDel(NetBareServer(server), resource));
 }
 APIRET NetAccessEnum(std::string_view server, std::string_view base, uint16_t recursive, uint32_t level, uint32_t buf,
                      std::vector<ACCESS_INFO_1>& out, uint32_t& read, uint32_t& total) {
   out.clear();
   read = total = 0;
   if (level != 1) return ERROR_INVALID_LEVEL;
-  ACCESS_FORWARD(server, NetAccessEnum(NetBareServer(server), base, recursive != 0, buf, out, read, total));
+  LAN_PART_FORWARD(server, Access, NetAccessEnum(NetBareServer(server), base, recursive != 0, buf, out, read, total));
 }
 APIRET NetAccessGetUserPerms(std::string_view server, std::string_view user, std::string_view resource, uint16_t& perms) {
   perms = 0;
-  ACCESS_FORWARD(server, NetAccessGetUserPerms(NetBareServer(server), user, resource, perms));
+  LAN_PART_FORWARD(server, Access, NetAccessGetUserPerms(NetBareServer(server), user, resource, perms));
 }
 
 // ---- The size-limit functions (found by name) ------------------------------------------
@@ -97,29 +78,29 @@ APIRET NetDASDGetInfo(std::string_view server, std::string_view path, uint32_t l
                       uint32_t& avail) {
   avail = 0;
   if (level != 0) return ERROR_INVALID_LEVEL;
-  ACCESS_FORWARD(server, NetDASDGetInfo(NetBareServer(server), path, false, buf, info, avail));
+  LAN_PART_FORWARD(server, Access, NetDASDGetInfo(NetBareServer(server), path, false, buf, info, avail));
 }
 APIRET NetDASDCheck(std::string_view server, std::string_view path, uint32_t level, uint32_t buf, DASD_INFO_0& info,
                     uint32_t& avail) {
   avail = 0;
   if (level != 0) return ERROR_INVALID_LEVEL;
-  ACCESS_FORWARD(server, NetDASDGetInfo(NetBareServer(server), path, true, buf, info, avail));
+  LAN_PART_FORWARD(server, Access, NetDASDGetInfo(NetBareServer(server), path, true, buf, info, avail));
 }
 APIRET NetDASDSetInfo(std::string_view server, uint32_t level, const DASD_INFO_0& info, uint32_t buf) {
   if (level != 0) return ERROR_INVALID_LEVEL;
-  ACCESS_FORWARD(server, NetDASDSetInfo(NetBareServer(server), info, buf));
+  LAN_PART_FORWARD(server, Access, NetDASDSetInfo(NetBareServer(server), info, buf));
 }
 APIRET NetDASDAdd(std::string_view server, uint32_t level, const DASD_INFO_0& info, uint32_t buf) {
   if (level != 0) return ERROR_INVALID_LEVEL;
-  ACCESS_FORWARD(server, NetDASDAdd(NetBareServer(server), info, buf));
+  LAN_PART_FORWARD(server, Access, NetDASDAdd(NetBareServer(server), info, buf));
 }
 APIRET NetDASDDel(std::string_view server, std::string_view path) {
-  ACCESS_FORWARD(server, NetDASDDel(NetBareServer(server), path));
+  LAN_PART_FORWARD(server, Access, NetDASDDel(NetBareServer(server), path));
 }
 APIRET NetDASDEnum(std::string_view server, std::string_view path, uint32_t level, uint32_t buf,
                    std::vector<DASD_INFO_0>& out, uint32_t& read, uint32_t& total) {
   out.clear();
   read = total = 0;
   if (level != 0) return ERROR_INVALID_LEVEL;
-  ACCESS_FORWARD(server, NetDASDEnum(NetBareServer(server), path, buf, out, read, total));
+  LAN_PART_FORWARD(server, Access, NetDASDEnum(NetBareServer(server), path, buf, out, read, total));
 }

@@ -38,30 +38,17 @@ SHARE_INFO_2 NetAliasShareRecord(const ALIAS_INFO_2& a) {
   return s;
 }
 
-namespace {
-NetOemBackend* OemFor(std::string_view server, std::shared_ptr<NetBackend>& keep) {
-  keep = LanBackendFor(server);
-  return keep ? keep->Oem() : nullptr;
-}
-}  // namespace
-
-#define OEM_FORWARD(server, call)                              \
-  std::shared_ptr<NetBackend> keep;                            \
-  NetOemBackend* oem = OemFor(server, keep);                   \
-  if (oem == nullptr) return keep ? ERROR_NOT_SUPPORTED : ERROR_BAD_NETPATH; \
-  return oem->call
-
 APIRET NetAliasAdd(std::string_view server, uint32_t level, const ALIAS_INFO_2& info, uint32_t buf) {
   if (level != 2) return ERROR_INVALID_LEVEL;
-  OEM_FORWARD(server, NetAliasAdd(NetBareServer(server), info, buf));
+  LAN_PART_FORWARD(server, Oem, NetAliasAdd(NetBareServer(server), info, buf));
 }
 APIRET NetAliasDel(std::string_view server, std::string_view alias, uint32_t) {
-  OEM_FORWARD(server, NetAliasDel(NetBareServer(server), alias));
+  LAN_PART_FORWARD(server, Oem, NetAliasDel(NetBareServer(server), alias));
 }
 APIRET NetAliasGetInfo(std::string_view server, std::string_view alias, uint32_t level, uint32_t buf, ALIAS_INFO_2& info,
                        uint32_t& avail) {
   if (level != 2) return ERROR_INVALID_LEVEL;
-  OEM_FORWARD(server, NetAliasGetInfo(NetBareServer(server), alias, buf, info, avail));
+  LAN_PART_FORWARD(server, Oem, NetAliasGetInfo(NetBareServer(server), alias, buf, info, avail));
 }
 APIRET NetAliasGetInfo(std::string_view server, std::string_view alias, uint32_t level, uint32_t buf, ALIAS_INFO_1& info,
                        uint32_t& avail) {
@@ -74,11 +61,11 @@ APIRET NetAliasGetInfo(std::string_view server, std::string_view alias, uint32_t
 APIRET NetAliasSetInfo(std::string_view server, std::string_view alias, uint32_t level, const ALIAS_INFO_2& info,
                        uint32_t buf, uint32_t parmnum) {
   if (level != 2) return ERROR_INVALID_LEVEL;
-  OEM_FORWARD(server, NetAliasSetInfo(NetBareServer(server), alias, info, buf, parmnum));
+  LAN_PART_FORWARD(server, Oem, NetAliasSetInfo(NetBareServer(server), alias, info, buf, parmnum));
 }
 APIRET NetAliasEnum(std::string_view server, uint16_t typeMask, uint32_t buf, std::vector<ALIAS_INFO_2>& out,
                     uint32_t& read, uint32_t& total) {
-  OEM_FORWARD(server, NetAliasEnum(NetBareServer(server), typeMask, buf, out, read, total));
+  LAN_PART_FORWARD(server, Oem, NetAliasEnum(NetBareServer(server), typeMask, buf, out, read, total));
 }
 APIRET NetAliasEnum(std::string_view server, uint16_t typeMask, uint32_t buf, std::vector<ALIAS_INFO_1>& out,
                     uint32_t& read, uint32_t& total) {
@@ -114,39 +101,40 @@ APIRET NetAliasShare(std::string_view server, std::string_view alias) {
 APIRET NetUserGetLogonAsn(std::string_view server, std::string_view user, uint32_t level, uint16_t typeMask, uint32_t buf,
                           std::vector<LOGON_ASN>& out, uint32_t& avail) {
   if (level != 1) return ERROR_INVALID_LEVEL;
-  OEM_FORWARD(server, NetUserGetLogonAsn(NetBareServer(server), user, typeMask, buf, out, avail));
+  LAN_PART_FORWARD(server, Oem, NetUserGetLogonAsn(NetBareServer(server), user, typeMask, buf, out, avail));
 }
 APIRET NetUserSetLogonAsn(std::string_view server, std::string_view user, uint32_t level,
                           const std::vector<LOGON_ASN>& list, uint32_t buf, uint32_t count) {
   if (level != 1) return ERROR_INVALID_LEVEL;
-  OEM_FORWARD(server, NetUserSetLogonAsn(NetBareServer(server), user, list, buf, count));
+  LAN_PART_FORWARD(server, Oem, NetUserSetLogonAsn(NetBareServer(server), user, list, buf, count));
 }
 APIRET NetUserGetAppSel(std::string_view server, std::string_view user, uint32_t level, uint16_t kind, uint32_t buf,
                         std::vector<USER_APP>& out, uint32_t& avail) {
   if (level != 1) return ERROR_INVALID_LEVEL;
-  OEM_FORWARD(server, NetUserGetAppSel(NetBareServer(server), user, kind, buf, out, avail));
+  LAN_PART_FORWARD(server, Oem, NetUserGetAppSel(NetBareServer(server), user, kind, buf, out, avail));
 }
 APIRET NetUserSetAppSel(std::string_view server, std::string_view user, uint32_t level, const std::vector<USER_APP>& list,
                         uint32_t buf, uint32_t count) {
   if (level != 1) return ERROR_INVALID_LEVEL;
-  OEM_FORWARD(server, NetUserSetAppSel(NetBareServer(server), user, list, buf, count));
+  LAN_PART_FORWARD(server, Oem, NetUserSetAppSel(NetBareServer(server), user, list, buf, count));
 }
 APIRET NetUserDCDBInit(std::string_view server, std::string_view user, uint32_t) {
-  OEM_FORWARD(server, NetUserDCDBInit(NetBareServer(server), user));
+  LAN_PART_FORWARD(server, Oem, NetUserDCDBInit(NetBareServer(server), user));
 }
 APIRET NetAppAdd(std::string_view server, std::string_view, uint32_t level, const APP_INFO_3& info, uint32_t buf) {
   if (level != 3) return ERROR_INVALID_LEVEL;
-  OEM_FORWARD(server, NetAppAdd(NetBareServer(server), info, buf));
+  LAN_PART_FORWARD(server, Oem, NetAppAdd(NetBareServer(server), info, buf));
 }
 APIRET NetAppDel(std::string_view server, std::string_view, std::string_view id) {
-  OEM_FORWARD(server, NetAppDel(NetBareServer(server), id));
+  LAN_PART_FORWARD(server, Oem, NetAppDel(NetBareServer(server), id));
 }
 APIRET NetAppGetInfo(std::string_view server, std::string_view, std::string_view id, uint32_t level, uint32_t buf,
                      APP_INFO_3& info, uint32_t& avail) {
   if (level != 2 && level != 3) return ERROR_INVALID_LEVEL;
   std::shared_ptr<NetBackend> keep;
-  NetOemBackend* oem = OemFor(server, keep);
-  if (oem == nullptr) return keep ? ERROR_NOT_SUPPORTED : ERROR_BAD_NETPATH;
+  APIRET why = 0;
+  NetOemBackend* oem = LanPartFor(server, &NetBackend::Oem, keep, why);
+  if (oem == nullptr) return why;
   if (level == 3) return oem->NetAppGetInfo(NetBareServer(server), id, buf, info, avail);
   APIRET rc = oem->NetAppGetInfo(NetBareServer(server), id, UINT32_MAX, info, avail);
   if (rc) return rc;
@@ -158,8 +146,9 @@ APIRET NetAppSetInfo(std::string_view server, std::string_view, std::string_view
                      const APP_INFO_3& info, uint32_t buf, uint32_t parmnum) {
   if (level != 2 && level != 3) return ERROR_INVALID_LEVEL;
   std::shared_ptr<NetBackend> keep;
-  NetOemBackend* oem = OemFor(server, keep);
-  if (oem == nullptr) return keep ? ERROR_NOT_SUPPORTED : ERROR_BAD_NETPATH;
+  APIRET why = 0;
+  NetOemBackend* oem = LanPartFor(server, &NetBackend::Oem, keep, why);
+  if (oem == nullptr) return why;
   if (level == 3) return oem->NetAppSetInfo(NetBareServer(server), id, info, buf, parmnum);
   // Level 2 keeps the dynamic assignments.
   APIRET rc = NO_ERROR;
@@ -176,8 +165,9 @@ APIRET NetAppEnum(std::string_view server, std::string_view, uint32_t level, uin
                   std::vector<APP_INFO_3>& out, uint32_t& read, uint32_t& total) {
   if (level != 2 && level != 3) return ERROR_INVALID_LEVEL;
   std::shared_ptr<NetBackend> keep;
-  NetOemBackend* oem = OemFor(server, keep);
-  if (oem == nullptr) return keep ? ERROR_NOT_SUPPORTED : ERROR_BAD_NETPATH;
+  APIRET why = 0;
+  NetOemBackend* oem = LanPartFor(server, &NetBackend::Oem, keep, why);
+  if (oem == nullptr) return why;
   if (level == 3) return oem->NetAppEnum(NetBareServer(server), type, buf, out, read, total);
   APIRET rc = oem->NetAppEnum(NetBareServer(server), type, UINT32_MAX, out, read, total);
   if (rc) return rc;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -18,7 +19,31 @@ std::string NetBareServer(std::string_view server);
 // Overwrites a string that held a secret.
 void NetWipe(std::string& secret);
 
+// ---- The optional parts of a backend ----------------------------------------------
+// The part (Oem(), Access(), Spooler(), Netbios()) of the backend that
+// answers for server; keep holds the backend while the part is used.
+// nullptr with rc ERROR_BAD_NETPATH when no backend answers, or
+// ERROR_NOT_SUPPORTED when it lacks the part.
+template <typename Part>
+Part* LanPartFor(std::string_view server, Part* (NetBackend::*part)(), std::shared_ptr<NetBackend>& keep, APIRET& rc) {
+  keep = LanBackendFor(server);
+  rc = ERROR_BAD_NETPATH;
+  if (!keep) return nullptr;
+  Part* p = (keep.get()->*part)();
+  if (!p) rc = ERROR_NOT_SUPPORTED;
+  return p;
+}
+// Forwards a call to a part of the target's backend, or returns why not.
+#define LAN_PART_FORWARD(server, part, call)                            \
+  std::shared_ptr<NetBackend> keep;                                     \
+  APIRET why = 0;                                                       \
+  auto* target = LanPartFor(server, &NetBackend::part, keep, why);      \
+  if (!target) return why;                                              \
+  return target->call
+
 // ---- Buffer accounting ----------------------------------------------------------
+// A text as buffers count it: its bytes and the terminating zero.
+inline uint32_t NetTextSize(const std::string& s) { return static_cast<uint32_t>(s.size() + 1); }
 // Keeps the records that fit in buf bytes; returns ERROR_MORE_DATA when
 // some did not, else 0.  read and total are set.
 template <typename R>

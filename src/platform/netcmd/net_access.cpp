@@ -85,13 +85,8 @@ APIRET RunAccess(Ctx& c, const Args& args, NetAccessBackend& b) {
   return Done(c);
 }
 
-APIRET CmdAccess(Ctx& c, const Args& args) {
-  NetAccessBackend* b = c.b.Access();
-  return b ? RunAccess(c, args, *b) : NotAvailable(c, "ACCESS");
-}
-
 }  // namespace
 
-extern const Verb ACCESS_VERB = {"ACCESS", {}, ACCESS_USAGE, &CmdAccess};
+extern const Verb ACCESS_VERB = {"ACCESS", {}, ACCESS_USAGE, &WithPart<NetAccessBackend, &NetBackend::Access, &RunAccess>};
 
 }  // namespace netcmd

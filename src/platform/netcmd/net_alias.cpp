@@ -171,13 +171,8 @@ APIRET RunAlias(Ctx& c, const Args& args, NetOemBackend& oem) {
 }
 
 
-APIRET CmdAlias(Ctx& c, const Args& args) {
-  NetOemBackend* oem = c.b.Oem();
-  return oem ? RunAlias(c, args, *oem) : NotAvailable(c, "ALIAS");
-}
-
 }  // namespace
 
-extern const Verb ALIAS_VERB = {"ALIAS", {}, ALIAS_USAGE, &CmdAlias};
+extern const Verb ALIAS_VERB = {"ALIAS", {}, ALIAS_USAGE, &WithPart<NetOemBackend, &NetBackend::Oem, &RunAlias>};
 
 }  // namespace netcmd

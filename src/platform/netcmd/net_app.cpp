@@ -150,13 +150,8 @@ APIRET RunApp(Ctx& c, const Args& args, NetOemBackend& oem) {
 }
 
 
-APIRET CmdApp(Ctx& c, const Args& args) {
-  NetOemBackend* oem = c.b.Oem();
-  return oem ? RunApp(c, args, *oem) : NotAvailable(c, "APP");
-}
-
 }  // namespace
 
-extern const Verb APP_VERB = {"APP", {}, APP_USAGE, &CmdApp};
+extern const Verb APP_VERB = {"APP", {}, APP_USAGE, &WithPart<NetOemBackend, &NetBackend::Oem, &RunApp>};
 
 }  // namespace netcmd

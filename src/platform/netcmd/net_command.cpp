@@ -92,6 +92,7 @@ APIRET Run(NetBackend& backend, const std::vector<std::string>& words, NetComman
     if (APIRET rc = backend.NetGetDCName("", a.Get("/DOMAIN"), ALL, dc)) return Fail(c, rc);
     c.server = NetBareServer(dc);
   }
+  c.verb = verb->name;
   return verb->handler(c, a);
 }
 

@@ -66,13 +66,8 @@ APIRET RunDasd(Ctx& c, const Args& args, NetAccessBackend& b) {
   return Done(c);
 }
 
-APIRET CmdDasd(Ctx& c, const Args& args) {
-  NetAccessBackend* b = c.b.Access();
-  return b ? RunDasd(c, args, *b) : NotAvailable(c, "DASD");
-}
-
 }  // namespace
 
-extern const Verb DASD_VERB = {"DASD", {}, DASD_USAGE, &CmdDasd};
+extern const Verb DASD_VERB = {"DASD", {}, DASD_USAGE, &WithPart<NetAccessBackend, &NetBackend::Access, &RunDasd>};
 
 }  // namespace netcmd

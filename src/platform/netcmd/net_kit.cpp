@@ -42,8 +42,8 @@ APIRET Done(Ctx& c) {
   return NO_ERROR;
 }
 
-APIRET NotAvailable(Ctx& c, const char* verb) {
-  c.out += "NET " + std::string(verb) + " is not available on this server.\n";
+APIRET NotAvailable(Ctx& c) {
+  c.out += "NET " + std::string(c.verb) + " is not available on this server.\n";
   return ERROR_NOT_SUPPORTED;
 }
 

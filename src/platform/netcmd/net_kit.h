@@ -31,6 +31,7 @@ struct Ctx {
   NetCommandIo& io;
   std::string& out;
   std::string server;   // bare
+  const char* verb = "";   // the name of the verb that runs
 };
 
 // One verb: its name, the other names it answers to, its usage text and
@@ -55,7 +56,14 @@ APIRET Fail(Ctx& c, APIRET rc);
 APIRET Usage(Ctx& c, const char* text);
 APIRET Done(Ctx& c);
 // The line for a verb whose part the backend lacks; ERROR_NOT_SUPPORTED.
-APIRET NotAvailable(Ctx& c, const char* verb);
+APIRET NotAvailable(Ctx& c);
+// The handler of a verb that needs a part of the backend (Oem(), Access(),
+// Spooler()): run runs with the part, or the verb is not available.
+template <typename Part, Part* (NetBackend::*Get)(), APIRET (*Run)(Ctx&, const Args&, Part&)>
+APIRET WithPart(Ctx& c, const Args& a) {
+  Part* part = (c.b.*Get)();
+  return part ? Run(c, a, *part) : NotAvailable(c);
+}
 
 // A password argument: "*" asks for it without echo.
 bool PasswordArg(Ctx& c, const std::string& arg, const std::string& prompt, std::string& pw);

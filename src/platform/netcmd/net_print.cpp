@@ -103,13 +103,8 @@ APIRET RunPrint(Ctx& c, const Args& args, SplBackend& b) {
   return Done(c);
 }
 
-APIRET CmdPrint(Ctx& c, const Args& args) {
-  SplBackend* b = c.b.Spooler();
-  return b ? RunPrint(c, args, *b) : NotAvailable(c, "PRINT");
-}
-
 }  // namespace
 
-extern const Verb PRINT_VERB = {"PRINT", {}, PRINT_USAGE, &CmdPrint};
+extern const Verb PRINT_VERB = {"PRINT", {}, PRINT_USAGE, &WithPart<SplBackend, &NetBackend::Spooler, &RunPrint>};
 
 }  // namespace netcmd

@@ -4,35 +4,12 @@
 
 #include "platform/lan/lan_util.h"
 
-namespace {
-
-uint32_t T(const std::string& s) { return static_cast<uint32_t>(s.size() + 1); }
-
-// The backend's spooler for a target, or the code why there is none.
-SplBackend* SpoolerFor(std::string_view server, std::shared_ptr<NetBackend>& keep, APIRET& rc) {
-  keep = LanBackendFor(server);
-  rc = ERROR_BAD_NETPATH;
-  if (!keep) return nullptr;
-  SplBackend* s = keep->Spooler();
-  if (!s) rc = ERROR_NOT_SUPPORTED;
-  return s;
-}
-
-#define SPL_FORWARD(server, call)                           \
-  std::shared_ptr<NetBackend> keep;                         \
-  APIRET why = 0;                                           \
-  SplBackend* a = SpoolerFor(server, keep, why);            \
-  if (!a) return why;                                       \
-  return a->call
-
-}  // namespace
-
-uint32_t NetRecordSize(const PRQINFO3& r) { return PRQINFO3_SIZE + T(r.pszName) + T(r.pszComment); }
+uint32_t NetRecordSize(const PRQINFO3& r) { return PRQINFO3_SIZE + NetTextSize(r.pszName) + NetTextSize(r.pszComment); }
 uint32_t NetRecordSize(const PRJINFO2& r) {
-  return PRJINFO2_SIZE + T(r.pszUserName) + T(r.pszComment) + T(r.pszDocument);
+  return PRJINFO2_SIZE + NetTextSize(r.pszUserName) + NetTextSize(r.pszComment) + NetTextSize(r.pszDocument);
 }
 uint32_t NetRecordSize(const PRJINFO3& r) {
-  return PRJINFO3_SIZE + T(r.pszUserName) + T(r.pszComment) + T(r.pszDocument) + T(r.pszQueue) + T(r.pszStatus);
+  return PRJINFO3_SIZE + NetTextSize(r.pszUserName) + NetTextSize(r.pszComment) + NetTextSize(r.pszDocument) + NetTextSize(r.pszQueue) + NetTextSize(r.pszStatus);
 }
 
 void SplRegisterPrintDevice() { DosSetPrintSpooler(&SplPrintDevice); }
@@ -42,55 +19,55 @@ APIRET SplEnumQueue(std::string_view computer, uint32_t level, uint32_t buf, std
   out.clear();
   returned = total = 0;
   if (level != 3) return ERROR_INVALID_LEVEL;
-  SPL_FORWARD(computer, SplEnumQueue(NetBareServer(computer), buf, out, returned, total));
+  LAN_PART_FORWARD(computer, Spooler, SplEnumQueue(NetBareServer(computer), buf, out, returned, total));
 }
 APIRET SplEnumJob(std::string_view computer, std::string_view queue, uint32_t level, uint32_t buf,
                   std::vector<PRJINFO2>& out, uint32_t& returned, uint32_t& total) {
   out.clear();
   returned = total = 0;
   if (level != 2) return ERROR_INVALID_LEVEL;
-  SPL_FORWARD(computer, SplEnumJob(NetBareServer(computer), queue, buf, out, returned, total));
+  LAN_PART_FORWARD(computer, Spooler, SplEnumJob(NetBareServer(computer), queue, buf, out, returned, total));
 }
 APIRET SplQueryJob(std::string_view computer, std::string_view queue, uint32_t jobId, uint32_t level, uint32_t buf,
                    PRJINFO3& info, uint32_t& needed) {
   needed = 0;
   if (level != 3) return ERROR_INVALID_LEVEL;
-  SPL_FORWARD(computer, SplQueryJob(NetBareServer(computer), queue, jobId, buf, info, needed));
+  LAN_PART_FORWARD(computer, Spooler, SplQueryJob(NetBareServer(computer), queue, jobId, buf, info, needed));
 }
 APIRET SplHoldQueue(std::string_view computer, std::string_view queue) {
-  SPL_FORWARD(computer, SplQueueControl(NetBareServer(computer), queue, 0));
+  LAN_PART_FORWARD(computer, Spooler, SplQueueControl(NetBareServer(computer), queue, 0));
 }
 APIRET SplReleaseQueue(std::string_view computer, std::string_view queue) {
-  SPL_FORWARD(computer, SplQueueControl(NetBareServer(computer), queue, 1));
+  LAN_PART_FORWARD(computer, Spooler, SplQueueControl(NetBareServer(computer), queue, 1));
 }
 APIRET SplPurgeQueue(std::string_view computer, std::string_view queue) {
-  SPL_FORWARD(computer, SplQueueControl(NetBareServer(computer), queue, 2));
+  LAN_PART_FORWARD(computer, Spooler, SplQueueControl(NetBareServer(computer), queue, 2));
 }
 APIRET SplHoldJob(std::string_view computer, std::string_view queue, uint32_t jobId) {
-  SPL_FORWARD(computer, SplJobControl(NetBareServer(computer), queue, jobId, 0));
+  LAN_PART_FORWARD(computer, Spooler, SplJobControl(NetBareServer(computer), queue, jobId, 0));
 }
 APIRET SplReleaseJob(std::string_view computer, std::string_view queue, uint32_t jobId) {
-  SPL_FORWARD(computer, SplJobControl(NetBareServer(computer), queue, jobId, 1));
+  LAN_PART_FORWARD(computer, Spooler, SplJobControl(NetBareServer(computer), queue, jobId, 1));
 }
 APIRET SplDeleteJob(std::string_view computer, std::string_view queue, uint32_t jobId) {
-  SPL_FORWARD(computer, SplJobControl(NetBareServer(computer), queue, jobId, 2));
+  LAN_PART_FORWARD(computer, Spooler, SplJobControl(NetBareServer(computer), queue, jobId, 2));
 }
 APIRET SplSetJob(std::string_view computer, std::string_view queue, uint32_t jobId, uint32_t level, uint16_t value,
                  uint32_t buf, uint32_t parmnum) {
   if (level != 3) return ERROR_INVALID_LEVEL;
   if (parmnum != PRJ_POSITION_PARMNUM || buf < 2 || value == 0) return ERROR_INVALID_PARAMETER;
-  SPL_FORWARD(computer, SplSetJobPosition(NetBareServer(computer), queue, jobId, value));
+  LAN_PART_FORWARD(computer, Spooler, SplSetJobPosition(NetBareServer(computer), queue, jobId, value));
 }
 APIRET SplCreateQueue(std::string_view computer, const PRQINFO3& queue, std::string_view sink) {
-  SPL_FORWARD(computer, SplCreateQueue(NetBareServer(computer), queue, sink));
+  LAN_PART_FORWARD(computer, Spooler, SplCreateQueue(NetBareServer(computer), queue, sink));
 }
 APIRET SplDeleteQueue(std::string_view computer, std::string_view queue) {
-  SPL_FORWARD(computer, SplDeleteQueue(NetBareServer(computer), queue));
+  LAN_PART_FORWARD(computer, Spooler, SplDeleteQueue(NetBareServer(computer), queue));
 }
 APIRET SplSubmitJob(std::string_view computer, std::string_view queue, std::string_view document,
                     std::string_view comment, const std::vector<uint8_t>& data, uint32_t& jobId) {
   jobId = 0;
-  SPL_FORWARD(computer, SplSubmitJob(NetBareServer(computer), queue, document, comment, data, jobId));
+  LAN_PART_FORWARD(computer, Spooler, SplSubmitJob(NetBareServer(computer), queue, document, comment, data, jobId));
 }
 
 APIRET SplPrintDevice(uint32_t lpt, const std::vector<uint8_t>& data) {
@@ -98,7 +75,7 @@ APIRET SplPrintDevice(uint32_t lpt, const std::vector<uint8_t>& data) {
   {
     std::shared_ptr<NetBackend> keep;
     APIRET why = 0;
-    SplBackend* a = SpoolerFor("", keep, why);
+    SplBackend* a = LanPartFor("", &NetBackend::Spooler, keep, why);
     if (!a) return ERROR_NOT_READY;
     if (a->SplDeviceQueue(lpt, server, queue) != NO_ERROR) return ERROR_NOT_READY;
   }
