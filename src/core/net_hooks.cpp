@@ -15,8 +15,6 @@
 #include "platform/lan/lan.h"
 #include "platform/lan/lan_access.h"
 #include "platform/netbios/modules.h"
-#include "platform/netbios/netbios.h"
-#include "platform/spl/spl.h"
 
 namespace {
 

@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "platform/dos/dos.h"
-#include "platform/lan/lan.h"
 
 constexpr APIRET NERR_QNotFound = 2150;
 constexpr APIRET NERR_JobNotFound = 2151;
