@@ -30,7 +30,6 @@ CREATE TABLE IF NOT EXISTS dcdb_user(
   account TEXT PRIMARY KEY REFERENCES account(name) ON DELETE CASCADE ON UPDATE CASCADE, created INTEGER NOT NULL);
 )";
 
-
 bool ValidType(uint16_t t) { return t == ALIAS_TYPE_FILE || t == ALIAS_TYPE_PRINTER || t == ALIAS_TYPE_SERIAL; }
 
 // A device of an assignment of that type: files "C".."Z" or "*"; printer
@@ -63,7 +62,6 @@ constexpr const char* ALIAS_COLUMNS =
     "device_pool FROM alias";
 
 }  // namespace
-
 
 // ---- Opening -----------------------------------------------------------------------
 

@@ -711,7 +711,6 @@ APIRET EmbeddedDomain::NetFileClose2(std::string_view server, uint32_t fileId) {
   return txn.Commit();
 }
 
-
 APIRET EmbeddedDomain::OpenFileAdd(std::string_view server, std::string_view share, std::string_view path, uint16_t perms,
                                    uint32_t& fileId) {
   fileId = 0;

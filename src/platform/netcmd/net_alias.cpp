@@ -170,7 +170,6 @@ APIRET RunAlias(Ctx& c, const Args& args, NetOemBackend& oem) {
   return Done(c);
 }
 
-
 }  // namespace
 
 extern const Verb ALIAS_VERB = {"ALIAS", {}, ALIAS_USAGE, &WithPart<NetOemBackend, &NetBackend::Oem, &RunAlias>};

@@ -149,7 +149,6 @@ APIRET RunApp(Ctx& c, const Args& args, NetOemBackend& oem) {
   return Done(c);
 }
 
-
 }  // namespace
 
 extern const Verb APP_VERB = {"APP", {}, APP_USAGE, &WithPart<NetOemBackend, &NetBackend::Oem, &RunApp>};
