@@ -61,7 +61,6 @@ class DomainDb {
   APIRET Exec(const char* sql);
   // Status of the last statement: 0, or the code it failed with.
   APIRET status = 0;
-  sqlite3* handle = nullptr;
   std::string path;
   int64_t LastInsertId();
   int Changes();
@@ -84,6 +83,13 @@ class DomainDb {
     size_t operator()(std::string_view sql) const { return std::hash<std::string_view>{}(sql); }
   };
   std::unordered_map<std::string, Cached, SqlHash, std::equal_to<>> cache;
+
+ private:
+  // The connection itself: only the wrapper's own classes use it.
+  friend class DomainStmt;
+  friend class DomainTxn;
+  friend class DomainRead;
+  sqlite3* handle = nullptr;
 };
 
 // A write transaction: BEGIN IMMEDIATE now, ROLLBACK unless committed.
