@@ -75,7 +75,6 @@ class DcdbTest : public DomainTest {
   void TearDown() override {
     DosSetUncResolver(nullptr);
     LanSetBackends({});
-    DcdbSetWriteLimit(-1);
     DomainTest::TearDown();
   }
   void UseUnc() {

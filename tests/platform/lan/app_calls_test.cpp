@@ -15,10 +15,6 @@ class AppTest : public DomainTest {
     oem = a->Oem();
     ASSERT_NE(oem, nullptr);
   }
-  void TearDown() override {
-    EmbeddedResetSwitches();
-    DomainTest::TearDown();
-  }
   static APP_INFO_3 App(const std::string& id, uint8_t type, const std::string& remark) {
     APP_INFO_3 r;
     r.app2_id = id;
