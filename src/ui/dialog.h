@@ -35,9 +35,6 @@ using DialogKeyHook = int (*)(int key, std::string& text, int fieldNumber);
 uint8_t DialogFieldColour();
 uint8_t DialogActiveColour();
 
-// Insert mode: one switch for every field, off (overwrite) at start.
-extern bool InsertMode;
-
 // Pushes a new dialog; returns its level (1..9).  buttons stay the caller's.
 int DialogBegin(uint8_t fieldAttr, uint8_t activeAttr, ButtonNode* buttons, DialogKeyHook hook);
 // Adds a text field to the top dialog and draws it; returns its number.

@@ -2,6 +2,7 @@
 // Cancel.
 #include <algorithm>
 
+#include "core/runtime/keys.h"
 #include "ui/boxes.h"
 #include "ui/dialog_internal.h"
 #include "ui/screen.h"
@@ -10,7 +11,6 @@ namespace {
 
 constexpr int BOX_MIN_WIDTH = 30;
 constexpr int BOX_MAX_WIDTH = 78;
-constexpr int KEY_ENTER = 13;
 
 // A field specification with its display width set to `shown` (before any '$'
 // list, which runs to the end).

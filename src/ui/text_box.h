@@ -44,5 +44,6 @@ void TextBoxDestroy(TextBox* box);
 // The default callbacks, for boxes that extend them.
 void TextBoxPostKey(ListWindow* w, int* key, MOUEVENTINFO* event);
 void TextBoxPreKey(ListWindow* w, int* key, MOUEVENTINFO* event);
-// "Entry:" (or "Line :" in scroll mode), the position and the count.
-void ListWindowShowPosition(ListWindow* w, int row, int col);
+// The label ("Entry:", or "Line :" in scroll mode, when empty), the
+// cursor's position in 4 places, "/" and the count in 4 places.
+void ListWindowShowPosition(ListWindow* w, int row, int col, std::string_view label = {});
