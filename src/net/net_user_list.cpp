@@ -4,8 +4,6 @@
 #include <vector>
 
 #include "core/runtime/keys.h"
-#include "net/net_screen.h"
-#include "platform/lan/lan.h"
 #include "ui/screen.h"
 
 namespace {
@@ -19,8 +17,7 @@ bool ByUserId(const USER_INFO_10& a, const USER_INFO_10& b) {
 
 }  // namespace
 
-APIRET NetUserListRun(std::string_view server) {
-  NetScreen<USER_INFO_10> s;
+void NetUserListSetUp(NetUserList& s, std::string_view server) {
   s.look.server = std::string(server);
   s.look.title = "Users";
   s.look.keys = {{"~Print", 'P'}, {"~Find", 'F'}, {"~Next Find", 'N'}, {"~F5~ Refresh", KEY_F5}};
@@ -39,5 +36,10 @@ APIRET NetUserListRun(std::string_view server) {
   };
   s.less = ByUserId;
   s.keyOf = [](const USER_INFO_10& u) { return u.usri10_name; };
+}
+
+APIRET NetUserListRun(std::string_view server) {
+  NetUserList s;
+  NetUserListSetUp(s, server);
   return NetScreenRun(s);
 }

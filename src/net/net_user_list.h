@@ -6,7 +6,13 @@
 
 #include <string_view>
 
+#include "net/net_screen.h"
 #include "platform/dos/dos.h"
+#include "platform/lan/lan.h"
 
-// Runs the list for a target ("\\NAME" or ""); the last enumeration's code.
+using NetUserList = NetScreen<USER_INFO_10>;
+
+// Sets the list up for a target ("\\NAME" or "").
+void NetUserListSetUp(NetUserList& s, std::string_view server);
+// Runs the list; the last enumeration's code.
 APIRET NetUserListRun(std::string_view server);

@@ -31,14 +31,23 @@ class ListColumns {
   // ---- Columns, in display order ----------------------------------------------------
   ListColumns& Char(char Row::*member, std::string_view title) { return Add(LC_CHAR, 0, 0, title, Scalar(member)); }
   // Text members: std::string, const char* (zero-terminated) or a character array.
-  template <class Member>
-  ListColumns& Text(Member member, std::string_view title, uint16_t width) {
+  ListColumns& Text(std::string Row::*member, std::string_view title, uint16_t width) {
     return Add(LC_TEXT, width, 0, title, TextRef(member));
   }
-  // Text with '~' hot-key marks.
+  ListColumns& Text(const char* Row::*member, std::string_view title, uint16_t width) {
+    return Add(LC_TEXT, width, 0, title, TextRef(member));
+  }
+  template <size_t N>
+  ListColumns& Text(char (Row::*member)[N], std::string_view title, uint16_t width) {
+    return Add(LC_TEXT, width, 0, title, TextRef(member));
+  }
+  // Text with '~' hot-key marks, of the same members.
   template <class Member>
+    requires requires(ListColumns& c, Member m) { c.Text(m, std::string_view{}, uint16_t{}); }
   ListColumns& HotText(Member member, std::string_view title, uint16_t width) {
-    return Add(LC_HOTTEXT, width, 0, title, TextRef(member));
+    Text(member, title, width);
+    Last().type = LC_HOTTEXT;
+    return *this;
   }
   ListColumns& Number(int32_t Row::*member, std::string_view title, uint16_t digits) {
     return Add(LC_NUMBER, 0, digits, title, Scalar(member));
