@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "core/input.h"
+#include "core/runtime/keys.h"
 #include "platform/dos/dos.h"
 #include "ui/screen.h"
 
@@ -111,8 +112,8 @@ bool KeyBarHit(KeyBar* bar, int* key, const MOUEVENTINFO& event) {
 
 void KeyBarDestroy(KeyBar* bar) { delete bar; }
 
-void KeyBarCancel(KeyBar* bar) { KeyBarAdd(bar, "~ESC~ancel", 27); }
-void KeyBarPrint(KeyBar* bar) { KeyBarAdd(bar, "~Print", 80); }
-void KeyBarRefresh(KeyBar* bar) { KeyBarAdd(bar, "~F5~ Refresh", 319); }
-void KeyBarFind(KeyBar* bar) { KeyBarAdd(bar, "~Find", 70); }
-void KeyBarNextFind(KeyBar* bar) { KeyBarAdd(bar, "~Next Find", 78); }
+void KeyBarCancel(KeyBar* bar) { KeyBarAdd(bar, "~ESC~ancel", KEY_ESC); }
+void KeyBarPrint(KeyBar* bar) { KeyBarAdd(bar, "~Print", 'P'); }
+void KeyBarRefresh(KeyBar* bar) { KeyBarAdd(bar, "~F5~ Refresh", KEY_F5); }
+void KeyBarFind(KeyBar* bar) { KeyBarAdd(bar, "~Find", 'F'); }
+void KeyBarNextFind(KeyBar* bar) { KeyBarAdd(bar, "~Next Find", 'N'); }

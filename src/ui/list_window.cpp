@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "ui/boxes.h"
-#include "ui/key_bar.h"
 #include "ui/glyphs.h"
+#include "ui/key_bar.h"
 #include "ui/screen.h"
 #include "ui/ui_switches.h"
 

@@ -9,9 +9,9 @@
 #include "core/runtime/keys.h"
 #include "core/startup.h"
 #include "platform/dos/dos.h"
+#include "ui/glyphs.h"
 #include "ui/key_bar.h"
 #include "ui/popup.h"
-#include "ui/glyphs.h"
 #include "ui/screen.h"
 
 namespace {
@@ -544,7 +544,7 @@ bool SortModePopup(int* sortKey, int* direction) {
   spec.ticks.assign(7, 0);
   if (*sortKey >= 0 && *sortKey <= 4) spec.ticks[*sortKey] = 1;
   spec.ticks[*direction < 0 ? 6 : 5] = 1;
-  spec.options = 0x21 | 0x0008;
+  spec.options = LW_SINGLE_BOX | LW_SHADOW | LW_TICK_COLUMN;
   spec.cursor = static_cast<int16_t>(std::max(0, std::min(*sortKey, 4)));
   int key = ChoicePopup(spec);
   switch (key) {

@@ -97,7 +97,7 @@ void TextBoxRun(TextBox* box) {
   } else {
     w->keyBar = KeyBarCreate();
     KeyBarCancel(w->keyBar);
-    if (opt & LW_ENTER_SELECTS) KeyBarAdd(w->keyBar, "~RETURN~ Select", 13);
+    if (opt & LW_ENTER_SELECTS) KeyBarAdd(w->keyBar, "~RETURN~ Select", KEY_ENTER);
     if (opt & LW_FIND_KEYS) {
       KeyBarFind(w->keyBar);
       KeyBarNextFind(w->keyBar);
