@@ -25,9 +25,10 @@ int LabelLength(std::string_view label) {
   return n;
 }
 
-void WriteLabel(std::string_view label, int row, int col, uint8_t attr, uint8_t hotAttr) {
+std::string StripHotMarks(std::string_view label, int& hotStart, int& hotEnd) {
   std::string text;
-  int hotStart = -1, hotEnd = -1;
+  text.reserve(label.size());
+  hotStart = hotEnd = -1;
   int tildes = 0;
   for (char c : label) {
     if (c == '~') {
@@ -40,6 +41,12 @@ void WriteLabel(std::string_view label, int row, int col, uint8_t attr, uint8_t 
   }
   // A single '~' marks one character; a pair marks the text between.
   if (hotStart >= 0 && hotEnd < 0) hotEnd = hotStart + 1;
+  return text;
+}
+
+void WriteLabel(std::string_view label, int row, int col, uint8_t attr, uint8_t hotAttr) {
+  int hotStart = -1, hotEnd = -1;
+  std::string text = StripHotMarks(label, hotStart, hotEnd);
   uint8_t old = SetAttr(attr);
   WriteStrAt(text, row, col);
   SetAttr(old);

@@ -52,26 +52,6 @@ bool HasHotText(const ListWindow* w) {
 
 int ListWidth(const ListWindow* w) { return w->listRight - w->listLeft + 1; }
 
-// Removes the '~' marks of a line; the first marks where the highlighted
-// characters start, the second where they end (one character with one mark).
-std::string StripHotMarks(const std::string& line, int& hotStart, int& hotEnd) {
-  std::string out;
-  out.reserve(line.size());
-  hotStart = hotEnd = -1;
-  int marks = 0;
-  for (char ch : line) {
-    if (ch == '~') {
-      ++marks;
-      if (marks == 1) hotStart = static_cast<int>(out.size());
-      else if (marks == 2) hotEnd = static_cast<int>(out.size());
-      continue;
-    }
-    out += ch;
-  }
-  if (hotStart >= 0 && hotEnd < 0) hotEnd = hotStart + 1;
-  return out;
-}
-
 }  // namespace
 
 // ---- Arena ----------------------------------------------------------------------
