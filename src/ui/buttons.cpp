@@ -18,12 +18,12 @@ struct SetButton {
 };
 constexpr SetButton SET_BUTTONS[] = {
     {BTN_YES, " ~Yes ", 'Y'},
-    {BTN_EXECUTE, " ~Execute~ ", 13},
+    {BTN_EXECUTE, " ~Execute~ ", KEY_ENTER},
     {BTN_REST, " ~Rest without confirm ", 'R'},
-    {BTN_OK, " ~OK~ ", 13},
+    {BTN_OK, " ~OK~ ", KEY_ENTER},
     {BTN_NO, " ~No ", 'N'},
     {BTN_COMPARE, " ~Compare ", 'C'},
-    {BTN_CANCEL, " ~Cancel~ ", 27},
+    {BTN_CANCEL, " ~Cancel~ ", KEY_ESC},
 };
 
 constexpr uint32_t PRESS_POLL_MS = 50;

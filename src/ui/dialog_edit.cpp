@@ -274,7 +274,7 @@ int EditField(DialogRec& d, DialogFieldRec& f) {
         ShowShape(Ui.insertMode);
         break;
       default: {
-        if (key < 32 || key > 255 || n == 0) break;
+        if (key < KEY_SPACE || key >= KEY_EXTENDED || n == 0) break;
         uint8_t ch = static_cast<uint8_t>(key);
         if (s.upper || s.check) ch = UpperChar(ch);
         if (s.check) {

@@ -100,7 +100,7 @@ int TextDialog(std::string& buffer, size_t width, std::string_view spec, std::st
 }
 
 int NumberDialog(uint32_t* value, int width, std::string_view label, std::string_view title) {
-  if (value == nullptr) return 27;
+  if (value == nullptr) return KEY_ESC;
   ScreenBuffer saved;
   SaveScreen(saved);
   uint32_t old = *value;
