@@ -125,9 +125,9 @@ void NetScreenFill(NetScreen<Row>& s) {
   NetScreenReport(s.look, s.lastRc);
   if (s.less) std::stable_sort(s.rows.begin(), s.rows.end(), s.less);
   w->fillIndex = 0;
+  ListWindowPushEntry(w, nullptr);  // the list starts empty, whatever is refused below
   for (const Row& r : s.rows)
     if (!s.columns.Push(w, r)) break;
-  if (s.rows.empty()) ListWindowPushEntry(w, nullptr);  // an empty list shows empty
   if (!keep.empty() && s.keyOf) {
     for (int i = 0; i < w->entryCount; ++i)
       if (s.keyOf(*s.columns.RowAt(w, i)) == keep) {
