@@ -21,8 +21,8 @@
 // Pushes a key code as the keyboard thread would: characters as they are,
 // extended keys (256 + scan code) as character 0 with the scan code.
 inline void PushCode(int code) {
-  if (code >= 256)
-    PushKey(0, static_cast<uint8_t>(code - 256));
+  if (code >= KEY_EXTENDED)
+    PushKey(0, static_cast<uint8_t>(code - KEY_EXTENDED));
   else
     PushKey(static_cast<uint8_t>(code), code == KEY_ENTER ? 28 : 0);
 }

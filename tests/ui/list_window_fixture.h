@@ -16,7 +16,7 @@
 #include "ui/ui_switches.h"
 
 inline void Key(int code) {
-  if (code >= 256) PushKey(0, static_cast<uint8_t>(code - 256));
+  if (code >= KEY_EXTENDED) PushKey(0, static_cast<uint8_t>(code - KEY_EXTENDED));
   else PushKey(static_cast<uint8_t>(code), 0);
 }
 
