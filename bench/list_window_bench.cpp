@@ -1,17 +1,26 @@
-// The list window on the memory screen: opening a list of 16,000 rows
-// (descriptor, columns, entries, first drawing) and the keys that move
-// through it.  Each key is one pass of ListWindowRun: the pre-key callback
+// The list window on the memory screen: opening the demonstration screen
+// with 16,000 rows (head, descriptor, columns, reading the rows, entries,
+// first drawing) and the keys that move through it.  Each key is one pass of ListWindowRun: the pre-key callback
 // queues the next key, the engine reads it, applies it and draws the result
 // at the start of the following pass.
 
 #include <benchmark/benchmark.h>
 
-#include "list_window_demo.h"
+#include "core/input.h"
+#include "core/runtime/keys.h"
+#include "net/net_demo_screen.h"
 #include "platform/vio/vio.h"
+#include "ui/screen.h"
 
 namespace {
 
 benchmark::State* Running = nullptr;
+
+// A key code as the keyboard ring holds it.
+void DemoPushKey(int code) {
+  if (code >= KEY_EXTENDED) PushKey(0, static_cast<uint8_t>(code - KEY_EXTENDED));
+  else PushKey(static_cast<uint8_t>(code), 0);
+}
 
 void SetUpScreen() {
   VioOpenMemory(25);
@@ -61,39 +70,42 @@ void ScrollDownPreKey(ListWindow* w, int*, MOUEVENTINFO*) {
   DemoPushKey(KEY_DOWN);
 }
 
-// Opening: the screen frame, the descriptor, 16,000 entries and the first
-// drawing, up to the first key read.
+// Opening: the screen head, the descriptor, reading 16,000 rows (a copy of
+// the prepared ones), their entries and the first drawing, up to the first
+// key read.
 void BM_ListWindowOpen(benchmark::State& state) {
   SetUpScreen();
+  std::vector<DemoRow> source = DemoRows(DEMO_ROWS);
+  // One screen record for every opening: its row vector keeps its memory,
+  // as the rows' data was already in memory before.
   DemoScreen s;
-  DemoScreenCreate(s, DEMO_ROWS);
+  DemoScreenSetUp(s, &source);
   int key = 0;
   for (auto _ : state) {
-    ListWindow* w = DemoListCreate(s);
+    NetScreenOpen(s);
     DemoPushKey(KEY_ESC);
-    ListWindowRun(w, &key);
+    ListWindowRun(s.window, &key);
     state.PauseTiming();
-    if (w->entryCount != DEMO_ROWS) state.SkipWithError("entries refused");
-    ListWindowDestroy(w);
+    if (s.window->entryCount != DEMO_ROWS) state.SkipWithError("entries refused");
+    NetScreenClose(s);
     state.ResumeTiming();
   }
-  DemoScreenDestroy(s);
 }
 BENCHMARK(BM_ListWindowOpen)->Unit(benchmark::kMillisecond);
 
 void RunKeys(benchmark::State& state, ListCallback preKey) {
   SetUpScreen();
+  std::vector<DemoRow> source = DemoRows(DEMO_ROWS);
   DemoScreen s;
-  DemoScreenCreate(s, DEMO_ROWS);
-  ListWindow* w = DemoListCreate(s);
-  w->preKey = preKey;
+  DemoScreenSetUp(s, &source);
+  NetScreenOpen(s);
+  s.window->preKey = preKey;
   Running = &state;
   int key = 0;
-  ListWindowRun(w, &key);
+  ListWindowRun(s.window, &key);
   Running = nullptr;
   if (key != KEY_ESC) state.SkipWithError("the run did not end with Esc");
-  ListWindowDestroy(w);
-  DemoScreenDestroy(s);
+  NetScreenClose(s);
 }
 
 void BM_ListWindowPgDn(benchmark::State& state) { RunKeys(state, PgDnPreKey); }

@@ -1,11 +1,13 @@
-// The demonstration list of 16,000 rows on the real terminal, driven by
+// The demonstration screen with 16,000 rows on the real terminal, driven by
 // the keyboard until Esc: bench/list_window_bytes.sh runs it under a
 // pseudo-terminal and counts the bytes each key makes it send.
 
 #include <cstdio>
 
-#include "list_window_demo.h"
+#include "core/input.h"
+#include "net/net_demo_screen.h"
 #include "platform/vio/vio.h"
+#include "ui/screen.h"
 
 int main() {
   if (VioOpenTerminal() != NO_ERROR) {
@@ -17,13 +19,10 @@ int main() {
   SetupPalette(false);
   ClearScreen(PanelColour);
   StartInput();
+  std::vector<DemoRow> source = DemoRows(DEMO_ROWS);
   DemoScreen s;
-  DemoScreenCreate(s, DEMO_ROWS);
-  ListWindow* w = DemoListCreate(s);
-  int key = 0;
-  ListWindowRun(w, &key);
-  ListWindowDestroy(w);
-  DemoScreenDestroy(s);
+  DemoScreenSetUp(s, &source);
+  NetScreenRun(s);
   StopInput();
   VioRestoreTerminal();
   return 0;

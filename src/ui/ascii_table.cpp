@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "core/input.h"
+#include "core/runtime/keys.h"
 #include "platform/vio/vio.h"
 #include "ui/boxes.h"
 #include "ui/screen.h"
@@ -12,8 +13,6 @@ namespace {
 constexpr int TABLE_ROWS = 24;
 constexpr int TABLE_COLUMNS = 11;
 constexpr int COLUMN_STEP = 7;
-constexpr int KEY_F2 = 316;
-constexpr int KEY_ESC = 27;
 constexpr int KEY_BAR_MARGIN = 14;
 
 void DrawTable(bool hex) {

@@ -33,7 +33,7 @@ struct BoxRect {
 BoxRect MessageFrame(std::string_view text, uint8_t attr, int minWidth, int minHeight);
 // Shows the text with an OK button and waits; returns the key.
 int OkBox(std::string_view text, uint8_t attr);
-// Yes/No/Cancel; returns 'Y', 'N' or 27.  defaultKey: 'Y', 'N' or 27.
+// Yes/No/Cancel; returns 'Y', 'N' or KEY_ESC.  defaultKey: 'Y', 'N' or KEY_ESC.
 int MessageBox(std::string_view text, int defaultKey, uint8_t attr, int colourSet);
 // MessageBox with a minimum size (the quit question and "Continue ?").
 int MessageBoxSized(std::string_view text, int defaultKey, uint8_t attr, int colourSet, int minWidth,
@@ -122,7 +122,7 @@ int AskYesNoCancel(int row, int defaultKey, int colourSet, int margin = 0);
 int AskYesRestNoCancel(int row, int defaultKey, int colourSet, int margin = 0);
 // Execute (preselected) and Cancel in colour set 4, drawn, not run.
 ButtonList AskExecuteCancel(int row, int margin);
-// " ~Cancel~ " alone (key 27), not placed.
+// " ~Cancel~ " alone (KEY_ESC), not placed.
 ButtonList CancelButton();
 
 // ---- Windows ----------------------------------------------------------------

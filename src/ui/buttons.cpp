@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "core/input.h"
+#include "core/runtime/keys.h"
 #include "ui/boxes.h"
+#include "ui/glyphs.h"
 #include "ui/key_bar.h"
 #include "ui/screen.h"
 
@@ -16,21 +18,17 @@ struct SetButton {
 };
 constexpr SetButton SET_BUTTONS[] = {
     {BTN_YES, " ~Yes ", 'Y'},
-    {BTN_EXECUTE, " ~Execute~ ", 13},
+    {BTN_EXECUTE, " ~Execute~ ", KEY_ENTER},
     {BTN_REST, " ~Rest without confirm ", 'R'},
-    {BTN_OK, " ~OK~ ", 13},
+    {BTN_OK, " ~OK~ ", KEY_ENTER},
     {BTN_NO, " ~No ", 'N'},
     {BTN_COMPARE, " ~Compare ", 'C'},
-    {BTN_CANCEL, " ~Cancel~ ", 27},
+    {BTN_CANCEL, " ~Cancel~ ", KEY_ESC},
 };
 
 constexpr uint32_t PRESS_POLL_MS = 50;
 constexpr uint32_t RELEASE_PAUSE_MS = 100;
 constexpr uint32_t PRESS_LIMIT_MS = 60000;  // a button held longer is let go
-constexpr int KEY_ENTER = 13;
-constexpr int KEY_ESC = 27;
-constexpr int KEY_UP = 328, KEY_DOWN = 336, KEY_LEFT = 331, KEY_RIGHT = 333;
-constexpr int KEY_CTRL_LEFT = 371, KEY_CTRL_RIGHT = 372;
 
 bool IsPress(const MOUEVENTINFO& ev) { return (ev.fs & (MOUSE_BN1_DOWN | MOUSE_MOTION_WITH_BN1_DOWN)) != 0; }
 
@@ -72,10 +70,10 @@ void DrawPressed(const ButtonNode* b) {
 int ArrowKey(const ButtonNode* b, int row, int col) {
   bool ctrl = b->label.find("Ctrl") != std::string::npos;
   switch (ReadChar(row, col)) {
-    case 24: return KEY_UP;
-    case 25: return KEY_DOWN;
-    case 26: return ctrl ? KEY_CTRL_RIGHT : KEY_RIGHT;
-    case 27: return ctrl ? KEY_CTRL_LEFT : KEY_LEFT;
+    case GLYPH_ARROW_UP: return KEY_UP;
+    case GLYPH_ARROW_DOWN: return KEY_DOWN;
+    case GLYPH_ARROW_RIGHT: return ctrl ? KEY_CTRL_RIGHT : KEY_RIGHT;
+    case GLYPH_ARROW_LEFT: return ctrl ? KEY_CTRL_LEFT : KEY_LEFT;
     default: return 0;
   }
 }

@@ -6,17 +6,16 @@
 
 #include "core/input.h"
 #include "core/messages.h"
+#include "core/runtime/keys.h"
 #include "ui/boxes.h"
 #include "ui/dialog_internal.h"
 #include "ui/menu.h"
 #include "ui/screen.h"
+#include "ui/ui_switches.h"
 
-bool InsertMode = false;
 
 namespace {
 
-constexpr int KEY_TAB = 9, KEY_ENTER = 13, KEY_ESC = 27;
-constexpr int KEY_UP = 328, KEY_DOWN = 336, KEY_CTRL_HOME = 375, KEY_CTRL_END = 373;
 
 std::vector<std::unique_ptr<DialogRec>>& Stack() {
   static std::vector<std::unique_ptr<DialogRec>> stack;

@@ -35,9 +35,6 @@ using DialogKeyHook = int (*)(int key, std::string& text, int fieldNumber);
 uint8_t DialogFieldColour();
 uint8_t DialogActiveColour();
 
-// Insert mode: one switch for every field, off (overwrite) at start.
-extern bool InsertMode;
-
 // Pushes a new dialog; returns its level (1..9).  buttons stay the caller's.
 int DialogBegin(uint8_t fieldAttr, uint8_t activeAttr, ButtonNode* buttons, DialogKeyHook hook);
 // Adds a text field to the top dialog and draws it; returns its number.
@@ -46,7 +43,7 @@ int DialogField(std::string& buffer, int row, int col, std::string_view spec);
 // width columns, width < 0 signed ("@I") in -width columns.
 int DialogNumField(int32_t* value, int row, int col, int width);
 int DialogNumField(uint32_t* value, int row, int col, int width);
-// Runs the top dialog from field `firstField` and ends it; returns 13, 27,
+// Runs the top dialog from field `firstField` and ends it; returns KEY_ENTER, KEY_ESC,
 // a button's key or what a key callback ended it with.
 int DialogRun(int firstField);
 // Stores the numeric fields' values, frees the fields and pops the dialog.
@@ -55,7 +52,7 @@ void DialogEnd();
 void DialogFieldText(int number, std::string& out);
 
 // One text field in a box: 0 after Enter/Execute with a text, -1 with a
-// blank text, otherwise the key (27 for Esc or Cancel).  width 0: the
+// blank text, otherwise the key (KEY_ESC for Esc or Cancel).  width 0: the
 // buffer's length.  Trailing blanks of the buffer are cut afterwards.
 int TextDialog(std::string& buffer, size_t width, std::string_view spec, std::string_view label,
                std::string_view title);

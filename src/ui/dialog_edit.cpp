@@ -3,17 +3,14 @@
 #include <algorithm>
 
 #include "core/input.h"
+#include "core/runtime/keys.h"
 #include "ui/boxes.h"
 #include "ui/dialog_internal.h"
 #include "ui/screen.h"
+#include "ui/ui_switches.h"
 
 namespace {
 
-constexpr int KEY_BACKSPACE = 8, KEY_TAB = 9, KEY_ENTER = 13, KEY_CTRL_T = 20, KEY_CTRL_Y = 25, KEY_ESC = 27;
-constexpr int KEY_SHIFT_TAB = 271;
-constexpr int KEY_HOME = 327, KEY_UP = 328, KEY_LEFT = 331, KEY_RIGHT = 333, KEY_END = 335, KEY_DOWN = 336;
-constexpr int KEY_INS = 338, KEY_DEL = 339;
-constexpr int KEY_CTRL_LEFT = 371, KEY_CTRL_RIGHT = 372, KEY_CTRL_END = 373, KEY_CTRL_HOME = 375;
 
 // Keys that leave a "@C" field as it is when they come first.
 bool KeepsClearField(int key) {
@@ -120,7 +117,7 @@ int EditField(DialogRec& d, DialogFieldRec& f) {
   int width = std::max(1, f.width);
   int result = 0;
 
-  ShowShape(dateTime ? false : InsertMode);
+  ShowShape(dateTime ? false : Ui.insertMode);
   for (;;) {
     if (n > 0) pos = std::clamp(pos, 0, n - 1);
     if (IsDot(s, t, pos)) pos = pos + 1 < n ? pos + 1 : pos - 1;
@@ -273,11 +270,11 @@ int EditField(DialogRec& d, DialogFieldRec& f) {
         break;
       case KEY_INS:
         if (dateTime) break;
-        InsertMode = !InsertMode;
-        ShowShape(InsertMode);
+        Ui.insertMode = !Ui.insertMode;
+        ShowShape(Ui.insertMode);
         break;
       default: {
-        if (key < 32 || key > 255 || n == 0) break;
+        if (key < KEY_SPACE || key >= KEY_EXTENDED || n == 0) break;
         uint8_t ch = static_cast<uint8_t>(key);
         if (s.upper || s.check) ch = UpperChar(ch);
         if (s.check) {
@@ -300,7 +297,7 @@ int EditField(DialogRec& d, DialogFieldRec& f) {
           break;
         }
         if (!FieldAccepts(s, ch, LeftIsBlank(t, pos))) break;
-        if (InsertMode) {
+        if (Ui.insertMode) {
           t.insert(static_cast<size_t>(pos), 1, static_cast<char>(ch));
           t.pop_back();
         } else {

@@ -2,6 +2,7 @@
 // Cancel.
 #include <algorithm>
 
+#include "core/runtime/keys.h"
 #include "ui/boxes.h"
 #include "ui/dialog_internal.h"
 #include "ui/screen.h"
@@ -10,7 +11,6 @@ namespace {
 
 constexpr int BOX_MIN_WIDTH = 30;
 constexpr int BOX_MAX_WIDTH = 78;
-constexpr int KEY_ENTER = 13;
 
 // A field specification with its display width set to `shown` (before any '$'
 // list, which runs to the end).
@@ -100,7 +100,7 @@ int TextDialog(std::string& buffer, size_t width, std::string_view spec, std::st
 }
 
 int NumberDialog(uint32_t* value, int width, std::string_view label, std::string_view title) {
-  if (value == nullptr) return 27;
+  if (value == nullptr) return KEY_ESC;
   ScreenBuffer saved;
   SaveScreen(saved);
   uint32_t old = *value;

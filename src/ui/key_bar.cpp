@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "core/input.h"
+#include "core/runtime/keys.h"
 #include "platform/dos/dos.h"
 #include "ui/screen.h"
 
@@ -24,9 +25,10 @@ int LabelLength(std::string_view label) {
   return n;
 }
 
-void WriteLabel(std::string_view label, int row, int col, uint8_t attr, uint8_t hotAttr) {
+std::string StripHotMarks(std::string_view label, int& hotStart, int& hotEnd) {
   std::string text;
-  int hotStart = -1, hotEnd = -1;
+  text.reserve(label.size());
+  hotStart = hotEnd = -1;
   int tildes = 0;
   for (char c : label) {
     if (c == '~') {
@@ -39,6 +41,12 @@ void WriteLabel(std::string_view label, int row, int col, uint8_t attr, uint8_t 
   }
   // A single '~' marks one character; a pair marks the text between.
   if (hotStart >= 0 && hotEnd < 0) hotEnd = hotStart + 1;
+  return text;
+}
+
+void WriteLabel(std::string_view label, int row, int col, uint8_t attr, uint8_t hotAttr) {
+  int hotStart = -1, hotEnd = -1;
+  std::string text = StripHotMarks(label, hotStart, hotEnd);
   uint8_t old = SetAttr(attr);
   WriteStrAt(text, row, col);
   SetAttr(old);
@@ -111,8 +119,8 @@ bool KeyBarHit(KeyBar* bar, int* key, const MOUEVENTINFO& event) {
 
 void KeyBarDestroy(KeyBar* bar) { delete bar; }
 
-void KeyBarCancel(KeyBar* bar) { KeyBarAdd(bar, "~ESC~ancel", 27); }
-void KeyBarPrint(KeyBar* bar) { KeyBarAdd(bar, "~Print", 80); }
-void KeyBarRefresh(KeyBar* bar) { KeyBarAdd(bar, "~F5~ Refresh", 319); }
-void KeyBarFind(KeyBar* bar) { KeyBarAdd(bar, "~Find", 70); }
-void KeyBarNextFind(KeyBar* bar) { KeyBarAdd(bar, "~Next Find", 78); }
+void KeyBarCancel(KeyBar* bar) { KeyBarAdd(bar, "~ESC~ancel", KEY_ESC); }
+void KeyBarPrint(KeyBar* bar) { KeyBarAdd(bar, "~Print", 'P'); }
+void KeyBarRefresh(KeyBar* bar) { KeyBarAdd(bar, "~F5~ Refresh", KEY_F5); }
+void KeyBarFind(KeyBar* bar) { KeyBarAdd(bar, "~Find", 'F'); }
+void KeyBarNextFind(KeyBar* bar) { KeyBarAdd(bar, "~Next Find", 'N'); }

@@ -34,12 +34,16 @@ void KeyBarDestroy(KeyBar* bar);
 void KeyBarClear();
 
 // The labels list windows append to their key bars.
-void KeyBarCancel(KeyBar* bar);     // "~ESC~ancel" (27)
-void KeyBarPrint(KeyBar* bar);      // "~Print" (80)
-void KeyBarRefresh(KeyBar* bar);    // "~F5~ Refresh" (319)
-void KeyBarFind(KeyBar* bar);       // "~Find" (70)
-void KeyBarNextFind(KeyBar* bar);   // "~Next Find" (78)
+void KeyBarCancel(KeyBar* bar);     // "~ESC~ancel" (Esc)
+void KeyBarPrint(KeyBar* bar);      // "~Print" (P)
+void KeyBarRefresh(KeyBar* bar);    // "~F5~ Refresh" (F5)
+void KeyBarFind(KeyBar* bar);       // "~Find" (F)
+void KeyBarNextFind(KeyBar* bar);   // "~Next Find" (N)
 
+// The label without its '~' marks, and where the hot characters start and
+// end (-1 without marks; one mark marks one character, a pair the text
+// between).
+std::string StripHotMarks(std::string_view label, int& hotStart, int& hotEnd);
 // Visible length of a label (without its '~' marks).
 int LabelLength(std::string_view label);
 // Writes a label at (row, col): text in attr, the hot part in hotAttr.

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <string>
 
+#include "ui/glyphs.h"
 #include "ui/screen.h"
 
 void ListScreenFrame(std::string_view server, std::string_view title, int gap) {
@@ -16,8 +17,8 @@ void ListScreenFrame(std::string_view server, std::string_view title, int gap) {
   if (col <= 60) WriteStrAt(PadRight(title.substr(0, 61 - col), 61 - col), 0, col);
   SetAttr(ListColour);
   ClearRect(2, 0, ScreenRows - 2, ScreenCols - 1, ListColour);
-  WriteStrAt(std::string(80, static_cast<char>(196)), 1, 0);
-  WriteStrAt(std::string(80, static_cast<char>(196)), ScreenRows - 2, 0);
+  WriteStrAt(std::string(80, static_cast<char>(GLYPH_H)), 1, 0);
+  WriteStrAt(std::string(80, static_cast<char>(GLYPH_H)), ScreenRows - 2, 0);
   SetAttr(old);
 }
 

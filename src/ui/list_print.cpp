@@ -6,9 +6,8 @@
 #include "ui/dialog.h"
 #include "ui/list_window.h"
 #include "ui/screen.h"
+#include "ui/ui_switches.h"
 
-std::string PrintFileName;
-std::string LastPrintFileWritten;
 
 namespace {
 constexpr size_t PRINT_NAME_LENGTH = 260;
@@ -24,13 +23,13 @@ std::string WithoutHotMarks(const std::string& line) {
 }  // namespace
 
 APIRET PrintFileAsk() {
-  std::string name = PrintFileName;
+  std::string name = Ui.printFileName;
   name.resize(PRINT_NAME_LENGTH, ' ');
   int rc = TextDialog(name, 50, "@B@C@S50", "Print file:", "");
   if (rc != 0) return static_cast<APIRET>(CANCELLED);
   name = TrimRight(name);
   if (name.empty()) return static_cast<APIRET>(CANCELLED);
-  PrintFileName = name;
+  Ui.printFileName = name;
   return NO_ERROR;
 }
 
@@ -39,7 +38,7 @@ APIRET PrintFileOpen(PrintFile& pf, std::string_view name) {
   pf.name = std::string(name);
   FILESTATUS3 info;
   if (DosQueryPathInfo(name, FIL_STANDARD, info) == NO_ERROR && !(info.attrFile & FILE_DIRECTORY) &&
-      UpperStr(name) != UpperStr(LastPrintFileWritten)) {
+      UpperStr(name) != UpperStr(Ui.lastPrintFileWritten)) {
     // Never replace a file of the user's without asking.
     std::string text = "Print file exists:|" + FitPath(name, 60) + "||Replace it ?";
     if (MessageBox(text, 'N', BoxColour, 1) != 'Y') return static_cast<APIRET>(CANCELLED);
@@ -50,7 +49,7 @@ APIRET PrintFileOpen(PrintFile& pf, std::string_view name) {
                   OPEN_ACCESS_READWRITE | OPEN_SHARE_DENYREADWRITE | OPEN_FLAGS_NOINHERIT, nullptr);
   if (pf.rc != NO_ERROR) return pf.rc;
   pf.open = true;
-  LastPrintFileWritten = pf.name;
+  Ui.lastPrintFileWritten = pf.name;
   return NO_ERROR;
 }
 
@@ -91,7 +90,7 @@ APIRET ListWindowPrint(ListWindow* w, bool markedOnly) {
   if (PrintFileAsk() != NO_ERROR) return static_cast<APIRET>(CANCELLED);
   ScreenBuffer saved = ScreenSnapshot();
   PrintFile pf;
-  APIRET rc = PrintFileOpen(pf, PrintFileName);
+  APIRET rc = PrintFileOpen(pf, Ui.printFileName);
   if (rc == static_cast<APIRET>(CANCELLED)) {
     RestoreScreen(saved);
     return rc;

@@ -6,10 +6,11 @@
 #include <cstring>
 
 #include "ui/boxes.h"
+#include "ui/glyphs.h"
 #include "ui/key_bar.h"
 #include "ui/screen.h"
+#include "ui/ui_switches.h"
 
-std::string LastSearchText;
 
 namespace {
 
@@ -50,26 +51,6 @@ bool HasHotText(const ListWindow* w) {
 }
 
 int ListWidth(const ListWindow* w) { return w->listRight - w->listLeft + 1; }
-
-// Removes the '~' marks of a line; the first marks where the highlighted
-// characters start, the second where they end (one character with one mark).
-std::string StripHotMarks(const std::string& line, int& hotStart, int& hotEnd) {
-  std::string out;
-  out.reserve(line.size());
-  hotStart = hotEnd = -1;
-  int marks = 0;
-  for (char ch : line) {
-    if (ch == '~') {
-      ++marks;
-      if (marks == 1) hotStart = static_cast<int>(out.size());
-      else if (marks == 2) hotEnd = static_cast<int>(out.size());
-      continue;
-    }
-    out += ch;
-  }
-  if (hotStart >= 0 && hotEnd < 0) hotEnd = hotStart + 1;
-  return out;
-}
 
 }  // namespace
 
@@ -115,7 +96,7 @@ ListWindow* ListWindowCreate() {
   auto* w = new ListWindow;
   if (!ArenaReserve(w->arena, LW_ARENA_RESERVE)) ErrorBox(ERROR_NOT_ENOUGH_MEMORY, "DosAllocMem()", ERR_FATAL, 0);
   w->flagChar = MarkChar != 0 ? MarkChar : '*';
-  w->findText = LastSearchText.substr(0, 40);
+  w->findText = Ui.lastSearchText.substr(0, 40);
   return w;
 }
 
@@ -378,7 +359,7 @@ void ListWindowDrawRow(ListWindow* w, int index, int row, bool isCursor) {
     fixed.resize(fw, ' ');
     if (static_cast<int>(line.size()) < off + fw) line.resize(off + fw, ' ');
     line.replace(off, fw, fixed);
-    line[off + fw - 1] = static_cast<char>(179);
+    line[off + fw - 1] = static_cast<char>(GLYPH_V);
   }
   int width = ListWidth(w);
   std::string shown = off < static_cast<int>(line.size()) ? line.substr(off, width) : std::string();
@@ -414,7 +395,7 @@ void DrawFramePart(ListWindow* w) {
   for (int sep : {static_cast<int>(w->separator1), static_cast<int>(w->separator2)}) {
     if (sep == 0) continue;
     int width = w->frameRight - w->frameLeft + 1;
-    std::string line(width, static_cast<char>(196));
+    std::string line(width, static_cast<char>(GLYPH_H));
     if (single || dbl) {
       line.front() = static_cast<char>(dbl ? 199 : 195);
       line.back() = static_cast<char>(dbl ? 182 : 180);
@@ -507,14 +488,14 @@ void ListWindowDrawBars(ListWindow* w) {
     int row = w->hBarRow, left = w->hBarLeft, right = w->hBarRight;
     int range = w->lineWidth + w->listLeft - w->listRight;
     int off = w->hOffset;
-    WriteChar(27, row, left);
+    WriteChar(GLYPH_ARROW_LEFT, row, left);
     FillAttr(row, left, row, left, off > 0 ? ArrowColour : w->normalColour);
-    WriteChar(26, row, right);
+    WriteChar(GLYPH_ARROW_RIGHT, row, right);
     FillAttr(row, right, row, right,
              off + w->listRight - w->listLeft < w->lineWidth ? ArrowColour : w->normalColour);
     if (right - left >= 2) {
       uint8_t old = SetAttr(ListColour);
-      WriteStrAt(std::string(right - left - 1, static_cast<char>(178)), row, left + 1);
+      WriteStrAt(std::string(right - left - 1, static_cast<char>(GLYPH_DARK_SHADE)), row, left + 1);
       SetAttr(old);
     }
     int thumb = left + 1;
@@ -525,18 +506,18 @@ void ListWindowDrawBars(ListWindow* w) {
     }
     w->hThumbCol = static_cast<uint16_t>(thumb);
     if (thumb > left && thumb < right) {
-      WriteChar(219, row, thumb);
+      WriteChar(GLYPH_FULL_BLOCK, row, thumb);
       FillAttr(row, thumb, row, thumb, ThumbColour);
     }
   }
   if (w->options & LW_VBAR) {
     int col = w->vBarCol, top = w->vBarTop, bottom = w->vBarBottom;
-    WriteChar(24, top, col);
+    WriteChar(GLYPH_ARROW_UP, top, col);
     FillAttr(top, col, top, col, w->cursor != 0 ? ArrowColour : w->normalColour);
-    WriteChar(25, bottom, col);
+    WriteChar(GLYPH_ARROW_DOWN, bottom, col);
     FillAttr(bottom, col, bottom, col, w->cursor + 1 < w->entryCount ? ArrowColour : w->normalColour);
     for (int r = top + 1; r < bottom; ++r) {
-      WriteChar(178, r, col);
+      WriteChar(GLYPH_DARK_SHADE, r, col);
       FillAttr(r, col, r, col, ListColour);
     }
     int thumb = top + 1;
@@ -547,7 +528,7 @@ void ListWindowDrawBars(ListWindow* w) {
     }
     w->vThumbRow = static_cast<uint16_t>(thumb);
     if (thumb > top && thumb < bottom) {
-      WriteChar(219, thumb, col);
+      WriteChar(GLYPH_FULL_BLOCK, thumb, col);
       FillAttr(thumb, col, thumb, col, ThumbColour);
     }
   }

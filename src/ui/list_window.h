@@ -31,26 +31,6 @@
 
 struct KeyBar;
 
-// ---- Key codes the engine acts on ---------------------------------------------
-constexpr int KEY_ENTER = 13;
-constexpr int KEY_ESC = 27;
-constexpr int KEY_SPACE = 32;
-constexpr int KEY_F5 = 319;
-constexpr int KEY_HOME = 327;
-constexpr int KEY_UP = 328;
-constexpr int KEY_PGUP = 329;
-constexpr int KEY_LEFT = 331;
-constexpr int KEY_RIGHT = 333;
-constexpr int KEY_END = 335;
-constexpr int KEY_DOWN = 336;
-constexpr int KEY_PGDN = 337;
-constexpr int KEY_CTRL_LEFT = 371;
-constexpr int KEY_CTRL_RIGHT = 372;
-constexpr int KEY_CTRL_END = 373;
-constexpr int KEY_CTRL_PGDN = 374;
-constexpr int KEY_CTRL_HOME = 375;
-constexpr int KEY_CTRL_PGUP = 388;
-
 // ---- Column types and modifiers ------------------------------------------------
 constexpr uint16_t LC_CHAR = 0x0001;
 constexpr uint16_t LC_TEXT = 0x0002;
@@ -186,15 +166,6 @@ struct ListWindow {
   MOUEVENTINFO prevEvent{};        // event of the previous pass
 };
 
-// ---- Program-wide texts --------------------------------------------------------
-// The last search string of every list window (upper case, up to 40).
-extern std::string LastSearchText;
-// The current print-file name (shared by every print command; empty at
-// start) and the file the program itself wrote last, which may be replaced
-// again without a question.
-extern std::string PrintFileName;
-extern std::string LastPrintFileWritten;
-
 // ---- Print files ---------------------------------------------------------------
 // Plain text with CR LF line ends.  Every write is checked: a short write is
 // a full disk (112) and ends the file.
@@ -205,8 +176,8 @@ struct PrintFile {
   APIRET rc = 0;          // first failure
   uint64_t written = 0;   // bytes written
 };
-// Asks for the print-file name ("Print file:"); 0 accepted (PrintFileName
-// set), CANCELLED after Esc or an empty field.
+// Asks for the print-file name ("Print file:"); 0 accepted (the shared
+// print-file name set), CANCELLED after Esc or an empty field.
 APIRET PrintFileAsk();
 // Creates or replaces the file.  An existing file other than the last one
 // written is replaced only after a Yes; a No gives CANCELLED.  Errors are

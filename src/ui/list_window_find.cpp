@@ -6,6 +6,7 @@
 #include "ui/dialog.h"
 #include "ui/list_window.h"
 #include "ui/screen.h"
+#include "ui/ui_switches.h"
 
 namespace {
 constexpr size_t FIND_LENGTH = 40;
@@ -45,5 +46,5 @@ void ListWindowFind(ListWindow* w, bool newSearch) {
     start = 0;
   }
   if (!ListWindowSearch(w, start)) ShowMessage(MSG_STRING_NOT_FOUND, w->findText, 0);
-  LastSearchText = w->findText;
+  Ui.lastSearchText = w->findText;
 }

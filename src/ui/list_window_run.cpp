@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/input.h"
+#include "core/runtime/keys.h"
 #include "platform/dos/dos.h"
 #include "ui/key_bar.h"
 #include "ui/list_window.h"
@@ -11,6 +12,7 @@
 
 namespace {
 
+constexpr uint8_t ENTER_SCAN_CODE = 0x1C;  // the Enter key's scan code in the key ring
 constexpr uint16_t PRESS_BITS =
     MOUSE_MOTION_WITH_BN1_DOWN | MOUSE_BN1_DOWN | MOUSE_MOTION_WITH_BN2_DOWN | MOUSE_BN2_DOWN;
 
@@ -209,7 +211,7 @@ void ListWindowHandleClick(ListWindow* w, const MOUEVENTINFO& ev) {
   if (index >= w->entryCount) return;
   w->cursor = I16(index);
   w->redraw |= LW_DRAW_CURSOR;
-  if (DoubleClick1.exchange(0) != 0) PushKey(13, 0x1C);
+  if (DoubleClick1.exchange(0) != 0) PushKey(KEY_ENTER, ENTER_SCAN_CODE);
   if (!(w->options & LW_MARKABLE) || w->marks.empty()) return;
   // A held button sends a stream of events: act once per row, or again
   // after a pause on a fresh press.

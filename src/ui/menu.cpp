@@ -6,8 +6,10 @@
 #include <array>
 
 #include "core/input.h"
+#include "core/runtime/keys.h"
 #include "core/startup.h"
 #include "platform/dos/dos.h"
+#include "ui/glyphs.h"
 #include "ui/key_bar.h"
 #include "ui/popup.h"
 #include "ui/screen.h"
@@ -16,8 +18,6 @@ namespace {
 
 constexpr uint16_t PRESS_BITS =
     MOUSE_MOTION_WITH_BN1_DOWN | MOUSE_BN1_DOWN | MOUSE_MOTION_WITH_BN2_DOWN | MOUSE_BN2_DOWN;
-constexpr int KEY_F10 = 324;
-constexpr int KEY_ALT_X = 301;
 
 int LastSet = -1;  // the set whose bars are on the screen (-1: draw again)
 
@@ -176,7 +176,7 @@ void DrawMenuEntry(PullDownMenu* node, bool selected) {
   std::string text = VisibleText(node->label);
   if (!(node->flags & MENU_BAR) && static_cast<int>(text.size()) < node->width) text.resize(node->width, ' ');
   if (node->checked && !text.empty()) text[0] = static_cast<char>(MarkChar);
-  if (IsHeader(node) && !text.empty()) text.back() = static_cast<char>(0x10);
+  if (IsHeader(node) && !text.empty()) text.back() = static_cast<char>(GLYPH_TRIANGLE_RIGHT);
   uint8_t colour = selected ? SelectedColour() : BodyColour(sub);
   uint8_t hot = selected ? ListTitleColour : BodyHotColour(sub);
   uint8_t old = SetAttr(colour);
@@ -266,27 +266,27 @@ int RunMenu(int menuSet, PullDownMenu* menu) {
     int n = static_cast<int>(items.size());
     if (key != 0) {
       switch (key) {
-        case 13:
+        case KEY_ENTER:
           done = choose(cur);
           continue;
-        case 27:
+        case KEY_ESC:
         case KEY_F10:
           result = 0;
           done = true;
           continue;
-        case 327:
+        case KEY_HOME:
           cur = 0;
           continue;
-        case 335:
+        case KEY_END:
           cur = n - 1;
           continue;
-        case 328:
+        case KEY_UP:
           cur = cur > 0 ? cur - 1 : n - 1;
           continue;
-        case 336:
+        case KEY_DOWN:
           cur = cur + 1 < n ? cur + 1 : 0;
           continue;
-        case 331:
+        case KEY_LEFT:
           if (sub != nullptr) {
             // Left closes the submenu; its header stays current.
             PullDownMenu* header = sub;
@@ -301,7 +301,7 @@ int RunMenu(int menuSet, PullDownMenu* menu) {
             }
           }
           continue;
-        case 333:
+        case KEY_RIGHT:
           if (sub == nullptr) {
             auto it = std::find(bars.begin(), bars.end(), bar);
             if (it + 1 != bars.end()) {
@@ -365,7 +365,7 @@ int RunMenu(int menuSet, PullDownMenu* menu) {
   SetCursor(cursorRow, cursorCol);
   ShowCursor(cursorShown);
   LastSet = -1;  // the key bar was cleared under the menus
-  return result == 27 ? 0 : result;
+  return result == KEY_ESC ? 0 : result;
 }
 
 void HideBars() {
@@ -489,9 +489,9 @@ int EntryContextMenu(std::string_view entryName, bool anyMarked, int pointerRow,
   WriteStrAt(" Current ", top, left + 2);
   WriteStrAt(" Marked ", top, middle + 2);
   SetAttr(old);
-  for (int r = top + 1; r < bottom; ++r) WriteChar(179, r, middle);
-  WriteChar(194, top, middle);
-  WriteChar(193, bottom, middle);
+  for (int r = top + 1; r < bottom; ++r) WriteChar(GLYPH_V, r, middle);
+  WriteChar(GLYPH_TEE_DOWN, top, middle);
+  WriteChar(GLYPH_TEE_UP, bottom, middle);
   FillAttr(top, middle, bottom, middle, colour);
   struct Hit {
     int row, col, width, key;
@@ -544,7 +544,7 @@ bool SortModePopup(int* sortKey, int* direction) {
   spec.ticks.assign(7, 0);
   if (*sortKey >= 0 && *sortKey <= 4) spec.ticks[*sortKey] = 1;
   spec.ticks[*direction < 0 ? 6 : 5] = 1;
-  spec.options = 0x21 | 0x0008;
+  spec.options = LW_SINGLE_BOX | LW_SHADOW | LW_TICK_COLUMN;
   spec.cursor = static_cast<int16_t>(std::max(0, std::min(*sortKey, 4)));
   int key = ChoicePopup(spec);
   switch (key) {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "core/runtime/keys.h"
 #include "ui/list_window.h"
 #include "ui/screen.h"
 
@@ -62,7 +63,7 @@ int ChoicePopup(const ChoicePopupSpec& spec) {
   }
 
   ScreenBuffer saved = ScreenSnapshot();
-  int key = 27;
+  int key = KEY_ESC;
   ListWindowRun(w, &key);
   ListWindowDestroy(w);
   RestoreScreen(saved);

@@ -6,12 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "ui/list_window.h"
+
 constexpr int CHOICE_MAX_ITEMS = 50;
 
 struct ChoicePopupSpec {
   uint16_t top = 0, bottom = 0;   // both 0: centred vertically
   uint16_t left = 0, right = 0;   // both 0: centred horizontally
-  uint16_t options = 0x21;        // list options; 0x0008 shows a tick column
+  uint16_t options = LW_SINGLE_BOX | LW_SHADOW;  // list options; LW_TICK_COLUMN shows ticks
   int16_t cursor = 0;
   std::string title;
   std::vector<std::string> items;  // with '~' hot-key marks
@@ -21,5 +23,5 @@ struct ChoicePopupSpec {
   uint8_t normalColour = 0, lineColour = 0, cursorColour = 0, markColour = 0;
 };
 
-// The key of the chosen item, or 27.
+// The key of the chosen item, or Esc.
 int ChoicePopup(const ChoicePopupSpec& spec);

@@ -2,25 +2,25 @@
 #include <algorithm>
 
 #include "core/input.h"
+#include "core/runtime/keys.h"
 #include "platform/dos/dos.h"
 #include "platform/vio/vio.h"
+#include "ui/glyphs.h"
 #include "ui/screen.h"
 
 namespace {
 
-constexpr uint8_t TRACK = 178;
-constexpr uint8_t THUMB = 219;
-constexpr uint8_t ARROW_UP = 24, ARROW_DOWN = 25, ARROW_RIGHT = 26, ARROW_LEFT = 27;
+constexpr uint8_t TRACK = GLYPH_DARK_SHADE;
+constexpr uint8_t THUMB = GLYPH_FULL_BLOCK;
 
-constexpr int KEY_UP = 328, KEY_DOWN = 336, KEY_PGUP = 329, KEY_PGDN = 337;
-constexpr int KEY_LEFT = 331, KEY_RIGHT = 333, KEY_CTRL_LEFT = 371, KEY_CTRL_RIGHT = 372;
 constexpr uint32_t REPEAT_PAUSE_MS = 75;
 
 struct Corners {
   uint8_t horizontal, vertical, topLeft, topRight, bottomLeft, bottomRight;
 };
-constexpr Corners SINGLE = {196, 179, 218, 191, 192, 217};
-constexpr Corners DOUBLE = {205, 186, 201, 187, 200, 188};
+constexpr Corners SINGLE = {GLYPH_H, GLYPH_V, GLYPH_TOP_LEFT, GLYPH_TOP_RIGHT, GLYPH_BOTTOM_LEFT, GLYPH_BOTTOM_RIGHT};
+constexpr Corners DOUBLE = {GLYPH_DH, GLYPH_DV, GLYPH_D_TOP_LEFT, GLYPH_D_TOP_RIGHT, GLYPH_D_BOTTOM_LEFT,
+                             GLYPH_D_BOTTOM_RIGHT};
 
 // The last bar drawn of each kind; a bar is not redrawn while it shows the
 // same thumb.
@@ -101,11 +101,11 @@ int DrawVScrollBar(int id, int col, int top, int bottom, int64_t pos, int64_t mi
   else
     thumb = bottom - 1;
   thumb = std::clamp(thumb, top + 1, std::max(top + 1, bottom - 1));
-  if (LastVBar.id == id && LastVBar.thumb == thumb && ReadChar(top, col) == ARROW_UP &&
-      ReadChar(bottom, col) == ARROW_DOWN)
+  if (LastVBar.id == id && LastVBar.thumb == thumb && ReadChar(top, col) == GLYPH_ARROW_UP &&
+      ReadChar(bottom, col) == GLYPH_ARROW_DOWN)
     return thumb;
-  PutCell(ARROW_UP, ArrowColour, top, col);
-  PutCell(ARROW_DOWN, ArrowColour, bottom, col);
+  PutCell(GLYPH_ARROW_UP, ArrowColour, top, col);
+  PutCell(GLYPH_ARROW_DOWN, ArrowColour, bottom, col);
   for (int row = top + 1; row < bottom; ++row) PutCell(TRACK, ListColour, row, col);
   if (thumb < bottom) PutCell(THUMB, ThumbColour, thumb, col);
   LastVBar = {id, thumb};
@@ -119,11 +119,11 @@ int DrawHScrollBar(int id, int row, int left, int right, int64_t pos, int64_t mi
   const int64_t offset = pos ? pos - min : 0;
   int thumb = left + 1 + static_cast<int>(scale * offset * (right - left - 2) / (max - 1) / scale);
   thumb = std::clamp(thumb, left + 1, std::max(left + 1, right - 1));
-  if (LastHBar.id == id && LastHBar.thumb == thumb && ReadChar(row, left) == ARROW_LEFT &&
-      ReadChar(row, right) == ARROW_RIGHT)
+  if (LastHBar.id == id && LastHBar.thumb == thumb && ReadChar(row, left) == GLYPH_ARROW_LEFT &&
+      ReadChar(row, right) == GLYPH_ARROW_RIGHT)
     return thumb;
-  PutCell(ARROW_LEFT, ArrowColour, row, left);
-  PutCell(ARROW_RIGHT, ArrowColour, row, right);
+  PutCell(GLYPH_ARROW_LEFT, ArrowColour, row, left);
+  PutCell(GLYPH_ARROW_RIGHT, ArrowColour, row, right);
   for (int col = left + 1; col < right; ++col) PutCell(TRACK, ListColour, row, col);
   if (thumb < right) PutCell(THUMB, ThumbColour, row, thumb);
   LastHBar = {id, thumb};

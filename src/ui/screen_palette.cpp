@@ -1,6 +1,7 @@
 // The colour palette: colour or monochrome values of the base colours and of
 // the attribute roles every screen draws with, and the mark character.
 #include "platform/vio/vio.h"
+#include "ui/glyphs.h"
 #include "ui/screen.h"
 
 uint8_t PanelColour, BoxColour, BusyColour, ErrorColour, WarnColour, ListColour, MarkColour,
@@ -8,7 +9,7 @@ uint8_t PanelColour, BoxColour, BusyColour, ErrorColour, WarnColour, ListColour,
 uint8_t Blue, Green, Cyan, Red, Magenta, Brown, White, Yellow;
 uint8_t BlueBack, GreenBack, CyanBack, RedBack, MagentaBack, BrownBack, GreyBack, BlinkBack;
 bool ColourMode = true;
-uint8_t MarkChar = 0xFB;
+uint8_t MarkChar = GLYPH_CHECK;
 
 namespace {
 
@@ -54,5 +55,5 @@ void SetupPalette(bool mono) {
   for (const Role& role : ROLES) *role.value = c ? role.colour : role.mono;
 
   uint16_t codePage = 0;
-  MarkChar = VioGetCp(0, &codePage) == 0 && codePage == 437 ? 0xFB : '*';
+  MarkChar = VioGetCp(0, &codePage) == 0 && codePage == 437 ? GLYPH_CHECK : '*';
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/vio/vio.h"
+#include "ui/glyphs.h"
 #include "ui/screen.h"
 
 int ScreenRows = 25;
@@ -13,8 +14,6 @@ int ScreenBytes = 25 * 80 * 2;
 namespace {
 
 constexpr size_t WRITE_MAX = 4095;
-constexpr uint8_t HORIZONTAL = 196;
-constexpr uint8_t VERTICAL = 179;
 
 uint8_t CurrentAttr = 0x07;
 VIOCURSORINFO StartShape{};
@@ -114,19 +113,19 @@ void WriteNumberGroupedLeft(int64_t value, int row, int col, int width) {
 }
 
 void HLine(int row) {
-  PutCells(HORIZONTAL, ScreenCols, row, 0, CurrentAttr);
+  PutCells(GLYPH_H, ScreenCols, row, 0, CurrentAttr);
   if (row + 1 == ScreenRows) SetCursor(0, 0);
 }
 
 void HLineSpan(int row, int col1, int col2) {
   col1 = std::max(col1, 0);
   col2 = std::min(col2, ScreenCols - 1);
-  PutCells(HORIZONTAL, col2 - col1 + 1, row, col1, CurrentAttr);
+  PutCells(GLYPH_H, col2 - col1 + 1, row, col1, CurrentAttr);
 }
 
 void VLine(int col, int row1, int row2) {
   for (int row = std::max(row1, 0); row <= row2 && row < ScreenRows; ++row)
-    PutCells(VERTICAL, 1, row, col, CurrentAttr);
+    PutCells(GLYPH_V, 1, row, col, CurrentAttr);
 }
 
 void FillAttr(int row1, int col1, int row2, int col2, uint8_t attr) {

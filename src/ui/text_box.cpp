@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/messages.h"
+#include "core/runtime/keys.h"
 #include "ui/boxes.h"
 #include "ui/key_bar.h"
 #include "ui/screen.h"
@@ -41,8 +42,8 @@ const char* TextBoxAddLine(TextBox* box, std::string_view text) {
   return copy;
 }
 
-void ListWindowShowPosition(ListWindow* w, int row, int col) {
-  std::string text = (w->options & LW_SCROLL_MODE) ? "Line :" : "Entry:";
+void ListWindowShowPosition(ListWindow* w, int row, int col, std::string_view label) {
+  std::string text(label.empty() ? ((w->options & LW_SCROLL_MODE) ? "Line :" : "Entry:") : label);
   int pos = w->entryCount > 0 ? w->cursor + 1 : 0;
   text += FormatNumber(pos, 4, 0);
   text += '/';
@@ -56,10 +57,10 @@ void TextBoxPostKey(ListWindow* w, int* key, MOUEVENTINFO*) {
   auto* box = static_cast<TextBox*>(w->screenData);
   uint32_t opt = box ? box->options : w->options;
   switch (*key) {
-    case 27:
+    case KEY_ESC:
       w->runState = LW_ENDED;
       break;
-    case 13:
+    case KEY_ENTER:
       if (opt & LW_ENTER_SELECTS) w->runState = LW_ENDED;
       break;
     case 'F':
@@ -96,7 +97,7 @@ void TextBoxRun(TextBox* box) {
   } else {
     w->keyBar = KeyBarCreate();
     KeyBarCancel(w->keyBar);
-    if (opt & LW_ENTER_SELECTS) KeyBarAdd(w->keyBar, "~RETURN~ Select", 13);
+    if (opt & LW_ENTER_SELECTS) KeyBarAdd(w->keyBar, "~RETURN~ Select", KEY_ENTER);
     if (opt & LW_FIND_KEYS) {
       KeyBarFind(w->keyBar);
       KeyBarNextFind(w->keyBar);

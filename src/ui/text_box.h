@@ -14,7 +14,7 @@ struct TextBox {
   KeyBar* keyBar = nullptr;         // the caller's, not owned
   uint16_t width = 60, height = 16;
   uint16_t fixedWidth = 0;
-  uint32_t options = 0xE1;          // single box, shadow, both scroll bars
+  uint32_t options = LW_SINGLE_BOX | LW_SHADOW | LW_HBAR | LW_VBAR;
   int16_t footerLines = 0, headingLines = 0;
   uint16_t listTop = 0, listLeft = 0, listBottom = 0, listRight = 0;  // explicit area
   uint8_t normalColour = 0, lineColour = 0, cursorColour = 0, markColour = 0, headerColour = 0;
@@ -44,5 +44,6 @@ void TextBoxDestroy(TextBox* box);
 // The default callbacks, for boxes that extend them.
 void TextBoxPostKey(ListWindow* w, int* key, MOUEVENTINFO* event);
 void TextBoxPreKey(ListWindow* w, int* key, MOUEVENTINFO* event);
-// "Entry:" (or "Line :" in scroll mode), the position and the count.
-void ListWindowShowPosition(ListWindow* w, int row, int col);
+// The label ("Entry:", or "Line :" in scroll mode, when empty), the
+// cursor's position in 4 places, "/" and the count in 4 places.
+void ListWindowShowPosition(ListWindow* w, int row, int col, std::string_view label = {});

@@ -12,17 +12,19 @@
 #include <vector>
 
 #include "core/input.h"
+#include "core/runtime/keys.h"
 #include "platform/vio/vio.h"
 #include "ui/dialog.h"
 #include "ui/screen.h"
+#include "ui/ui_switches.h"
 
 // Pushes a key code as the keyboard thread would: characters as they are,
 // extended keys (256 + scan code) as character 0 with the scan code.
 inline void PushCode(int code) {
-  if (code >= 256)
-    PushKey(0, static_cast<uint8_t>(code - 256));
+  if (code >= KEY_EXTENDED)
+    PushKey(0, static_cast<uint8_t>(code - KEY_EXTENDED));
   else
-    PushKey(static_cast<uint8_t>(code), code == 13 ? 28 : 0);
+    PushKey(static_cast<uint8_t>(code), code == KEY_ENTER ? 28 : 0);
 }
 inline void PushCodes(const std::vector<int>& codes) {
   for (int c : codes) PushCode(c);
@@ -31,10 +33,6 @@ inline void PushText(std::string_view text) {
   for (char c : text) PushCode(static_cast<uint8_t>(c));
 }
 
-constexpr int K_ENTER = 13, K_ESC = 27, K_TAB = 9, K_BS = 8, K_CTRL_T = 20, K_CTRL_Y = 25;
-constexpr int K_HOME = 327, K_UP = 328, K_LEFT = 331, K_RIGHT = 333, K_END = 335, K_DOWN = 336;
-constexpr int K_INS = 338, K_DEL = 339, K_SHIFT_TAB = 271, K_F2 = 316;
-constexpr int K_CTRL_LEFT = 371, K_CTRL_RIGHT = 372;
 
 inline std::string RowText(int row, int col, int len) {
   std::string s;
@@ -115,7 +113,7 @@ class BoxTest : public ::testing::Test {
     FlushKeys();
     FlushMouse();
     Button1Down = 0;
-    InsertMode = false;
+    ResetUiSwitches();
   }
   void TearDown() override {
     FlushKeys();

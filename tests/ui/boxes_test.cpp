@@ -5,18 +5,18 @@
 
 #include "core/messages.h"
 #include "ui/boxes_fixture.h"
+#include "ui/glyphs.h"
 
 namespace {
 
-constexpr uint8_t DOUBLE_TOP_LEFT = 0xC9, DOUBLE_BOTTOM_RIGHT = 0xBC;
 
 using BoxesTest = BoxTest;
 
 TEST_F(BoxesTest, InfoBoxFitsTextAndKeepsEmptyLines) {
   InfoBox("A||B", BoxColour, 0, 0);
   // width 1 + 5, height 3 lines + 3: top 25/2 - 3 + 1, left 39 - 3.
-  EXPECT_EQ(ReadChar(10, 36), DOUBLE_TOP_LEFT);
-  EXPECT_EQ(ReadChar(16, 42), DOUBLE_BOTTOM_RIGHT);
+  EXPECT_EQ(ReadChar(10, 36), GLYPH_D_TOP_LEFT);
+  EXPECT_EQ(ReadChar(16, 42), GLYPH_D_BOTTOM_RIGHT);
   EXPECT_EQ(ReadAttr(10, 36), BoxColour);
   EXPECT_EQ(ReadChar(12, 39), 'A');
   EXPECT_EQ(RowText(13, 37, 5), "     ");
@@ -33,9 +33,9 @@ TEST_F(BoxesTest, MessageFrameCutsLongLinesOrBreaksAtLateBlank) {
   EXPECT_EQ(r.right - r.left, 75);
   int row = r.top + 2;
   EXPECT_EQ(RowText(row, 5, 70), noBlank.substr(0, 70));
-  EXPECT_EQ(ReadChar(row, r.right - 1), 26);
+  EXPECT_EQ(ReadChar(row, r.right - 1), GLYPH_ARROW_RIGHT);
   EXPECT_EQ(RowText(row + 1, 5, 30), noBlank.substr(70));
-  EXPECT_EQ(ReadChar(row + 1, r.left + 1), 26);
+  EXPECT_EQ(ReadChar(row + 1, r.left + 1), GLYPH_ARROW_RIGHT);
 
   ClearScreen(PanelColour);
   std::string blank = noBlank;
@@ -67,8 +67,8 @@ TEST_F(BoxesTest, ReportErrorShowsCallTextAndCodeInBorder) {
     int br, bc;
     codeInBorder = FindOnScreen(" 00002", br, bc) && br > row + 2;
     ok = OnScreen("OK");
-  }, {K_ENTER});
-  EXPECT_EQ(ReportError(2, "DosOpen()"), 13);
+  }, {KEY_ENTER});
+  EXPECT_EQ(ReportError(2, "DosOpen()"), KEY_ENTER);
   ASSERT_TRUE(watch.Seen());
   EXPECT_TRUE(blankBetween);
   EXPECT_TRUE(textBelow);
@@ -80,7 +80,7 @@ TEST_F(BoxesTest, ErrorBoxWithContinueAsksYesNo) {
   struct Case {
     int key;
     int expected;
-  } cases[] = {{K_ENTER, 'Y'}, {'n', 'N'}, {'y', 'Y'}, {K_ESC, K_ESC}};
+  } cases[] = {{KEY_ENTER, 'Y'}, {'n', 'N'}, {'y', 'Y'}, {KEY_ESC, KEY_ESC}};
   for (const Case& c : cases) {
     bool yes = false, no = false, ok = true, question = false;
     ScreenWatch watch("Continue ?", [&] {
@@ -116,8 +116,8 @@ TEST_F(BoxesTest, MessageBoxButtonsAnswerByLetterEnterAndEsc) {
     int key;
     int expected;
   } cases[] = {
-      {'N', K_ENTER, 'N'}, {'N', 'y', 'Y'}, {'Y', K_ENTER, 'Y'}, {'N', K_ESC, K_ESC},
-      {27, K_ENTER, K_ESC}, {'Y', 'n', 'N'},
+      {'N', KEY_ENTER, 'N'}, {'N', 'y', 'Y'}, {'Y', KEY_ENTER, 'Y'}, {'N', KEY_ESC, KEY_ESC},
+      {27, KEY_ENTER, KEY_ESC}, {'Y', 'n', 'N'},
   };
   for (const Case& c : cases) {
     PushCode(c.key);
@@ -125,8 +125,8 @@ TEST_F(BoxesTest, MessageBoxButtonsAnswerByLetterEnterAndEsc) {
         << c.defaultKey << " " << c.key;
   }
   // 'c' is not a button of this set: it is ignored and the Esc ends the box.
-  PushCodes({'c', K_ESC});
-  EXPECT_EQ(MessageBox("Replace it ?", 'Y', BoxColour, 1), K_ESC);
+  PushCodes({'c', KEY_ESC});
+  EXPECT_EQ(MessageBox("Replace it ?", 'Y', BoxColour, 1), KEY_ESC);
 }
 
 TEST_F(BoxesTest, MessageBoxRestoresTheScreen) {
@@ -145,11 +145,11 @@ TEST_F(BoxesTest, DefaultButtonHasDoubleFrame) {
     FindOnScreen(" Yes ", yesRow, yesCol);
     noCorner = ReadChar(noRow - 1, noCol - 1);
     yesCorner = ReadChar(yesRow - 1, yesCol - 1);
-  }, {K_ENTER});
+  }, {KEY_ENTER});
   EXPECT_EQ(MessageBox("Quit it", 'N', BoxColour, 1), 'N');
   ASSERT_TRUE(watch.Seen());
-  EXPECT_EQ(noCorner, DOUBLE_TOP_LEFT);
-  EXPECT_EQ(yesCorner, 0xDA);
+  EXPECT_EQ(noCorner, GLYPH_D_TOP_LEFT);
+  EXPECT_EQ(yesCorner, GLYPH_TOP_LEFT);
 }
 
 TEST_F(BoxesTest, MousePressReleasedOnButtonChoosesIt) {
@@ -183,8 +183,8 @@ TEST_F(BoxesTest, MousePressReleasedOutsideChoosesNothing) {
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
     Button1Down = 0;
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }, {K_ESC});
-  EXPECT_EQ(MessageBox("Pick two", 'Y', BoxColour, 1), K_ESC);
+  }, {KEY_ESC});
+  EXPECT_EQ(MessageBox("Pick two", 'Y', BoxColour, 1), KEY_ESC);
   EXPECT_TRUE(watch.Seen());
 }
 
@@ -196,9 +196,9 @@ TEST_F(BoxesTest, ButtonHitTestGivesKeyOfButtonUnderPress) {
   ev.fs = MOUSE_BN1_DOWN;
   ev.row = static_cast<int16_t>(cancel->row);
   ev.col = static_cast<int16_t>(cancel->left + 2);
-  EXPECT_EQ(ButtonHitTest(list.get(), ev), K_ESC);
+  EXPECT_EQ(ButtonHitTest(list.get(), ev), KEY_ESC);
   ev.col = static_cast<int16_t>(list->left + 1);
-  EXPECT_EQ(ButtonHitTest(list.get(), ev), 13);
+  EXPECT_EQ(ButtonHitTest(list.get(), ev), KEY_ENTER);
   ev.row = 2;
   EXPECT_EQ(ButtonHitTest(list.get(), ev), 0);
   ev.row = static_cast<int16_t>(cancel->row);
@@ -233,14 +233,14 @@ TEST_F(BoxesTest, OkBoxOfShowMessage) {
   ScreenWatch watch("No entries selected", [&] {
     text = OnScreen(" No entries selected");
     ok = OnScreen(" OK ");
-  }, {K_ENTER});
-  EXPECT_EQ(ShowMessage(2104, "", BoxColour), 13);
+  }, {KEY_ENTER});
+  EXPECT_EQ(ShowMessage(2104, "", BoxColour), KEY_ENTER);
   ASSERT_TRUE(watch.Seen());
   EXPECT_TRUE(text && ok);
 }
 
 TEST_F(BoxesTest, AskContinueIsYesOnEnter) {
-  PushCode(K_ENTER);
+  PushCode(KEY_ENTER);
   EXPECT_TRUE(AskContinue());
   PushCode('n');
   EXPECT_FALSE(AskContinue());
@@ -248,11 +248,11 @@ TEST_F(BoxesTest, AskContinueIsYesOnEnter) {
 
 TEST_F(BoxesTest, QuitQuestionDefaultsToNo) {
   bool asked = false;
-  ScreenWatch watch("Quit KELDAR/2   ?", [&] { asked = true; }, {K_ENTER});
+  ScreenWatch watch("Quit KELDAR/2   ?", [&] { asked = true; }, {KEY_ENTER});
   QuitCommand(1);  // returns: No
   EXPECT_TRUE(watch.Seen());
   EXPECT_TRUE(asked);
-  PushCode(K_ESC);
+  PushCode(KEY_ESC);
   QuitCommand(1);
 }
 
@@ -263,7 +263,7 @@ TEST_F(BoxesTest, BadTextsAndSizesAreClipped) {
   for (const std::string& t : texts) {
     InfoBox(t, BoxColour, 0, 0);
     InfoBox(t, BoxColour, 300, 200);
-    PushCode(K_ENTER);
+    PushCode(KEY_ENTER);
     OkBox(t, ErrorColour);
     PushCode('N');
     MessageBox(t, 'Y', BoxColour, 2);
@@ -287,8 +287,8 @@ TEST_F(BoxesTest, WindowDrawsFramesTitleAndButtonsAndCloses) {
   int top = 25 / 2 - 4, left = 39 - 25;
   EXPECT_EQ(win->top, top);
   EXPECT_EQ(win->left, left);
-  EXPECT_EQ(ReadChar(top, left), DOUBLE_TOP_LEFT);
-  EXPECT_EQ(ReadChar(top + 8, left + 50), DOUBLE_BOTTOM_RIGHT);
+  EXPECT_EQ(ReadChar(top, left), GLYPH_D_TOP_LEFT);
+  EXPECT_EQ(ReadChar(top + 8, left + 50), GLYPH_D_BOTTOM_RIGHT);
   std::string title = " Copying File(s) ";
   EXPECT_EQ(RowText(top, left + 25 - static_cast<int>(title.size()) / 2, static_cast<int>(title.size())), title);
   int r, c;
@@ -298,13 +298,13 @@ TEST_F(BoxesTest, WindowDrawsFramesTitleAndButtonsAndCloses) {
   WinWrite(win.get(), "C:\\A.TXT", 2, 3, BusyColour);
   EXPECT_EQ(RowText(top + 2, left + 3, 8), "C:\\A.TXT");
   WinWritePadded(win.get(), "xy", 3, 45, 40, BusyColour);
-  EXPECT_EQ(ReadChar(top + 3, left + 50), 0xBA);  // the frame stays
+  EXPECT_EQ(ReadChar(top + 3, left + 50), GLYPH_DV);  // the frame stays
 
   MOUEVENTINFO ev;
   ev.fs = MOUSE_BN1_DOWN;
   ev.row = static_cast<int16_t>(r);
   ev.col = static_cast<int16_t>(c + 2);
-  EXPECT_EQ(ButtonHitTest(win->buttons.get(), ev), K_ESC);
+  EXPECT_EQ(ButtonHitTest(win->buttons.get(), ev), KEY_ESC);
 
   WinClose(win.get(), WIN_RESTORE_SCREEN);
   EXPECT_EQ(WinTop(), nullptr);
@@ -326,15 +326,15 @@ TEST_F(BoxesTest, WindowScrollFlagMovesInsideUpBeforeWrite) {
   WinWrite(win.get(), "second", 4, 1, BoxColour);
   EXPECT_EQ(RowText(8, 11, 5), "first");
   EXPECT_EQ(RowText(9, 11, 6), "second");
-  EXPECT_EQ(ReadChar(5, 10), 0xDA);  // frame untouched by the scroll
+  EXPECT_EQ(ReadChar(5, 10), GLYPH_TOP_LEFT);  // frame untouched by the scroll
   WinClose(win.get(), WIN_RESTORE_SCREEN);
   WinFree(win);
 }
 
 TEST_F(BoxesTest, AsciiTableShowsCodesAndTogglesHex) {
   std::string dec, hex;
-  ScreenWatch watchDec("Dec Mode", [&] { dec = RowText(65 % 24, (65 / 24) * 7, 4); }, {K_F2});
-  ScreenWatch watchHex("A 41 ", [&] { hex = RowText(65 % 24, (65 / 24) * 7, 5); }, {K_ESC});
+  ScreenWatch watchDec("Dec Mode", [&] { dec = RowText(65 % 24, (65 / 24) * 7, 4); }, {KEY_F2});
+  ScreenWatch watchHex("A 41 ", [&] { hex = RowText(65 % 24, (65 / 24) * 7, 5); }, {KEY_ESC});
   AsciiTable();
   EXPECT_TRUE(watchDec.Seen());
   EXPECT_TRUE(watchHex.Seen());
@@ -347,7 +347,7 @@ using BoxesDeathTest = BoxTest;
 TEST_F(BoxesDeathTest, FatalErrorBoxEndsWithNonZeroCode) {
   EXPECT_EXIT(
       {
-        PushCode(K_ENTER);
+        PushCode(KEY_ENTER);
         ErrorBox(8, "DosAllocMem()", ERR_FATAL, 1303);
       },
       ::testing::ExitedWithCode(EXIT_INTERNAL_ERROR), "");

@@ -5,6 +5,7 @@
 
 #include "ui/boxes.h"
 #include "ui/boxes_fixture.h"
+#include "ui/ui_switches.h"
 
 namespace {
 
@@ -18,8 +19,8 @@ std::string EditOnce(std::string_view spec, std::string initial, const std::vect
   DialogBegin(0x70, 0x30, nullptr, nullptr);
   DialogField(initial, FIELD_ROW, FIELD_COL, spec);
   PushCodes(keys);
-  PushCode(K_ENTER);
-  EXPECT_EQ(DialogRun(1), K_ENTER);
+  PushCode(KEY_ENTER);
+  EXPECT_EQ(DialogRun(1), KEY_ENTER);
   return initial;
 }
 
@@ -37,8 +38,8 @@ TEST_F(DialogTest, FieldSpecificationsEditAsSpecified) {
       {"", "abc  ", {'x'}, "xbc  "},
       // "@C": the first key clears, cursor keys first do not
       {"@C", "old  ", {'n'}, "n    "},
-      {"@C", "old  ", {K_END, 'x'}, "oldx "},
-      {"@C", "old  ", {K_RIGHT, 'x'}, "oxd  "},
+      {"@C", "old  ", {KEY_END, 'x'}, "oldx "},
+      {"@C", "old  ", {KEY_RIGHT, 'x'}, "oxd  "},
       // "@B": blanks refused
       {"@B", "     ", {'a', ' ', 'b'}, "ab   "},
       // accepted characters
@@ -60,39 +61,39 @@ TEST_F(DialogTest, FieldSpecificationsEditAsSpecified) {
       {"@U", "     ", {'-', '5'}, "    5"},
       {"@N", "   42", {'7'}, "    7"},
       {"@N", "   42", {}, "   42"},
-      {"@N", "     ", {K_DEL}, "    0"},
+      {"@N", "     ", {KEY_DEL}, "    0"},
       {"@I", "   -1", {}, "   -1"},
       {"@I", "     ", {'-'}, "    0"},
       // editing keys
-      {"", "abc", {K_BS}, "abc"},
-      {"", "abc", {K_RIGHT, K_BS}, "bc "},
-      {"", "abc", {K_DEL}, "bc "},
-      {"$ X", "X", {K_DEL}, "X"},
-      {"", "abc", {K_RIGHT, K_CTRL_Y}, "a  "},
-      {"", "ab cd", {K_CTRL_T}, "cd   "},
-      {"", "ab   ", {K_END, 'c'}, "abc  "},
-      {"", "ab cd ef", {K_CTRL_RIGHT, 'X'}, "ab Xd ef"},
-      {"", "ab cd ef", {K_END, K_LEFT, K_CTRL_LEFT, 'X'}, "ab cX ef"},
-      {"", "abcd", {K_END, K_RIGHT, K_RIGHT, 'z'}, "abcz"},
-      {"@B", "ab  ", {K_RIGHT, K_RIGHT, K_RIGHT, K_RIGHT, 'z'}, "abz "},
-      {"", "abc  ", {K_INS, 'x', K_INS}, "xabc "},
-      {"", "abcde", {K_INS, K_RIGHT, 'x', K_INS}, "axbcd"},
+      {"", "abc", {KEY_BACKSPACE}, "abc"},
+      {"", "abc", {KEY_RIGHT, KEY_BACKSPACE}, "bc "},
+      {"", "abc", {KEY_DEL}, "bc "},
+      {"$ X", "X", {KEY_DEL}, "X"},
+      {"", "abc", {KEY_RIGHT, KEY_CTRL_Y}, "a  "},
+      {"", "ab cd", {KEY_CTRL_T}, "cd   "},
+      {"", "ab   ", {KEY_END, 'c'}, "abc  "},
+      {"", "ab cd ef", {KEY_CTRL_RIGHT, 'X'}, "ab Xd ef"},
+      {"", "ab cd ef", {KEY_END, KEY_LEFT, KEY_CTRL_LEFT, 'X'}, "ab cX ef"},
+      {"", "abcd", {KEY_END, KEY_RIGHT, KEY_RIGHT, 'z'}, "abcz"},
+      {"@B", "ab  ", {KEY_RIGHT, KEY_RIGHT, KEY_RIGHT, KEY_RIGHT, 'z'}, "abz "},
+      {"", "abc  ", {KEY_INS, 'x', KEY_INS}, "xabc "},
+      {"", "abcde", {KEY_INS, KEY_RIGHT, 'x', KEY_INS}, "axbcd"},
       // dates: 3 then 5 is no day; 1 then 3 is no month
       {"@D", "  .  .  ", {'3', '5'}, "3 .  .  "},
       {"@D", "  .  .  ", {'0', '1', '1', '3'}, "01.1 .  "},
       {"@D", "  .  .  ", {'0', '0'}, "0 .  .  "},
       {"@D", "25.01.99", {'3'}, "3 .01.99"},
-      {"@D", "01.11.99", {K_RIGHT, K_RIGHT, '1'}, "01.11.99"},
-      {"@D", "01.12.99", {K_RIGHT, K_RIGHT, '0', '0'}, "01.02.99"},
+      {"@D", "01.11.99", {KEY_RIGHT, KEY_RIGHT, '1'}, "01.11.99"},
+      {"@D", "01.12.99", {KEY_RIGHT, KEY_RIGHT, '0', '0'}, "01.02.99"},
       {"@D", "01.02.99", {' '}, "  .  .  "},
-      {"@D", "01.02.99", {K_END, K_BS, '5'}, "01.02.59"},
-      {"@D", "01.02.99", {K_END, K_BS, K_BS, '5'}, "01.05.99"},
+      {"@D", "01.02.99", {KEY_END, KEY_BACKSPACE, '5'}, "01.02.59"},
+      {"@D", "01.02.99", {KEY_END, KEY_BACKSPACE, KEY_BACKSPACE, '5'}, "01.05.99"},
       {"@T", "  .  .  ", {'3', '2', '3', '6', '5'}, "23.5 .  "},
-      {"@D", "01.02.99", {K_INS, '1'}, "11.02.99"},
+      {"@D", "01.02.99", {KEY_INS, '1'}, "11.02.99"},
   };
   for (const FieldCase& c : cases) {
     EXPECT_EQ(EditOnce(c.spec, c.initial, c.keys), c.expected) << "spec " << c.spec << " on '" << c.initial << "'";
-    InsertMode = false;
+    ResetUiSwitches();
   }
 }
 
@@ -106,9 +107,9 @@ TEST_F(DialogTest, WideBufferShowsDisplayWidthAndScrolls) {
   // 'a' first empties the buffer; after twenty letters the cursor stands
   // on position 20 and the shown part is 5..20.
   std::string shown;
-  ScreenWatch watch("FGHIJKLMNOPQRST", [&] { shown = RowText(FIELD_ROW, FIELD_COL, 16); }, {K_ENTER});
+  ScreenWatch watch("FGHIJKLMNOPQRST", [&] { shown = RowText(FIELD_ROW, FIELD_COL, 16); }, {KEY_ENTER});
   PushText("abcdefghijklmnopqrst");
-  EXPECT_EQ(DialogRun(1), K_ENTER);
+  EXPECT_EQ(DialogRun(1), KEY_ENTER);
   EXPECT_TRUE(watch.Seen());
   EXPECT_EQ(shown, "FGHIJKLMNOPQRST ");
   EXPECT_EQ(buf, "ABCDEFGHIJKLMNOPQRST" + std::string(20, ' '));
@@ -119,8 +120,8 @@ TEST_F(DialogTest, UpDoesNotEndOneFieldDialogButTabMoves) {
   std::string buf = "abc";
   DialogBegin(0x70, 0x30, nullptr, nullptr);
   DialogField(buf, FIELD_ROW, FIELD_COL, "");
-  PushCodes({K_RIGHT, K_UP, 'x', K_TAB, 'y', K_ENTER});
-  EXPECT_EQ(DialogRun(1), K_ENTER);
+  PushCodes({KEY_RIGHT, KEY_UP, 'x', KEY_TAB, 'y', KEY_ENTER});
+  EXPECT_EQ(DialogRun(1), KEY_ENTER);
   EXPECT_EQ(buf, "yxc");  // Up kept the field; Tab started it again at the start
 }
 
@@ -130,8 +131,8 @@ TEST_F(DialogTest, TabShiftTabAndCtrlEndMoveBetweenFields) {
   DialogField(a, 3, 10, "");
   DialogField(b, 4, 10, "");
   DialogField(c, 5, 10, "");
-  PushCodes({'1', K_TAB, '2', K_SHIFT_TAB, K_RIGHT, '4', 373, '3', K_UP, K_UP, K_UP, '5', K_ENTER});
-  EXPECT_EQ(DialogRun(1), K_ENTER);
+  PushCodes({'1', KEY_TAB, '2', KEY_SHIFT_TAB, KEY_RIGHT, '4', KEY_CTRL_END, '3', KEY_UP, KEY_UP, KEY_UP, '5', KEY_ENTER});
+  EXPECT_EQ(DialogRun(1), KEY_ENTER);
   EXPECT_EQ(a, "14 ");
   EXPECT_EQ(b, "2  ");
   EXPECT_EQ(c, "5  ");  // Up from the first field goes round to the last
@@ -142,7 +143,7 @@ TEST_F(DialogTest, FirstFieldNumberChoosesStart) {
   DialogBegin(0x70, 0x30, nullptr, nullptr);
   DialogField(a, 3, 10, "");
   DialogField(b, 4, 10, "");
-  PushCodes({'z', K_ENTER});
+  PushCodes({'z', KEY_ENTER});
   DialogRun(2);
   EXPECT_EQ(a, "  ");
   EXPECT_EQ(b, "z ");
@@ -155,7 +156,7 @@ int TestHook(int key, std::string& text, int field) {
   VIOCURSORINFO info;
   VioGetCurType(&info);
   HookShapes.push_back(info.cEnd - info.yStart + 1);
-  if (key == 'q') return -K_F2;
+  if (key == 'q') return -KEY_F2;
   if (key == '#') {
     text.replace(0, 3, "HK!");
     return 0;
@@ -168,7 +169,7 @@ TEST_F(DialogTest, KeyHookSeesKeysChangesTextAndEndsDialog) {
   DialogBegin(0x70, 0x30, nullptr, TestHook);
   DialogField(buf, FIELD_ROW, FIELD_COL, "");
   PushCodes({'#', 'q'});
-  EXPECT_EQ(DialogRun(1), K_F2);
+  EXPECT_EQ(DialogRun(1), KEY_F2);
   EXPECT_EQ(buf, "HK!  ");
   EXPECT_EQ(HookSeenField, 1);
 }
@@ -178,8 +179,8 @@ TEST_F(DialogTest, InsertModeUsesTallerCursor) {
   DialogBegin(0x70, 0x30, nullptr, TestHook);
   DialogField(buf, FIELD_ROW, FIELD_COL, "");
   HookShapes.clear();
-  PushCodes({'a', K_INS, 'b', K_ENTER});
-  EXPECT_EQ(DialogRun(1), K_ENTER);
+  PushCodes({'a', KEY_INS, 'b', KEY_ENTER});
+  EXPECT_EQ(DialogRun(1), KEY_ENTER);
   ASSERT_EQ(HookShapes.size(), 4u);
   EXPECT_LE(HookShapes[0], VIO_CELL_LINES / 2);  // overwrite: the low shape
   EXPECT_GT(HookShapes[2], VIO_CELL_LINES / 2);  // insert: the taller shape
@@ -187,7 +188,7 @@ TEST_F(DialogTest, InsertModeUsesTallerCursor) {
   VioGetCurType(&after);
   EXPECT_LE(after.cEnd - after.yStart + 1, VIO_CELL_LINES / 2);  // normal shape again
   EXPECT_EQ(buf, "ab   ");
-  InsertMode = false;
+  ResetUiSwitches();
 }
 
 TEST_F(DialogTest, NumericFieldsStoreValuesAndKeepTheSign) {
@@ -199,15 +200,15 @@ TEST_F(DialogTest, NumericFieldsStoreValuesAndKeepTheSign) {
   DialogNumField(&big, 5, 10, 4);
   EXPECT_EQ(RowText(3, 10, 6), "    -1");
   EXPECT_EQ(RowText(4, 10, 4), "   5");
-  PushCodes({K_TAB, '4', '2', K_ENTER});
-  EXPECT_EQ(DialogRun(1), K_ENTER);
+  PushCodes({KEY_TAB, '4', '2', KEY_ENTER});
+  EXPECT_EQ(DialogRun(1), KEY_ENTER);
   EXPECT_EQ(limit, -1);    // left untouched: still "unlimited"
   EXPECT_EQ(count, 42);
   EXPECT_EQ(big, 123456u);  // wider than its field, yet unchanged
 
   DialogBegin(0x70, 0x30, nullptr, nullptr);
   DialogNumField(&limit, 3, 10, -6);
-  PushCodes({'-', '3', '0', K_ENTER});
+  PushCodes({'-', '3', '0', KEY_ENTER});
   DialogRun(1);
   EXPECT_EQ(limit, -30);
 
@@ -215,7 +216,7 @@ TEST_F(DialogTest, NumericFieldsStoreValuesAndKeepTheSign) {
   DialogBegin(0x70, 0x30, nullptr, nullptr);
   DialogNumField(&huge, 3, 10, 12);
   PushText("99999999999");
-  PushCode(K_ENTER);
+  PushCode(KEY_ENTER);
   DialogRun(1);
   EXPECT_EQ(huge, 0xFFFFFFFFu);  // clamped, not wrapped
 }
@@ -226,8 +227,8 @@ TEST_F(DialogTest, HiddenFieldNeverShowsTextAndIsWipedWhenCancelled) {
   DialogField(pw, FIELD_ROW, FIELD_COL, "@H@!@C@B@S16");
   EXPECT_EQ(pw, std::string(10, ' '));  // a remembered password is not offered again
   PushText("secret");
-  PushCode(K_ENTER);
-  EXPECT_EQ(DialogRun(1), K_ENTER);
+  PushCode(KEY_ENTER);
+  EXPECT_EQ(DialogRun(1), KEY_ENTER);
   EXPECT_EQ(pw, "SECRET    ");
   EXPECT_EQ(RowText(FIELD_ROW, FIELD_COL, 10), std::string(10, ' '));
   EXPECT_FALSE(OnScreen("SECRET"));
@@ -235,8 +236,8 @@ TEST_F(DialogTest, HiddenFieldNeverShowsTextAndIsWipedWhenCancelled) {
   DialogBegin(0x70, 0x30, nullptr, nullptr);
   DialogField(pw, FIELD_ROW, FIELD_COL, "@H");
   PushText("typed");
-  PushCode(K_ESC);
-  EXPECT_EQ(DialogRun(1), K_ESC);
+  PushCode(KEY_ESC);
+  EXPECT_EQ(DialogRun(1), KEY_ESC);
   EXPECT_EQ(pw.find_first_not_of(' '), std::string::npos);
 }
 
@@ -250,9 +251,9 @@ TEST_F(DialogTest, HiddenFieldIsBlankOnScreenWhileTyped) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     cells = RowText(FIELD_ROW, FIELD_COL, 8);
     leaked = OnScreen("abc");
-  }, {K_ENTER});
+  }, {KEY_ENTER});
   PushText("abc");
-  EXPECT_EQ(DialogRun(1), K_ENTER);
+  EXPECT_EQ(DialogRun(1), KEY_ENTER);
   EXPECT_TRUE(watch.Seen());
   EXPECT_EQ(cells, std::string(8, ' '));
   EXPECT_FALSE(leaked);
@@ -277,15 +278,15 @@ TEST_F(DialogTest, MouseSelectsFieldsTogglesCheckBoxAndPressesButtons) {
   onName.col = 22;
   PushMouseEvent(onName);
   // Waiting mouse events are read before waiting keys.
-  PushCodes({'k', K_ENTER});
-  EXPECT_EQ(DialogRun(1), K_ENTER);
+  PushCodes({'k', KEY_ENTER});
+  EXPECT_EQ(DialogRun(1), KEY_ENTER);
   EXPECT_EQ(box, "X");
   EXPECT_EQ(name, "  k ");
 
   struct Case {
     const ButtonNode* button;
     int expected;
-  } cases[] = {{buttons.get(), K_ENTER}, {buttons->next.get(), K_ESC}};
+  } cases[] = {{buttons.get(), KEY_ENTER}, {buttons->next.get(), KEY_ESC}};
   for (const Case& c : cases) {
     DialogBegin(0x70, 0x30, buttons.get(), nullptr);
     DialogField(name, 3, 20, "");
@@ -307,7 +308,7 @@ TEST_F(DialogTest, TextDialogLayoutAndResults) {
     FindOnScreen("String:", labelRow, labelCol);
     activeAttr = ReadAttr(labelRow, labelCol + 8);
     buttons = OnScreen(" Execute ") && OnScreen(" Cancel ");
-  }, {'a', 'b', K_ENTER});
+  }, {'a', 'b', KEY_ENTER});
   EXPECT_EQ(TextDialog(text, 40, "@!@C", "String:", "Find String Match"), 0);
   ASSERT_TRUE(watch.Seen());
   EXPECT_EQ(text, "AB");
@@ -318,28 +319,28 @@ TEST_F(DialogTest, TextDialogLayoutAndResults) {
   EXPECT_TRUE(buttons);
 
   std::string blank(10, ' ');
-  PushCode(K_ENTER);
+  PushCode(KEY_ENTER);
   EXPECT_EQ(TextDialog(blank, 0, "", "Name:", ""), -1);
   std::string kept = "keep";
   kept.resize(10, ' ');
   PushText("zz");
-  PushCode(K_ESC);
-  EXPECT_EQ(TextDialog(kept, 10, "@C", "Name:", "Title"), K_ESC);
+  PushCode(KEY_ESC);
+  EXPECT_EQ(TextDialog(kept, 10, "@C", "Name:", "Title"), KEY_ESC);
   // A long buffer with a display width of 50 still fits the screen.
   std::string path(260, ' ');
   PushText("C:\\TMP\\OUT.TXT");
-  PushCode(K_ENTER);
+  PushCode(KEY_ENTER);
   EXPECT_EQ(TextDialog(path, 260, "@B@C@S50", "Print file:", ""), 0);
   EXPECT_EQ(path, "C:\\TMP\\OUT.TXT");
 }
 
 TEST_F(DialogTest, NumberDialogPutsOldValueBackOnEsc) {
   uint32_t v = 17;
-  PushCodes({'9', K_ESC});
-  EXPECT_EQ(NumberDialog(&v, 5, "Count:", "Numbers"), K_ESC);
+  PushCodes({'9', KEY_ESC});
+  EXPECT_EQ(NumberDialog(&v, 5, "Count:", "Numbers"), KEY_ESC);
   EXPECT_EQ(v, 17u);
-  PushCodes({'9', K_ENTER});
-  EXPECT_EQ(NumberDialog(&v, 5, "Count:", ""), K_ENTER);
+  PushCodes({'9', KEY_ENTER});
+  EXPECT_EQ(NumberDialog(&v, 5, "Count:", ""), KEY_ENTER);
   EXPECT_EQ(v, 9u);
 }
 
@@ -349,11 +350,11 @@ TEST_F(DialogTest, RefreshIntervalInSecondsStoredAsMilliseconds) {
     std::vector<int> keys;
     uint32_t expected;
   } cases[] = {
-      {10000, {'3', '0', K_ENTER}, 30000},
-      {10000, {'0', K_ENTER}, 0},
-      {10000, {'5', K_ESC}, 10000},
-      {0xFFFFFFFF, {K_ENTER}, 0},
-      {60000, {K_ENTER}, 60000},
+      {10000, {'3', '0', KEY_ENTER}, 30000},
+      {10000, {'0', KEY_ENTER}, 0},
+      {10000, {'5', KEY_ESC}, 10000},
+      {0xFFFFFFFF, {KEY_ENTER}, 0},
+      {60000, {KEY_ENTER}, 60000},
   };
   for (const Case& c : cases) {
     uint32_t ms = c.start;

@@ -9,12 +9,14 @@
 #include <vector>
 
 #include "core/input.h"
+#include "core/runtime/keys.h"
 #include "platform/vio/vio.h"
 #include "ui/list_window.h"
 #include "ui/screen.h"
+#include "ui/ui_switches.h"
 
 inline void Key(int code) {
-  if (code >= 256) PushKey(0, static_cast<uint8_t>(code - 256));
+  if (code >= KEY_EXTENDED) PushKey(0, static_cast<uint8_t>(code - KEY_EXTENDED));
   else PushKey(static_cast<uint8_t>(code), 0);
 }
 
@@ -95,6 +97,7 @@ class ListScreenTest : public ::testing::Test {
     LeftShiftDown = 0;
     Button1Down = 0;
     DoubleClick1 = 0;
+    ResetUiSwitches();
     Script().clear();
   }
   void TearDown() override {
@@ -106,7 +109,7 @@ class ListScreenTest : public ::testing::Test {
 
 // The screens' usual ending: Esc leaves the list.
 inline void EscEnds(ListWindow* w, int* key, MOUEVENTINFO*) {
-  if (*key == 27) w->runState = LW_ENDED;
+  if (*key == KEY_ESC) w->runState = LW_ENDED;
 }
 
 // A plain list: names in a text column and a number column.

@@ -6,6 +6,7 @@
 
 #include "list_window_fixture.h"
 #include "platform/dos/dos_testing.h"
+#include "ui/ui_switches.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ class ListPrintTest : public ListScreenTest {
                                        "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::create_directories(dir);
     ASSERT_EQ(DosConfigureDrives({{'T', dir.string()}}), 0u);
-    LastPrintFileWritten.clear();
+    ResetUiSwitches();
   }
   void TearDown() override {
     DosTestClearFaults();
@@ -41,8 +42,8 @@ TEST_F(ListPrintTest, HeadingHeaderBlankLineAndRowsWithCrLf) {
   w->printHeading = "Users of DOMAIN\r\n";
   ListWindowLayout(w);
   ListWindowBuildHeader(w);
-  PrintFileName = "T:\\LIST.TXT";
-  Key(13);  // accept the offered name
+  Ui.printFileName = "T:\\LIST.TXT";
+  Key(KEY_ENTER);  // accept the offered name
   EXPECT_EQ(ListWindowPrint(w, false), 0u);
   EXPECT_EQ(Read("LIST.TXT"),
             "Users of DOMAIN\r\n"
@@ -59,8 +60,8 @@ TEST_F(ListPrintTest, MarkedOnlyPrintsMarkedEntriesWithoutTheMarkSymbol) {
   ListWindow* w = MakeNameList(rows, 4, LW_MARKABLE);
   ListWindowBuildHeader(w);
   w->marks[1] = w->marks[3] = 1;
-  PrintFileName = "T:\\MARKED.TXT";
-  Key(13);
+  Ui.printFileName = "T:\\MARKED.TXT";
+  Key(KEY_ENTER);
   EXPECT_EQ(ListWindowPrint(w, true), 0u);
   EXPECT_EQ(Read("MARKED.TXT"),
             "  Name       Number\r\n\r\n"
@@ -68,12 +69,12 @@ TEST_F(ListPrintTest, MarkedOnlyPrintsMarkedEntriesWithoutTheMarkSymbol) {
             "  NAME3          30\r\n");
   // Without marks only the header and the empty line are written.
   ListWindowSetAllMarks(w, 0);
-  Key(13);
+  Key(KEY_ENTER);
   EXPECT_EQ(ListWindowPrint(w, true), 0u);
   EXPECT_EQ(Read("MARKED.TXT"), "  Name       Number\r\n\r\n");
   // All entries: the mark symbol stays in its column.
   w->marks[0] = 1;
-  Key(13);
+  Key(KEY_ENTER);
   EXPECT_EQ(ListWindowPrint(w, false), 0u);
   EXPECT_EQ(Read("MARKED.TXT").substr(23, 8), std::string("\x04 NAME0 ", 8));
   ListWindowDestroy(w);
@@ -83,8 +84,8 @@ TEST_F(ListPrintTest, MarkedOnlyOnAnUnmarkableListPrintsEverything) {
   NameRows rows;
   ListWindow* w = MakeNameList(rows, 2, 0);
   ListWindowBuildHeader(w);
-  PrintFileName = "T:\\ALL.TXT";
-  Key(13);
+  Ui.printFileName = "T:\\ALL.TXT";
+  Key(KEY_ENTER);
   EXPECT_EQ(ListWindowPrint(w, true), 0u);
   EXPECT_NE(Read("ALL.TXT").find("NAME1"), std::string::npos);
   ListWindowDestroy(w);
@@ -94,9 +95,9 @@ TEST_F(ListPrintTest, FullDiskIsReportedAndNotSuccess) {
   NameRows rows;
   ListWindow* w = MakeNameList(rows, 100, 0);
   ListWindowBuildHeader(w);
-  PrintFileName = "T:\\FULL.TXT";
+  Ui.printFileName = "T:\\FULL.TXT";
   DosTestFailWritesAfter(100);
-  Keys({13, 13});  // the name, then OK in the error box
+  Keys({KEY_ENTER, KEY_ENTER});  // the name, then OK in the error box
   EXPECT_EQ(ListWindowPrint(w, false), ERROR_DISK_FULL);
   std::string written = Read("FULL.TXT");
   EXPECT_LE(written.size(), 100u);
@@ -111,15 +112,15 @@ TEST_F(ListPrintTest, ExistingFileOfTheUserIsReplacedOnlyAfterYes) {
   NameRows rows;
   ListWindow* w = MakeNameList(rows, 2, 0);
   ListWindowBuildHeader(w);
-  PrintFileName = "T:\\MINE.TXT";
-  Keys({13, 'N'});
+  Ui.printFileName = "T:\\MINE.TXT";
+  Keys({KEY_ENTER, 'N'});
   EXPECT_EQ(ListWindowPrint(w, false), static_cast<APIRET>(-27));
   EXPECT_EQ(Read("MINE.TXT"), "precious");
-  Keys({13, 'Y'});
+  Keys({KEY_ENTER, 'Y'});
   EXPECT_EQ(ListWindowPrint(w, false), 0u);
   EXPECT_NE(Read("MINE.TXT").find("NAME0"), std::string::npos);
   // The file just written is replaced again without a question.
-  Key(13);
+  Key(KEY_ENTER);
   EXPECT_EQ(ListWindowPrint(w, false), 0u);
   EXPECT_FALSE(KeyAvailable());
   ListWindowDestroy(w);
@@ -128,8 +129,8 @@ TEST_F(ListPrintTest, ExistingFileOfTheUserIsReplacedOnlyAfterYes) {
 TEST_F(ListPrintTest, EscAtThePromptWritesNothing) {
   NameRows rows;
   ListWindow* w = MakeNameList(rows, 2, 0);
-  PrintFileName = "T:\\NONE.TXT";
-  Key(27);
+  Ui.printFileName = "T:\\NONE.TXT";
+  Key(KEY_ESC);
   EXPECT_EQ(ListWindowPrint(w, false), static_cast<APIRET>(-27));
   EXPECT_FALSE(fs::exists(dir / "NONE.TXT"));
   ListWindowDestroy(w);

@@ -2,8 +2,10 @@
 // find, refresh and the run loop, on the memory screen with scripted keys.
 #include <cstring>
 
+#include "core/runtime/keys.h"
 #include "list_window_fixture.h"
 #include "ui/boxes.h"
+#include "ui/glyphs.h"
 
 namespace {
 
@@ -147,10 +149,10 @@ class ListRunTest : public ListScreenTest {};
 TEST_F(ListRunTest, DrawsHeaderRowsAndCursor) {
   NameRows rows;
   ListWindow* w = MakeNameList(rows, 5, 0);
-  SKey(27);
+  SKey(KEY_ESC);
   int key = 0;
   RunScripted(w, &key);
-  EXPECT_EQ(key, 27);
+  EXPECT_EQ(key, KEY_ESC);
   EXPECT_EQ(ScreenText(3, 1, 17), "Name       Number");
   EXPECT_EQ(ScreenText(4, 1, 17), "NAME0           0");
   EXPECT_EQ(ScreenText(8, 1, 17), "NAME4          40");
@@ -206,7 +208,7 @@ TEST_F(ListRunTest, ScrollingArithmeticAtTheEdges) {
     w->cursor = static_cast<int16_t>(c.startCursor);
     w->topIndex = static_cast<int16_t>(c.startTop);
     for (int k : c.keys) SKey(k);
-    SKey(27);
+    SKey(KEY_ESC);
     RunScripted(w, nullptr);
     EXPECT_EQ(w->cursor, c.cursor) << c.name;
     EXPECT_EQ(w->topIndex, c.top) << c.name;
@@ -237,21 +239,21 @@ TEST_F(ListRunTest, HorizontalOffsetStaysWithinTheLine) {
   ListWindowPushEntry(w, e);
   SKey(KEY_LEFT);  // nothing at offset 0
   for (int i = 0; i < 200; ++i) SKey(KEY_RIGHT);
-  SKey(27);
+  SKey(KEY_ESC);
   RunScripted(w, nullptr);
   // List is columns 1..39: the last offset shows the line's end.
   EXPECT_EQ(w->hOffset, 120 - 38);
   EXPECT_EQ(ReadChar(3, 38), 'x');
   EXPECT_EQ(ReadChar(3, 39), ' ');
   // The thumb stands at the right end of the track, the right arrow is off.
-  EXPECT_EQ(ReadChar(21, w->hBarRight - 1), 219);
+  EXPECT_EQ(ReadChar(21, w->hBarRight - 1), GLYPH_FULL_BLOCK);
   EXPECT_EQ(ReadAttr(21, w->hBarRight), w->normalColour);
-  SKeys({KEY_CTRL_LEFT, 27});
+  SKeys({KEY_CTRL_LEFT, KEY_ESC});
   RunScripted(w, nullptr);
   EXPECT_EQ(w->hOffset, 0);
   EXPECT_EQ(ScreenText(3, 1, 5), "START");
   w->options |= LW_STEP_TEN;
-  SKeys({KEY_CTRL_RIGHT, KEY_CTRL_RIGHT, 27});
+  SKeys({KEY_CTRL_RIGHT, KEY_CTRL_RIGHT, KEY_ESC});
   RunScripted(w, nullptr);
   EXPECT_EQ(w->hOffset, 20);
   ListWindowDestroy(w);
@@ -277,11 +279,11 @@ TEST_F(ListRunTest, ColumnStepsMoveFromColumnToColumn) {
   auto** e = static_cast<const void**>(ListWindowNewEntry(w, 4 * sizeof(void*)));
   for (int i = 0; i < 4; ++i) e[i] = texts[i];
   ListWindowPushEntry(w, e);
-  SKeys({KEY_CTRL_RIGHT, 27});
+  SKeys({KEY_CTRL_RIGHT, KEY_ESC});
   RunScripted(w, nullptr);
   EXPECT_EQ(w->hOffset, 43);  // the third column
   EXPECT_EQ(ScreenText(3, 1, 4), "ColC");
-  SKeys({KEY_CTRL_LEFT, 27});
+  SKeys({KEY_CTRL_LEFT, KEY_ESC});
   RunScripted(w, nullptr);
   EXPECT_EQ(w->hOffset, 0);
   ListWindowDestroy(w);
@@ -290,7 +292,7 @@ TEST_F(ListRunTest, ColumnStepsMoveFromColumnToColumn) {
 TEST_F(ListRunTest, SpaceMarksAndMovesAndTheLastEntryStays) {
   NameRows rows;
   ListWindow* w = MakeNameList(rows, 3, LW_MARKABLE);
-  SKeys({KEY_SPACE, KEY_DOWN, KEY_SPACE, 27});
+  SKeys({KEY_SPACE, KEY_DOWN, KEY_SPACE, KEY_ESC});
   RunScripted(w, nullptr);
   EXPECT_TRUE(ListWindowIsMarked(w, 0));
   EXPECT_FALSE(ListWindowIsMarked(w, 1));
@@ -329,7 +331,7 @@ TEST_F(ListRunTest, MouseMarkingPlainCtrlAndShiftRange) {
   CtrlDown = 4;
   SClick(5, 3, MOUSE_BN1_DOWN, 1000);
   SClick(7, 3, MOUSE_BN1_DOWN, 2000);
-  SKey(27);
+  SKey(KEY_ESC);
   RunScripted(w, nullptr);
   CtrlDown = 0;
   EXPECT_TRUE(ListWindowIsMarked(w, 1));
@@ -339,13 +341,13 @@ TEST_F(ListRunTest, MouseMarkingPlainCtrlAndShiftRange) {
   // Shift-click at entry 6 marks upwards while the marks equal entry 6's.
   LeftShiftDown = 2;
   SClick(10, 3, MOUSE_BN1_DOWN, 3000);
-  SKey(27);
+  SKey(KEY_ESC);
   RunScripted(w, nullptr);
   LeftShiftDown = 0;
   for (int i = 0; i < 10; ++i) EXPECT_EQ(ListWindowIsMarked(w, i), i == 1 || (i >= 3 && i <= 6)) << i;
   // A plain click clears every mark and moves the cursor.
   SClick(4, 3, MOUSE_BN1_DOWN, 4000);
-  SKey(27);
+  SKey(KEY_ESC);
   RunScripted(w, nullptr);
   EXPECT_FALSE(ListWindowAnyMarked(w));
   EXPECT_EQ(w->cursor, 0);
@@ -353,7 +355,7 @@ TEST_F(ListRunTest, MouseMarkingPlainCtrlAndShiftRange) {
   w->options |= LW_CLICK_MARKS;
   SClick(6, 3, MOUSE_BN1_DOWN, 5000);
   SClick(20, 3, MOUSE_BN1_DOWN, 6000);
-  SKey(27);
+  SKey(KEY_ESC);
   RunScripted(w, nullptr);
   EXPECT_EQ(ListWindowCountMarked(w), 1);
   EXPECT_TRUE(ListWindowIsMarked(w, 2));
@@ -366,7 +368,7 @@ TEST_F(ListRunTest, HeldButtonOnTheSameRowMarksOnce) {
   ListWindow* w = MakeNameList(rows, 10, LW_MARKABLE | LW_CLICK_MARKS);
   SClick(5, 3, MOUSE_BN1_DOWN, 1000);
   SClick(5, 3, MOUSE_MOTION_WITH_BN1_DOWN, 1020);
-  SKey(27);
+  SKey(KEY_ESC);
   RunScripted(w, nullptr);
   EXPECT_TRUE(ListWindowIsMarked(w, 1));
   ListWindowDestroy(w);
@@ -380,7 +382,7 @@ TEST_F(ListRunTest, DoubleClickPushesEnter) {
   } seen;
   w->screenData = &seen;
   w->postKey = [](ListWindow* lw, int* key, MOUEVENTINFO*) {
-    if (*key == 13) {
+    if (*key == KEY_ENTER) {
       static_cast<Seen*>(lw->screenData)->enters++;
       lw->runState = LW_ENDED;
     }
@@ -399,12 +401,12 @@ TEST_F(ListRunTest, ScrollBarClicksBecomeKeys) {
   // The vertical bar is column 78, rows 3 to 21.
   SClick(21, 78, MOUSE_BN1_DOWN, 1000);  // down arrow
   SClick(15, 78, MOUSE_BN1_DOWN, 2000);  // below the thumb: PgDn
-  SKey(27);
+  SKey(KEY_ESC);
   RunScripted(w, nullptr);
   EXPECT_EQ(w->vBarCol, 78);
   EXPECT_EQ(w->cursor, 1 + 18);
   SClick(3, 78, MOUSE_BN1_DOWN, 3000);  // up arrow
-  SKey(27);
+  SKey(KEY_ESC);
   RunScripted(w, nullptr);
   EXPECT_EQ(w->cursor, 18);
   ListWindowDestroy(w);
@@ -470,9 +472,9 @@ TEST_F(ListRunTest, ZeroIntervalWaitsForKeys) {
   w->screenData = &refreshes;
   w->postKey = [](ListWindow* lw, int* key, MOUEVENTINFO*) {
     if (*key == KEY_F5) ++*static_cast<int*>(lw->screenData);
-    if (*key == 27) lw->runState = LW_ENDED;
+    if (*key == KEY_ESC) lw->runState = LW_ENDED;
   };
-  SKeys({KEY_DOWN, 27});
+  SKeys({KEY_DOWN, KEY_ESC});
   RunScripted(w, nullptr);
   EXPECT_EQ(refreshes, 0);
   ListWindowDestroy(w);
@@ -523,7 +525,7 @@ TEST_F(ListRunTest, FullListRefusesEntriesAndSaysSo) {
   }
   EXPECT_EQ(count, 3);
   EXPECT_TRUE(w->truncated);
-  SKey(27);
+  SKey(KEY_ESC);
   RunScripted(w, nullptr);
   EXPECT_NE(ScreenText(11, 1, 30).find("list truncated"), std::string::npos);
   ListWindowDestroy(w);
@@ -535,7 +537,7 @@ TEST(ListWindowArena, ExhaustionRefusesRecordsWithoutStopping) {
   ListWindow* w = ListWindowCreate();
   ListWindowAllocate(w);
   // The error box waits for a key: answer it in advance, once per refusal.
-  for (int i = 0; i < 4; ++i) PushKey(13, 0x1C);
+  for (int i = 0; i < 4; ++i) PushKey(KEY_ENTER, 0x1C);
   void* big = GetBoxEntryMem(w, LW_ARENA_RESERVE - 3 * LW_ARENA_STEP);
   ASSERT_NE(big, nullptr);
   EXPECT_EQ(GetBoxEntryMem(w, 3 * LW_ARENA_STEP), nullptr);

@@ -1,6 +1,7 @@
 // Menus and key bars: opening with F10 and Alt-letters, hot keys, the same
 // key codes as the keys, mouse selection, toggles, the context menu and the
 // sort-mode popup.
+#include "core/runtime/keys.h"
 #include "list_window_fixture.h"
 #include "ui/key_bar.h"
 #include "ui/menu.h"
@@ -24,25 +25,25 @@ TEST_F(MenuTest, ReaderDrawsBarsAndPassesPlainKeys) {
 }
 
 TEST_F(MenuTest, AltFOpensFileMenuAndEnterChoosesCopy) {
-  Keys({289, 13});
+  Keys({KEY_ALT_F, KEY_ENTER});
   EXPECT_EQ(MenuKeyReader(MENU_SET_PANEL, "@!", nullptr), 67);
 }
 
 TEST_F(MenuTest, UpFromTheFirstItemWrapsToTheLastAndDownBack) {
-  Keys({289, KEY_UP, 13});
-  EXPECT_EQ(MenuKeyReader(MENU_SET_PANEL, "@!", nullptr), 301);  // Quit Program
-  Keys({289, KEY_UP, KEY_DOWN, 13});
+  Keys({KEY_ALT_F, KEY_UP, KEY_ENTER});
+  EXPECT_EQ(MenuKeyReader(MENU_SET_PANEL, "@!", nullptr), KEY_ALT_X);  // Quit Program
+  Keys({KEY_ALT_F, KEY_UP, KEY_DOWN, KEY_ENTER});
   EXPECT_EQ(MenuKeyReader(MENU_SET_PANEL, "@!", nullptr), 67);
 }
 
 TEST_F(MenuTest, HotLetterChoosesAndSubmenusOpenAndClose) {
-  Keys({289, 'K'});
+  Keys({KEY_ALT_F, 'K'});
   EXPECT_EQ(MenuKeyReader(MENU_SET_PANEL, "@!", nullptr), 20);  // Mark all Files
   // L opens Locate List Entry; N in it gives Next Occurrence.
-  Keys({289, 'L', 'N'});
+  Keys({KEY_ALT_F, 'L', 'N'});
   EXPECT_EQ(MenuKeyReader(MENU_SET_PANEL, "@!", nullptr), 78);
   // Left closes the submenu; Esc then closes the menus; the reader reads on.
-  Keys({289, 'L', KEY_LEFT, 27, 'Z'});
+  Keys({KEY_ALT_F, 'L', KEY_LEFT, KEY_ESC, 'Z'});
   EXPECT_EQ(MenuKeyReader(MENU_SET_PANEL, "@!", nullptr), 'Z');
 }
 
@@ -50,21 +51,21 @@ TEST_F(MenuTest, F10ThenEscReturnsNothingAndLeavesTheScreen) {
   Key('A');
   MenuKeyReader(MENU_SET_PANEL, "@!", nullptr);
   ScreenBuffer before = ScreenSnapshot();
-  Keys({324, 27, 'B'});
+  Keys({KEY_F10, KEY_ESC, 'B'});
   EXPECT_EQ(MenuKeyReader(MENU_SET_PANEL, "@!", nullptr), 'B');
   EXPECT_EQ(ScreenSnapshot(), before);
 }
 
 TEST_F(MenuTest, RightAndLeftMoveBetweenBarMenus) {
-  Keys({289, KEY_RIGHT, 13});  // Disk: Change Volume Label
+  Keys({KEY_ALT_F, KEY_RIGHT, KEY_ENTER});  // Disk: Change Volume Label
   EXPECT_EQ(MenuKeyReader(MENU_SET_PANEL, "@!", nullptr), 294);
-  Keys({288, KEY_LEFT, KEY_LEFT, 13});  // nothing left of File
+  Keys({KEY_ALT_D, KEY_LEFT, KEY_LEFT, KEY_ENTER});  // nothing left of File
   EXPECT_EQ(MenuKeyReader(MENU_SET_PANEL, "@!", nullptr), 67);
 }
 
 TEST_F(MenuTest, ShortcutFlipsToggleWithoutOpeningTheMenu) {
   bool before = MenuToggleChecked(MENU_SET_PANEL, 10);
-  Key(10);  // Ctrl-Return: split screen
+  Key(KEY_CTRL_RETURN);  // Ctrl-Return: split screen
   EXPECT_EQ(MenuKeyReader(MENU_SET_PANEL, "@!", nullptr), 10);
   EXPECT_NE(MenuToggleChecked(MENU_SET_PANEL, 10), before);
   // A bound switch decides the check on every read.
@@ -101,7 +102,7 @@ TEST_F(MenuTest, KeyBarClickGivesTheLabelsKey) {
 }
 
 TEST_F(MenuTest, WithoutMenuSetTheReaderIsGetKey) {
-  Key(289);
+  Key(KEY_ALT_F);
   EXPECT_EQ(MenuKeyReader(0, "@!", nullptr), 289);
 }
 
@@ -143,7 +144,7 @@ TEST_F(MenuTest, SortModePopupSetsKeyAndDirection) {
   Key('-');
   EXPECT_TRUE(SortModePopup(&key, &dir));
   EXPECT_EQ(dir, -1);
-  Key(27);
+  Key(KEY_ESC);
   EXPECT_FALSE(SortModePopup(&key, &dir));
   EXPECT_EQ(key, 4);
 }

@@ -1,5 +1,7 @@
 // Choice popups, string pools and the list screen frame.
+#include "core/runtime/keys.h"
 #include "list_window_fixture.h"
+#include "ui/glyphs.h"
 #include "ui/list_helpers.h"
 #include "ui/popup.h"
 #include "ui/string_pool.h"
@@ -20,8 +22,8 @@ TEST_F(PopupTest, CentredOnTheScreenAndChosenByHotKey) {
   ChoicePopupSpec spec = ThreeItems();
   Key('B');
   EXPECT_EQ(ChoicePopup(spec), 'B');
-  Key(27);
-  EXPECT_EQ(ChoicePopup(spec), 27);
+  Key(KEY_ESC);
+  EXPECT_EQ(ChoicePopup(spec), KEY_ESC);
 }
 
 TEST_F(PopupTest, EnterTakesTheCursorItem) {
@@ -29,7 +31,7 @@ TEST_F(PopupTest, EnterTakesTheCursorItem) {
   spec.options = 0x21 | LW_TICK_COLUMN;
   spec.tickIndex = 2;
   spec.cursor = 1;
-  Key(13);
+  Key(KEY_ENTER);
   EXPECT_EQ(ChoicePopup(spec), 'B');
 }
 
@@ -93,8 +95,8 @@ TEST_F(PopupTest, ClickOnAnItemChoosesAndOutsideCancels) {
   EXPECT_EQ(key, 'B');
   SClick(2, 2);
   RunScripted(w, &key);
-  EXPECT_EQ(key, 27);
-  SKeys({KEY_DOWN, 13});
+  EXPECT_EQ(key, KEY_ESC);
+  SKeys({KEY_DOWN, KEY_ENTER});
   RunScripted(w, &key);
   EXPECT_EQ(key, 'B');
   ListWindowDestroy(w);
@@ -113,10 +115,10 @@ TEST_F(PopupTest, PopupRowsShowTicksTitleAndHotLetters) {
     cap.hotAttr = ReadAttr(13, 39);
     cap.plainAttr = ReadAttr(13, 40);
   };
-  Key(27);
+  Key(KEY_ESC);
   int key = 0;
   ListWindowRun(w, &key);
-  EXPECT_EQ(key, 27);
+  EXPECT_EQ(key, KEY_ESC);
   EXPECT_EQ(cap.row12, std::string(" ") + static_cast<char>(w->flagChar) + " Alpha ");
   EXPECT_NE(cap.row14.find(" Pick "), std::string::npos);
   EXPECT_EQ(cap.hotAttr, 0x3F);  // hot letter in the marked foreground
@@ -144,8 +146,8 @@ TEST_F(PopupTest, ListScreenFrameHead) {
   ListScreenFrame("", "Users", 2);
   EXPECT_EQ(ScreenText(0, 0, 19), "This Machine  Users");
   EXPECT_EQ(ReadAttr(0, 0), ListTitleColour);
-  EXPECT_EQ(ReadChar(1, 0), 196);
-  EXPECT_EQ(ReadChar(23, 79), 196);
+  EXPECT_EQ(ReadChar(1, 0), GLYPH_H);
+  EXPECT_EQ(ReadChar(23, 79), GLYPH_H);
   ListScreenFrame("\\\\SERVER1", "Groups", 1);
   EXPECT_EQ(ScreenText(0, 0, 16), "\\\\SERVER1 Groups");
 }

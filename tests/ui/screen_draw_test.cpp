@@ -5,7 +5,9 @@
 #include <string>
 
 #include "core/input.h"
+#include "core/runtime/keys.h"
 #include "platform/vio/vio.h"
+#include "ui/glyphs.h"
 #include "ui/screen.h"
 
 namespace {
@@ -47,8 +49,8 @@ TEST_F(ScreenDraw, WritersUseTheCurrentAttributeAndPlaceTheCursor) {
   EXPECT_EQ(CursorCol(), 15);
   WriteStrAt("At", 3, 0);
   EXPECT_EQ(CursorCol(), 15);
-  WriteChar(0xFB, 4, 7);
-  EXPECT_EQ(ReadChar(4, 7), 0xFB);
+  WriteChar(GLYPH_CHECK, 4, 7);
+  EXPECT_EQ(ReadChar(4, 7), GLYPH_CHECK);
   EXPECT_EQ(CursorCol(), 8);
   EXPECT_EQ(WriteCentred("ABCD", 5), 38);
   EXPECT_EQ(Row(5, 38, 4), "ABCD");
@@ -84,26 +86,27 @@ TEST_F(ScreenDraw, NumberWriters) {
 TEST_F(ScreenDraw, LinesFillsAndClears) {
   SetAttr(0x71);
   HLine(1);
-  EXPECT_EQ(ReadChar(1, 0), 196);
-  EXPECT_EQ(ReadChar(1, 79), 196);
+  EXPECT_EQ(ReadChar(1, 0), GLYPH_H);
+  EXPECT_EQ(ReadChar(1, 79), GLYPH_H);
   SetCursor(5, 5);
   HLine(24);  // the last row sends the cursor home
   EXPECT_EQ(CursorRow(), 0);
   HLineSpan(3, 10, 12);
-  EXPECT_EQ(Row(3, 9, 5), " \xC4\xC4\xC4 ");
+  EXPECT_EQ(Row(3, 9, 5), " " + std::string(3, static_cast<char>(GLYPH_H)) + " ");
   VLine(40, 5, 7);
   EXPECT_EQ(ReadChar(4, 40), ' ');
-  EXPECT_EQ(ReadChar(5, 40), 179);
-  EXPECT_EQ(ReadChar(7, 40), 179);
+  EXPECT_EQ(ReadChar(5, 40), GLYPH_V);
+  EXPECT_EQ(ReadChar(7, 40), GLYPH_V);
   EXPECT_EQ(ReadChar(8, 40), ' ');
   FillAttr(1, 0, 1, 3, 0x4E);
-  EXPECT_EQ(ReadChar(1, 0), 196);
+  EXPECT_EQ(ReadChar(1, 0), GLYPH_H);
   EXPECT_EQ(ReadAttr(1, 3), 0x4E);
   EXPECT_EQ(ReadAttr(1, 4), 0x71);
   ClearRect(1, 2, 3, 11, 0x30);
-  EXPECT_EQ(Row(1, 0, 13), "\xC4\xC4          \xC4");
+  const std::string h(1, static_cast<char>(GLYPH_H));
+  EXPECT_EQ(Row(1, 0, 13), h + h + "          " + h);
   EXPECT_EQ(ReadAttr(3, 11), 0x30);
-  EXPECT_EQ(ReadChar(3, 12), 196);
+  EXPECT_EQ(ReadChar(3, 12), GLYPH_H);
   ClearScreen(0x17);
   EXPECT_EQ(ReadAttr(24, 79), 0x17);
   EXPECT_EQ(ReadChar(5, 40), ' ');
@@ -125,26 +128,26 @@ TEST_F(ScreenDraw, ScrollRectBothWays) {
 TEST_F(ScreenDraw, FramesDrawOnlyTheirBorder) {
   WriteStr("inside", 3, 12);
   DrawFrame(2, 10, 6, 30, 0x1E);
-  EXPECT_EQ(ReadChar(2, 10), 218);
-  EXPECT_EQ(ReadChar(2, 30), 191);
-  EXPECT_EQ(ReadChar(6, 10), 192);
-  EXPECT_EQ(ReadChar(6, 30), 217);
-  EXPECT_EQ(ReadChar(2, 20), 196);
-  EXPECT_EQ(ReadChar(6, 11), 196);
-  EXPECT_EQ(ReadChar(4, 10), 179);
-  EXPECT_EQ(ReadChar(5, 30), 179);
+  EXPECT_EQ(ReadChar(2, 10), GLYPH_TOP_LEFT);
+  EXPECT_EQ(ReadChar(2, 30), GLYPH_TOP_RIGHT);
+  EXPECT_EQ(ReadChar(6, 10), GLYPH_BOTTOM_LEFT);
+  EXPECT_EQ(ReadChar(6, 30), GLYPH_BOTTOM_RIGHT);
+  EXPECT_EQ(ReadChar(2, 20), GLYPH_H);
+  EXPECT_EQ(ReadChar(6, 11), GLYPH_H);
+  EXPECT_EQ(ReadChar(4, 10), GLYPH_V);
+  EXPECT_EQ(ReadChar(5, 30), GLYPH_V);
   EXPECT_EQ(ReadAttr(4, 30), 0x1E);
   EXPECT_EQ(Row(3, 12, 6), "inside");
   EXPECT_EQ(ReadAttr(3, 12), 0x07);
   EXPECT_EQ(ReadChar(2, 31), ' ');
 
   DrawDoubleFrame(10, 0, 14, 79, 0x30);
-  EXPECT_EQ(ReadChar(10, 0), 201);
-  EXPECT_EQ(ReadChar(10, 79), 187);
-  EXPECT_EQ(ReadChar(14, 0), 200);
-  EXPECT_EQ(ReadChar(14, 79), 188);
-  EXPECT_EQ(ReadChar(10, 40), 205);
-  EXPECT_EQ(ReadChar(12, 0), 186);
+  EXPECT_EQ(ReadChar(10, 0), GLYPH_D_TOP_LEFT);
+  EXPECT_EQ(ReadChar(10, 79), GLYPH_D_TOP_RIGHT);
+  EXPECT_EQ(ReadChar(14, 0), GLYPH_D_BOTTOM_LEFT);
+  EXPECT_EQ(ReadChar(14, 79), GLYPH_D_BOTTOM_RIGHT);
+  EXPECT_EQ(ReadChar(10, 40), GLYPH_DH);
+  EXPECT_EQ(ReadChar(12, 0), GLYPH_DV);
   EXPECT_EQ(ReadAttr(12, 79), 0x30);
   EXPECT_EQ(ReadChar(12, 40), ' ');
 }
@@ -189,14 +192,14 @@ TEST_F(ScreenDraw, VerticalScrollBarThumbPositions) {
   for (const Case& c : cases) {
     const int thumb = DrawVScrollBar(++id, 70, 2, 12, c.pos, c.min, c.max);
     EXPECT_EQ(thumb, c.thumb) << c.pos << " of " << c.min << ".." << c.max;
-    EXPECT_EQ(ReadChar(2, 70), 24);
-    EXPECT_EQ(ReadChar(12, 70), 25);
+    EXPECT_EQ(ReadChar(2, 70), GLYPH_ARROW_UP);
+    EXPECT_EQ(ReadChar(12, 70), GLYPH_ARROW_DOWN);
     EXPECT_EQ(ReadAttr(2, 70), ArrowColour);
-    EXPECT_EQ(ReadChar(thumb, 70), 219);
+    EXPECT_EQ(ReadChar(thumb, 70), GLYPH_FULL_BLOCK);
     EXPECT_EQ(ReadAttr(thumb, 70), ThumbColour);
     for (int row = 3; row <= 11; ++row)
       if (row != thumb) {
-        EXPECT_EQ(ReadChar(row, 70), 178);
+        EXPECT_EQ(ReadChar(row, 70), GLYPH_DARK_SHADE);
         EXPECT_EQ(ReadAttr(row, 70), ListColour);
       }
   }
@@ -208,30 +211,30 @@ TEST_F(ScreenDraw, VerticalScrollBarSkipsAnUnchangedRedraw) {
   DrawVScrollBar(1, 79, 2, 12, 1, 0, 100);  // same thumb, same bar: nothing drawn
   EXPECT_EQ(ReadChar(8, 79), '#');
   DrawVScrollBar(2, 79, 2, 12, 1, 0, 100);  // another bar id draws
-  EXPECT_EQ(ReadChar(8, 79), 178);
+  EXPECT_EQ(ReadChar(8, 79), GLYPH_DARK_SHADE);
   WriteChar('#', 8, 79);
   WriteChar(' ', 2, 79);  // the arrow is gone: drawn again
   DrawVScrollBar(2, 79, 2, 12, 1, 0, 100);
-  EXPECT_EQ(ReadChar(2, 79), 24);
-  EXPECT_EQ(ReadChar(8, 79), 178);
+  EXPECT_EQ(ReadChar(2, 79), GLYPH_ARROW_UP);
+  EXPECT_EQ(ReadChar(8, 79), GLYPH_DARK_SHADE);
   DrawVScrollBar(2, 79, 2, 12, 60, 0, 100);  // thumb moved
-  EXPECT_EQ(ReadChar(3, 79), 178);
-  EXPECT_EQ(ReadChar(8, 79), 219);
+  EXPECT_EQ(ReadChar(3, 79), GLYPH_DARK_SHADE);
+  EXPECT_EQ(ReadChar(8, 79), GLYPH_FULL_BLOCK);
 }
 
 TEST_F(ScreenDraw, HorizontalScrollBar) {
   // Bar on columns 10..30 of row 20.
   EXPECT_EQ(DrawHScrollBar(1, 20, 10, 30, 0, 0, 100), 11);
-  EXPECT_EQ(ReadChar(20, 10), 27);
-  EXPECT_EQ(ReadChar(20, 30), 26);
-  EXPECT_EQ(ReadChar(20, 11), 219);
-  EXPECT_EQ(ReadChar(20, 12), 178);
+  EXPECT_EQ(ReadChar(20, 10), GLYPH_ARROW_LEFT);
+  EXPECT_EQ(ReadChar(20, 30), GLYPH_ARROW_RIGHT);
+  EXPECT_EQ(ReadChar(20, 11), GLYPH_FULL_BLOCK);
+  EXPECT_EQ(ReadChar(20, 12), GLYPH_DARK_SHADE);
   const int mid = DrawHScrollBar(1, 20, 10, 30, 50, 0, 101);
   EXPECT_EQ(mid, 20);
-  EXPECT_EQ(ReadChar(20, 20), 219);
-  EXPECT_EQ(ReadChar(20, 11), 178);
+  EXPECT_EQ(ReadChar(20, 20), GLYPH_FULL_BLOCK);
+  EXPECT_EQ(ReadChar(20, 11), GLYPH_DARK_SHADE);
   EXPECT_LE(DrawHScrollBar(1, 20, 10, 30, 5000, 0, 100), 29);  // never on the arrow
-  EXPECT_EQ(ReadChar(20, 30), 26);
+  EXPECT_EQ(ReadChar(20, 30), GLYPH_ARROW_RIGHT);
 }
 
 TEST_F(ScreenDraw, ScrollBarClicksBecomeKeys) {
@@ -243,9 +246,9 @@ TEST_F(ScreenDraw, ScrollBarClicksBecomeKeys) {
   };
   // Bar in column 79, rows 2..12 (middle 7).
   const Case cases[] = {
-      {2, 5, false, 328},  {12, 5, false, 336}, {3, 5, false, 329}, {10, 5, false, 337},
-      {5, 5, false, 329},  {9, 9, false, 337},  {7, 7, false, 329}, {12, 5, true, 328},
-      {10, 5, true, 329},  {2, 5, true, 328},
+      {2, 5, false, KEY_UP},  {12, 5, false, KEY_DOWN}, {3, 5, false, KEY_PGUP}, {10, 5, false, KEY_PGDN},
+      {5, 5, false, KEY_PGUP},  {9, 9, false, KEY_PGDN},  {7, 7, false, KEY_PGUP}, {12, 5, true, KEY_UP},
+      {10, 5, true, KEY_PGUP},  {2, 5, true, KEY_UP},
   };
   for (const Case& c : cases) {
     LeftShiftDown = c.shift ? 2 : 0;
@@ -271,8 +274,8 @@ TEST_F(ScreenDraw, ScrollBarClicksBecomeKeys) {
 
   // Along a row: arrows Left/Right, pages Ctrl-Left/Ctrl-Right.
   const Case across[] = {
-      {10, 20, false, 331}, {30, 20, false, 333}, {12, 20, false, 371},
-      {25, 20, false, 372}, {25, 20, true, 371},  {30, 20, true, 331},
+      {10, 20, false, KEY_LEFT}, {30, 20, false, KEY_RIGHT}, {12, 20, false, KEY_CTRL_LEFT},
+      {25, 20, false, KEY_CTRL_RIGHT}, {25, 20, true, KEY_CTRL_LEFT},  {30, 20, true, KEY_LEFT},
   };
   for (const Case& c : across) {
     LeftShiftDown = c.shift ? 2 : 0;
@@ -357,7 +360,7 @@ TEST_F(ScreenDraw, PaletteRoles) {
   };
   SetupPalette(false);
   EXPECT_TRUE(ColourMode);
-  EXPECT_EQ(MarkChar, 0xFB);
+  EXPECT_EQ(MarkChar, GLYPH_CHECK);
   for (const Case& c : cases) EXPECT_EQ(*c.role, c.colour);
   SetupPalette(true);
   EXPECT_FALSE(ColourMode);

@@ -1,5 +1,6 @@
 // Text boxes: no lines, sorted lines, Enter selects, find keys and the
 // position line.
+#include "core/runtime/keys.h"
 #include "list_window_fixture.h"
 #include "ui/text_box.h"
 
@@ -9,7 +10,7 @@ class TextBoxTest : public ListScreenTest {};
 
 TEST_F(TextBoxTest, WithoutLinesShowsMessageAndDoesNotRun) {
   TextBox* box = TextBoxCreate();
-  Key(13);  // OK of the message box
+  Key(KEY_ENTER);  // OK of the message box
   TextBoxRun(box);
   EXPECT_EQ(box->resultText, nullptr);
   EXPECT_EQ(box->resultKey, 0);
@@ -22,9 +23,9 @@ TEST_F(TextBoxTest, SortedLinesIgnoreCaseAndEnterSelects) {
   TextBoxAddLine(box, "banana");
   TextBoxAddLine(box, "Apple");
   TextBoxAddLine(box, "cherry");
-  Keys({KEY_DOWN, 13});
+  Keys({KEY_DOWN, KEY_ENTER});
   TextBoxRun(box);
-  EXPECT_EQ(box->resultKey, 13);
+  EXPECT_EQ(box->resultKey, KEY_ENTER);
   ASSERT_NE(box->resultText, nullptr);
   EXPECT_STREQ(box->resultText, "banana");
   TextBoxDestroy(box);
@@ -34,9 +35,9 @@ TEST_F(TextBoxTest, EnterDoesNothingWithoutTheOptionAndEscEnds) {
   TextBox* box = TextBoxCreate();
   TextBoxAddLine(box, "one");
   TextBoxAddLine(box, "two");
-  Keys({KEY_DOWN, 13, 27});
+  Keys({KEY_DOWN, KEY_ENTER, KEY_ESC});
   TextBoxRun(box);
-  EXPECT_EQ(box->resultKey, 27);
+  EXPECT_EQ(box->resultKey, KEY_ESC);
   EXPECT_STREQ(box->resultText, "two");
   TextBoxDestroy(box);
 }
@@ -53,7 +54,7 @@ TEST_F(TextBoxTest, PositionLineAndKeyBar) {
     position = ScreenText(w->listBottom + 2, w->listRight - 14, 15);
     keyBar = ScreenText(24, 0, 80);
   };
-  Keys({KEY_DOWN, KEY_DOWN, 27});
+  Keys({KEY_DOWN, KEY_DOWN, KEY_ESC});
   TextBoxRun(box);
   EXPECT_EQ(position, "Entry:   3/12  ");
   EXPECT_NE(keyBar.find("Find"), std::string::npos);

@@ -72,3 +72,8 @@ constexpr int KEY_ALT_1 = 376, KEY_ALT_2 = 377, KEY_ALT_3 = 378, KEY_ALT_4 = 379
 // Ctrl-M: Enter and Ctrl-M are one byte on a terminal; the keyboard layer
 // tells them apart where the terminal can and gives Ctrl-M this code.
 constexpr int KEY_CTRL_M = 511;
+
+// ---- The program's own codes ------------------------------------------------------
+constexpr int KEY_EDITOR_NAME = 1001;   // menu "Name of Editor"
+// The Net menu's items without a key: "Who am I", "Logon", "Logoff".
+constexpr int KEY_NET_WHO_AM_I = 1110, KEY_NET_LOGON = 1111, KEY_NET_LOGOFF = 1112;

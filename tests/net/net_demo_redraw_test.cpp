@@ -4,8 +4,8 @@
 #include <set>
 #include <vector>
 
-#include "../../bench/list_window_demo.h"
-#include "list_window_fixture.h"
+#include "net/net_demo_screen.h"
+#include "ui/list_window_fixture.h"
 
 namespace {
 
@@ -15,12 +15,12 @@ std::vector<ScreenBuffer>& Shots() {
 }
 
 // Called with every key before it is applied: the screen as the pass drew
-// it (list and bars).
+// it (list and bars); then the screen's own handling.
 void TakeShot(ListWindow* w, int* key, MOUEVENTINFO* ev) {
   ScreenBuffer b;
   SaveScreen(b);
   Shots().push_back(b);
-  DemoEscEnds(w, key, ev);
+  NetScreenPostKey<DemoRow>(w, key, ev);
 }
 
 // The rows on which two screen copies differ.
@@ -37,13 +37,13 @@ class ListWindowRedrawTest : public ListScreenTest {
     ListScreenTest::SetUp();
     ReadScreenGeometry();
     Shots().clear();
-    DemoScreenCreate(screen, DEMO_ROWS);
-    w = DemoListCreate(screen);
+    DemoScreenSetUp(screen, &source);
+    ASSERT_TRUE(NetScreenOpen(screen));
+    w = screen.window;
     w->postKey = TakeShot;
   }
   void TearDown() override {
-    ListWindowDestroy(w);
-    DemoScreenDestroy(screen);
+    NetScreenClose(screen);
     Shots().clear();
     ListScreenTest::TearDown();
   }
@@ -56,6 +56,7 @@ class ListWindowRedrawTest : public ListScreenTest {
     ASSERT_EQ(key, KEY_ESC);
     ASSERT_EQ(Shots().size(), keys.size() + 1);
   }
+  std::vector<DemoRow> source = DemoRows(DEMO_ROWS);
   DemoScreen screen;
   ListWindow* w = nullptr;
 };

@@ -1,0 +1,96 @@
+// The non-template parts of the Net screen frame: the Manage loop, the
+// window with its head and key bar, the common keys and the position line.
+#include "net/net_screen.h"
+
+#include "core/runtime/keys.h"
+#include "ui/boxes.h"
+#include "ui/key_bar.h"
+#include "ui/list_helpers.h"
+#include "ui/screen.h"
+#include "ui/text_box.h"
+
+namespace {
+
+// The beep of a refused key.
+constexpr uint32_t REFUSE_BEEP_HZ = 1000;
+constexpr uint32_t REFUSE_BEEP_MS = 10;
+
+// Width of the position line: the label, 4 places, "/", 4 places.
+int PositionWidth(const NetScreenLook& look) { return static_cast<int>(look.positionLabel.size()) + 9; }
+
+}  // namespace
+
+void NetManage(std::string_view title, const NetServerPrompt& prompt,
+               const std::function<void(const std::string& target)>& screen) {
+  for (;;) {
+    std::string target;
+    if (prompt(title, target) != 0) return;
+    screen(target);
+  }
+}
+
+ListWindow* NetScreenWindow(const NetScreenLook& look, void* screenData) {
+  ListScreenFrame(look.server, look.title, 2);
+  ListWindow* w = ListWindowCreate();
+  w->screenData = screenData;
+  w->listTop = 4;
+  w->listLeft = 0;
+  w->listRight = 78;
+  w->listBottom = static_cast<uint16_t>(ScreenRows - 5);
+  w->headerRow = 2;
+  w->hBarRow = static_cast<uint16_t>(ScreenRows - 4);
+  w->hBarLeft = 0;
+  w->hBarRight = 79;
+  w->vBarCol = 79;
+  w->vBarTop = 4;
+  w->vBarBottom = static_cast<uint16_t>(ScreenRows - 5);
+  w->options = look.options;
+  w->refreshInterval = look.refreshInterval;
+  w->capacity = look.capacity;
+  w->keyBar = KeyBarCreate();
+  KeyBarCancel(w->keyBar);
+  for (const auto& [label, key] : look.keys) KeyBarAdd(w->keyBar, label, key);
+  return w;
+}
+
+void NetScreenReport(const NetScreenLook& look, APIRET rc) {
+  if (rc != 0) ReportError(rc, look.failureContext);
+}
+
+void NetScreenKey(ListWindow* w, int* key, const NetScreenLook& look, const std::function<NetKey(int)>& own) {
+  if (*key == KEY_ESC) {
+    w->runState = LW_ENDED;
+    return;
+  }
+  if (*key == KEY_F5) {
+    w->runState = LW_REFILL;
+    return;
+  }
+  if (*key == 0) return;  // a mouse event without a key
+  if (w->entryCount == 0 && look.refuseOnEmpty) {
+    DosBeep(REFUSE_BEEP_HZ, REFUSE_BEEP_MS);
+    *key = 0;
+    return;
+  }
+  if (*key == KEY_ENTER && look.enterKey != 0) *key = look.enterKey;
+  switch (own(*key)) {
+    case NetKey::Done:
+      *key = 0;
+      return;
+    case NetKey::Refill:
+      w->runState = LW_REFILL;
+      return;
+    case NetKey::End:
+      w->runState = LW_ENDED;
+      *key = 0;
+      return;
+    case NetKey::Ignored:
+      break;
+  }
+  if (ListWindowCommonKeys(w, *key)) *key = 0;
+}
+
+void NetScreenShowPosition(ListWindow* w, const NetScreenLook& look) {
+  if (look.positionLabel.empty()) return;
+  ListWindowShowPosition(w, w->hBarRow + 1, w->listRight - PositionWidth(look) + 1, look.positionLabel);
+}

@@ -1,0 +1,5 @@
+#include "ui/ui_switches.h"
+
+UiSwitches Ui;
+
+void ResetUiSwitches() { Ui = UiSwitches{}; }
