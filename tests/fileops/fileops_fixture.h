@@ -1,7 +1,8 @@
 // Fixture trees in a temporary directory mapped as drive D: (and the same
 // directory again as E:, so one file can be named twice), a memory
-// screen, and an answerer that waits for a question to appear and then
-// types its answer.
+// screen, scripted callbacks for the engines, and for the few tests of the
+// screens an answerer that waits for a question to appear and then types
+// its answer.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -21,8 +22,10 @@
 
 #include "core/input.h"
 #include "core/panel_state.h"
-#include "fileops/copy_testing.h"
+#include "core/runtime/keys.h"
 #include "fileops/file_commands.h"
+#include "fileops/fileops_state.h"
+#include "fileops/op_callbacks.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/dos_testing.h"
 #include "platform/vio/vio.h"
@@ -32,7 +35,7 @@ inline void PushCode(int code) {
   if (code >= 256)
     PushKey(0, static_cast<uint8_t>(code - 256));
   else
-    PushKey(static_cast<uint8_t>(code), code == 13 ? 28 : 0);
+    PushKey(static_cast<uint8_t>(code), code == KEY_ENTER ? 28 : 0);
 }
 
 inline std::string ScreenText() {
@@ -86,7 +89,7 @@ class Answerer {
         std::this_thread::sleep_for(std::chrono::milliseconds(3));
       }
       if (!s.seen) {
-        PushCode(27);
+        PushCode(KEY_ESC);
         continue;
       }
       for (char c : s.keys) PushCode(static_cast<uint8_t>(c));
@@ -98,6 +101,58 @@ class Answerer {
   std::vector<Step> steps_;
   std::atomic<bool> stop_{false};
   std::thread thread_;
+};
+
+// Answers for an engine, in order, and a log of everything it asked and
+// told: "error 112 DosWrite() D:\dst", "ask Overwrite D:\src",
+// "notice Named pipe not copied D:\x", "notice 2106".  Errors that offer
+// a choice take the next of `errors` (Cancel when none is left), questions
+// the next of `answers` (No when none is left); `stopAfter` polls of the
+// stop callback pass before it asks the run to stop (-1 = never).
+struct Script {
+  std::vector<ErrorAnswer> errors;
+  std::vector<Answer> answers;
+  int stopAfter = -1;
+  bool keepGoing = false;
+  std::vector<std::string> log;
+
+  OpCallbacks Callbacks() {
+    OpCallbacks cb;
+    cb.error = [this](const OpError& e) {
+      log.push_back("error " + std::to_string(e.rc) + " " + std::string(e.call) + " " + std::string(e.path));
+      if (e.offer == ErrorOffer::None || errors.empty()) return ErrorAnswer::Cancel;
+      ErrorAnswer a = errors.front();
+      errors.erase(errors.begin());
+      return a;
+    };
+    cb.ask = [this](const OpQuestion& q) {
+      static const char* names[] = {"Overwrite", "DeleteDirectory", "DeleteFile", "DeleteReadOnly"};
+      log.push_back(std::string("ask ") + names[static_cast<int>(q.what)] + " " + std::string(q.path));
+      if (answers.empty()) return Answer::No;
+      Answer a = answers.front();
+      answers.erase(answers.begin());
+      return a;
+    };
+    cb.notice = [this](const OpNotice& n) {
+      log.push_back(n.message ? "notice " + std::to_string(n.message)
+                              : "notice " + std::string(n.text) + " " + std::string(n.path));
+    };
+    cb.stop = [this] { return stopAfter >= 0 && stopAfter-- == 0; };
+    cb.keepGoing = [this] { return keepGoing; };
+    return cb;
+  }
+  // The entries of the log that start with prefix.
+  int Count(const std::string& prefix) const {
+    int n = 0;
+    for (const std::string& l : log)
+      if (l.starts_with(prefix)) ++n;
+    return n;
+  }
+  std::string All() const {
+    std::string s;
+    for (const std::string& l : log) s += l + "\n";
+    return s;
+  }
 };
 
 class FileopsTest : public ::testing::Test {
@@ -119,14 +174,14 @@ class FileopsTest : public ::testing::Test {
     FlushKeys();
     FlushMouse();
     Confirm = true;
-    StillConfirming = true;
+    ResetFileopsState();
     watchdogStop = false;
     watchdog = std::thread([this] {
       auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
       while (!watchdogStop && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
       while (!watchdogStop) {
-        PushCode(27);
+        PushCode(KEY_ESC);
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
       }
     });
@@ -135,7 +190,7 @@ class FileopsTest : public ::testing::Test {
     watchdogStop = true;
     if (watchdog.joinable()) watchdog.join();
     DosTestClearFaults();
-    CopyTestClearFaults();
+    ResetFileopsState();
     FlushKeys();
     DosConfigureDrives({});
     std::error_code ec;
@@ -198,6 +253,19 @@ class FileopsTest : public ::testing::Test {
       list[list.count].mark = mark ? 1 : 0;
       StoreFileName(list, name, list.count);
     }
+  }
+
+  // A copy job on scripted answers that does not ask before overwriting.
+  static CopyJob Job(Script& script, bool confirm = false) {
+    CopyJob job;
+    job.cb = script.Callbacks();
+    job.confirm = confirm;
+    return job;
+  }
+  static DeleteJob Deletion(Script& script) {
+    DeleteJob job;
+    job.cb = script.Callbacks();
+    return job;
   }
 
   std::string root, other;
