@@ -257,6 +257,24 @@ TEST_F(CopyCommandTest, CopyDialogPassesTargetAndOptions) {
   EXPECT_EQ(CopyCommand(list, 1, 1, "D:\\d", "D:\\", MODE_SINGLE), CANCELLED);
 }
 
+// The engine's errors and questions reach the user through the command's
+// boxes: the overwrite question, then the Retry box of a failing read
+// naming the call and the file.
+TEST_F(CopyCommandTest, EngineErrorsShowInTheCommandsBoxes) {
+  MakeFile("a", std::string(50000, 'a'));
+  MakeDir("t");
+  MakeFile("t/a", "old");
+  DosTestAddFault({DosFaultCall::Read, ERROR_READ_FAULT, "D:\\a", 0, false, 0, 0});
+  FileList list;
+  FillList(list, {{"a", 0}}, false);
+  Answerer answers({{"Overwrite ?", "Y"}, {"Retry ?", "N"}});
+  EXPECT_EQ(CopyEntries(list, 1, 1, "D:\\t", "D:\\", MODE_SINGLE, 0), static_cast<int>(ERROR_READ_FAULT));
+  ASSERT_TRUE(answers.Finish());
+  EXPECT_NE(answers.step(1).seenScreen.find("DosRead()"), std::string::npos);
+  EXPECT_NE(answers.step(1).seenScreen.find("D:\\a"), std::string::npos);
+  EXPECT_EQ(Read("t/a"), "old");
+}
+
 // A failed entry of a tagged move asks whether to go on; the moved
 // entries leave, the failed one stays.
 TEST_F(CopyCommandTest, TaggedMoveGoesOnAfterAFailureWhenAsked) {

@@ -48,7 +48,8 @@ inline std::string ScreenText() {
 }
 
 // Each step: when `marker` shows on the screen, type `keys` (text of
-// characters; "\x1b" is Esc, "\r" Enter) and wait for the marker to go.
+// characters; "\x1b" is Esc, "\r" Enter) and wait for the box to go or
+// change.
 // A step whose marker never shows within the limit is recorded as missed
 // and Esc is typed, so a failing test ends instead of hanging.
 class Answerer {
@@ -93,9 +94,14 @@ class Answerer {
         continue;
       }
       for (char c : s.keys) PushCode(static_cast<uint8_t>(c));
+      // Answered once the box went or another took its place (a next
+      // question with the same marker shows another path).
       auto gone = clock::now() + std::chrono::seconds(2);
-      while (clock::now() < gone && ScreenText().find(s.marker) != std::string::npos)
+      for (;;) {
+        std::string now = ScreenText();
+        if (clock::now() >= gone || now.find(s.marker) == std::string::npos || now != s.seenScreen) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(3));
+      }
     }
   }
   std::vector<Step> steps_;
