@@ -91,28 +91,9 @@ uint32_t CopyRateCycle(FileProgress& p, uint64_t cycleStart, uint64_t cycleBytes
 
 // ---- The window ------------------------------------------------------------------
 
-void CopyWindowOpen() {
-  WindowPtr& copyWindow = Windows.copy;
-  if (copyWindow && copyWindow->open) return;
-  copyWindow = WinAlloc();
-  Window* w = copyWindow.get();
-  w->title = "Copying File(s)";
-  w->width = WIN_WIDTH;
-  w->height = WIN_HEIGHT;
-  w->flags = WIN_DOUBLE | WIN_SHADOW | WIN_CENTRE;
-  w->attr = BusyColour;
-  w->buttons = CancelButton();
-  w->buttonColourSet = 4;
-  WinOpen(w);
-  WinDraw(w);
-}
+void CopyWindowOpen() { OpenProgressWindow(Windows.copy, "Copying File(s)", WIN_WIDTH, WIN_HEIGHT); }
 
-void CopyWindowClose() {
-  WindowPtr& copyWindow = Windows.copy;
-  if (!copyWindow) return;
-  WinClose(copyWindow.get(), WIN_RESTORE_SCREEN);
-  WinFree(copyWindow);
-}
+void CopyWindowClose() { CloseProgressWindow(Windows.copy); }
 
 Window* CopyWindow() { return Windows.copy && Windows.copy->open ? Windows.copy.get() : nullptr; }
 

@@ -121,27 +121,10 @@ OpStatus DeleteLevel(DeleteJob& job, HDIRH h, const std::string& path) {
 }  // namespace
 
 void DeleteWindowOpen() {
-  WindowPtr& deleteWindow = Windows.remove;
-  if (deleteWindow && deleteWindow->open) return;
-  deleteWindow = WinAlloc();
-  Window* w = deleteWindow.get();
-  w->title = "Deleting";
-  w->width = WIN_WIDTH;
-  w->height = 9;
-  w->flags = WIN_DOUBLE | WIN_SHADOW | WIN_CENTRE;
-  w->attr = BusyColour;
-  w->buttons = CancelButton();
-  WinOpen(w);
-  WinDraw(w);
-  Windows.lastShownDir.clear();
+  if (OpenProgressWindow(Windows.remove, "Deleting", WIN_WIDTH, 9)) Windows.lastShownDir.clear();
 }
 
-void DeleteWindowClose() {
-  WindowPtr& deleteWindow = Windows.remove;
-  if (!deleteWindow) return;
-  WinClose(deleteWindow.get(), WIN_RESTORE_SCREEN);
-  WinFree(deleteWindow);
-}
+void DeleteWindowClose() { CloseProgressWindow(Windows.remove); }
 
 void ShowDeleting(std::string_view path) {
   Window* w = Windows.remove && Windows.remove->open ? Windows.remove.get() : nullptr;

@@ -16,6 +16,27 @@ std::string& LastCopyEntryName = Remembered.copyEntryName;
 
 void ResetRememberedPaths() { Remembered = RememberedPaths{}; }
 
+bool OpenProgressWindow(WindowPtr& slot, std::string_view title, int width, int height) {
+  if (slot && slot->open) return false;
+  slot = WinAlloc();
+  Window* w = slot.get();
+  w->title = std::string(title);
+  w->width = width;
+  w->height = height;
+  w->flags = WIN_DOUBLE | WIN_SHADOW | WIN_CENTRE;
+  w->attr = BusyColour;
+  w->buttons = CancelButton();
+  WinOpen(w);
+  WinDraw(w);
+  return true;
+}
+
+void CloseProgressWindow(WindowPtr& slot) {
+  if (!slot) return;
+  WinClose(slot.get(), WIN_RESTORE_SCREEN);
+  WinFree(slot);
+}
+
 void ResetProgressWindows() {
   CopyWindowClose();
   DeleteWindowClose();

@@ -28,5 +28,9 @@ struct ProgressWindows {
 extern ProgressWindows Windows;
 // Closes the windows that are open.
 void ResetProgressWindows();
+// Opens a busy window (double frame, shadow, centred, Cancel button) in
+// slot unless one is open there; true when it was opened now.
+bool OpenProgressWindow(WindowPtr& slot, std::string_view title, int width, int height);
+void CloseProgressWindow(WindowPtr& slot);
 
 void ResetFileopsState();

@@ -10,6 +10,16 @@ namespace {
 
 using FaultHookTest = DosDrive;
 
+APIRET SetEa(std::string_view path, const std::string& name) {
+  FEA2 ea;
+  ea.name = name;
+  ea.value = {'v'};
+  FEA2LIST list = Fea2ListBuild({ea});
+  EAOP2 op;
+  op.fpFEA2List = &list;
+  return DosSetPathInfo(path, FIL_QUERYEASIZE, op, 0);
+}
+
 APIRET OpenRead(std::string_view path, FileHandle& h) {
   uint32_t action = 0;
   return DosOpen(path, h.out(), &action, 0, FILE_NORMAL, OPEN_ACTION_OPEN_IF_EXISTS | OPEN_ACTION_FAIL_IF_NEW,
@@ -60,15 +70,7 @@ TEST_F(FaultHookTest, EveryCallKindFailsWithTheArmedCode) {
          // A failed read of the EAs may also show as no EAs at all.
          return rc != NO_ERROR ? rc : list.size() > 4 ? NO_ERROR : ERROR_GEN_FAILURE;
        }},
-      {DosFaultCall::XattrSet, [] {
-         FEA2 ea;
-         ea.name = "NOTE";
-         ea.value = {'v'};
-         FEA2LIST list = Fea2ListBuild({ea});
-         EAOP2 op;
-         op.fpFEA2List = &list;
-         return DosSetPathInfo("D:\\f", FIL_QUERYEASIZE, op, 0);
-       }},
+      {DosFaultCall::XattrSet, [] { return SetEa("D:\\f", "NOTE"); }},
       {DosFaultCall::DirRead, [] {
          DirHandle h;
          uint32_t walk = 0;
@@ -79,15 +81,7 @@ TEST_F(FaultHookTest, EveryCallKindFailsWithTheArmedCode) {
   };
   MakeFile("f", "0123456789");
   MakeDir("d");
-  {
-    FEA2 ea;
-    ea.name = "KEPT";
-    ea.value = {'k'};
-    FEA2LIST list = Fea2ListBuild({ea});
-    EAOP2 op;
-    op.fpFEA2List = &list;
-    ASSERT_EQ(DosSetPathInfo("D:\\f", FIL_QUERYEASIZE, op, 0), NO_ERROR);
-  }
+  ASSERT_EQ(SetEa("D:\\f", "KEPT"), NO_ERROR);
   for (const Case& c : cases) {
     int kind = static_cast<int>(c.call);
     EXPECT_EQ(c.run(), NO_ERROR) << kind;
