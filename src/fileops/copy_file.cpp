@@ -24,10 +24,9 @@ bool SkippedSystemFile(std::string_view source) {
 // A name in dir that does not exist yet: hidden (leading '.'), short, and
 // never one the user chose.
 std::string ScratchName(std::string_view dir, std::string_view ext) {
-  // Only makes successive names differ; any value will do.
-  static uint32_t serial = 0;
   char text[32];
-  std::snprintf(text, sizeof text, ".~KQ%08X.", static_cast<unsigned>((CopyMsCount() * 7919 + ++serial) & 0xFFFFFFFFu));
+  std::snprintf(text, sizeof text, ".~KQ%08X.",
+                static_cast<unsigned>((CopyMsCount() * 7919 + ++Copying.scratchSerial) & 0xFFFFFFFFu));
   return JoinPath(dir, std::string(text) + std::string(ext));
 }
 

@@ -273,6 +273,16 @@ TEST_F(CopyCommandTest, EngineErrorsShowInTheCommandsBoxes) {
   EXPECT_NE(answers.step(1).seenScreen.find("DosRead()"), std::string::npos);
   EXPECT_NE(answers.step(1).seenScreen.find("D:\\a"), std::string::npos);
   EXPECT_EQ(Read("t/a"), "old");
+  DosTestClearFaults();
+
+  // An Esc while the copy runs asks "Continue ?"; No cancels it and the
+  // old target stays.
+  Confirm = false;
+  PushCode(KEY_ESC);
+  Answerer stop({{"Continue ?", "N"}});
+  EXPECT_EQ(CopyEntries(list, 1, 1, "D:\\t", "D:\\", MODE_SINGLE, 0), CANCELLED);
+  EXPECT_TRUE(stop.Finish());
+  EXPECT_EQ(Read("t/a"), "old");
 }
 
 // A failed entry of a tagged move asks whether to go on; the moved

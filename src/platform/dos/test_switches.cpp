@@ -24,6 +24,7 @@ constexpr uint32_t FS_QUERY_TIMEOUT_MS = 5000;
 struct ArmedFault {
   DosFault fault;
   std::string host;  // the resolved path ("" = every path)
+  bool unresolved = false;  // a path that could not be resolved matches nothing
   uint32_t seen = 0;
   uint32_t hits = 0;
 };
@@ -42,13 +43,16 @@ int DosTestAddFault(const DosFault& fault) {
   ArmedFault a;
   a.fault = fault;
   if (!fault.path.empty()) {
+    // An existing entry by its name as found; a name still to be made as
+    // it will be created.
     dosimpl::Resolved r;
-    if (dosimpl::ResolvePath(fault.path, dosimpl::LastPart::Lookup, r) != NO_ERROR || !(r.found || r.isRoot)) {
+    APIRET rc = dosimpl::ResolvePath(fault.path, dosimpl::LastPart::Lookup, r);
+    if (rc != NO_ERROR || !(r.found || r.isRoot)) {
       r = dosimpl::Resolved{};
-      dosimpl::ResolvePath(fault.path, dosimpl::LastPart::Create, r);
+      rc = dosimpl::ResolvePath(fault.path, dosimpl::LastPart::Create, r);
     }
-    // A path that cannot be resolved matches nothing rather than everything.
-    a.host = r.host.empty() ? std::string("\n") : r.host;
+    a.host = r.host;
+    a.unresolved = rc != NO_ERROR || r.host.empty();
   }
   std::lock_guard<std::mutex> g(faultLock);
   faults.push_back(a);
@@ -103,7 +107,7 @@ APIRET FaultCheck(DosFaultCall call, const std::string& host, uint64_t offset, u
   std::lock_guard<std::mutex> g(faultLock);
   for (ArmedFault& a : faults) {
     const DosFault& f = a.fault;
-    if (f.call != call || !PathMatches(a.host, host)) continue;
+    if (f.call != call || a.unresolved || !PathMatches(a.host, host)) continue;
     if ((call == DosFaultCall::Read || call == DosFaultCall::Write) && offset + length <= f.offset) continue;
     if (a.seen++ < f.skip) continue;
     if (f.times != 0 && a.hits >= f.times) continue;
