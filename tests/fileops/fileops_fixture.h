@@ -12,6 +12,8 @@
 #include <atomic>
 #include <initializer_list>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -181,19 +183,22 @@ class FileopsTest : public ::testing::Test {
     FlushMouse();
     Confirm = true;
     ResetFileopsState();
+    // A test that hangs in a box gets an Esc every 100 ms after 30 s, so
+    // it fails instead of hanging.
     watchdogStop = false;
     watchdog = std::thread([this] {
-      auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-      while (!watchdogStop && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      while (!watchdogStop) {
+      std::unique_lock<std::mutex> lock(watchdogLock);
+      if (watchdogWake.wait_for(lock, std::chrono::seconds(30), [this] { return watchdogStop; })) return;
+      while (!watchdogWake.wait_for(lock, std::chrono::milliseconds(100), [this] { return watchdogStop; }))
         PushCode(KEY_ESC);
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-      }
     });
   }
   void TearDown() override {
-    watchdogStop = true;
+    {
+      std::lock_guard<std::mutex> lock(watchdogLock);
+      watchdogStop = true;
+    }
+    watchdogWake.notify_all();
     if (watchdog.joinable()) watchdog.join();
     DosTestClearFaults();
     ResetFileopsState();
@@ -275,6 +280,8 @@ class FileopsTest : public ::testing::Test {
   }
 
   std::string root, other;
-  std::atomic<bool> watchdogStop{false};
+  std::mutex watchdogLock;
+  std::condition_variable watchdogWake;
+  bool watchdogStop = false;
   std::thread watchdog;
 };
