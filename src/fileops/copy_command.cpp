@@ -1,12 +1,10 @@
 // The copy command: its dialog, the checks of the target, the directory
 // warning and the loop over the entries.
 #include "core/panel_state.h"
-#include "core/runtime/keys.h"
 #include "fileops/copy_internal.h"
 #include "fileops/entry_dialogs.h"
 #include "fileops/file_commands.h"
 #include "fileops/fileops_hooks.h"
-#include "fileops/fileops_state.h"
 #include "fileops/screen_callbacks.h"
 #include "fileops/target_dialog.h"
 #include "ui/dialog.h"

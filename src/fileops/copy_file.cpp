@@ -168,8 +168,6 @@ APIRET SetTargetInfo(const Transfer& x, HFILE ht, const FILESTATUS3& info) {
 
 // One attempt at the whole file.  A full disk ends it with `full` set, so
 // that the caller can offer to start again.
-OpStatus CopyOnce(const Transfer& x, bool& full);
-
 OpStatus CopyOnce(const Transfer& x, bool& full) {
   const OpCallbacks& cb = x.job.cb;
   full = false;

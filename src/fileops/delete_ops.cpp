@@ -12,7 +12,6 @@
 
 #include "core/input.h"
 #include "core/panel_state.h"
-#include "fileops/entry_dialogs.h"
 #include "fileops/file_commands.h"
 #include "fileops/fileops_state.h"
 #include "fileops/screen_callbacks.h"

@@ -5,7 +5,6 @@
 #include "core/input.h"
 #include "core/messages.h"
 #include "core/panel_state.h"
-#include "core/runtime/keys.h"
 #include "fileops/entry_dialogs.h"
 #include "fileops/file_commands.h"
 #include "fileops/fileops_hooks.h"
