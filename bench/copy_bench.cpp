@@ -20,6 +20,7 @@
 #include "core/panel_state.h"
 #include "fileops/copy_engine.h"
 #include "fileops/file_commands.h"
+#include "fileops/screen_callbacks.h"
 #include "platform/dos/dos.h"
 #include "platform/vio/vio.h"
 #include "ui/screen.h"
@@ -105,8 +106,11 @@ int main(int argc, char** argv) {
     sync();
     CopyStatsReset();
     CopyWindowOpen();
+    CopyJob job;
+    job.cb = CopyScreenCallbacks();
+    job.confirm = false;
     auto start = Clock::now();
-    rc = CopyFile("D:\\big", "D:\\big.k2", 0);
+    rc = CommandResult(CopyFile(job, "D:\\big", "D:\\big.k2"), 0);
     k2Big = std::min(k2Big, Seconds(start));
     CopyWindowClose();
   }
@@ -135,8 +139,11 @@ int main(int argc, char** argv) {
   sync();
   CopyStatsReset();
   CopyWindowOpen();
+  CopyJob job;
+  job.cb = CopyScreenCallbacks();
+  job.confirm = false;
   auto start = Clock::now();
-  rc = CopyTree("D:\\", "tree", "D:\\out", 0);
+  rc = CommandResult(CopyTree(job, "D:\\", "tree", "D:\\out"), 0);
   double k2Tree = Seconds(start);
   CopyWindowClose();
   std::printf("tree %d files with EAs: cp %.3f s, copy engine %.3f s (rc %d), ratio %.2f\n", perDir * 100, cpTree,

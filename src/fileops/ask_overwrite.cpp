@@ -3,7 +3,10 @@
 #include <vector>
 
 #include "core/input.h"
+#include "core/runtime/keys.h"
 #include "fileops/copy_engine.h"
+#include "platform/dos/dos_handles.h"
+#include "ui/boxes.h"
 #include "ui/screen.h"
 
 namespace {
@@ -13,16 +16,15 @@ namespace {
 // error, or CANCELLED.
 int CompareForOverwrite(std::string_view a, std::string_view b, int64_t& offset) {
   offset = -1;
-  HFILE ha = 0, hb = 0;
+  FileHandle ha, hb;
   uint32_t action = 0;
   constexpr uint32_t MODE = OPEN_ACCESS_READONLY | OPEN_SHARE_DENYNONE | OPEN_FLAGS_NOINHERIT;
   constexpr uint32_t FLAGS = OPEN_ACTION_OPEN_IF_EXISTS | OPEN_ACTION_FAIL_IF_NEW;
-  if (APIRET rc = DosOpen(a, &ha, &action, 0, 0, FLAGS, MODE, nullptr)) {
+  if (APIRET rc = DosOpen(a, ha.out(), &action, 0, 0, FLAGS, MODE, nullptr)) {
     ReportError(rc, a);
     return static_cast<int>(rc);
   }
-  if (APIRET rc = DosOpen(b, &hb, &action, 0, 0, FLAGS, MODE, nullptr)) {
-    DosClose(ha);
+  if (APIRET rc = DosOpen(b, hb.out(), &action, 0, 0, FLAGS, MODE, nullptr)) {
     ReportError(rc, b);
     return static_cast<int>(rc);
   }
@@ -48,8 +50,8 @@ int CompareForOverwrite(std::string_view a, std::string_view b, int64_t& offset)
       break;
     }
     uint32_t na = 0, nb = 0;
-    APIRET rc = DosRead(ha, ba.data(), 4096, &na);
-    if (rc == NO_ERROR) rc = DosRead(hb, bb.data(), 4096, &nb);
+    APIRET rc = DosRead(ha.get(), ba.data(), 4096, &na);
+    if (rc == NO_ERROR) rc = DosRead(hb.get(), bb.data(), 4096, &nb);
     if (rc != NO_ERROR) {
       result = static_cast<int>(rc);
       break;
@@ -67,8 +69,6 @@ int CompareForOverwrite(std::string_view a, std::string_view b, int64_t& offset)
     if (offset >= 0 || n == 0) break;
   }
   WinClose(w.get(), WIN_RESTORE_SCREEN);
-  DosClose(ha);
-  DosClose(hb);
   return result;
 }
 

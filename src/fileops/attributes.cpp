@@ -2,8 +2,10 @@
 // marked entries, and removing all their EAs.
 #include <vector>
 
+#include "core/runtime/keys.h"
 #include "fileops/file_commands.h"
 #include "ui/dialog.h"
+#include "ui/boxes.h"
 #include "ui/screen.h"
 
 namespace {
@@ -168,7 +170,7 @@ int SetAttributesCommand(FileList& list, int count, int current, int mode, std::
     int key = DialogRun(1);
     FreeButtons(buttons);
     RestoreScreen(saved);
-    if (key != 13) return 0;
+    if (key != KEY_ENTER) return 0;
     StampEdits edits;
     StampEdit* rows[3] = {&edits.lastWrite, &edits.lastAccess, &edits.creation};
     bool ok = true;

@@ -5,20 +5,12 @@
 #include "fileops/entry_dialogs.h"
 #include "fileops/file_commands.h"
 #include "fileops/fileops_hooks.h"
+#include "fileops/screen_callbacks.h"
+#include "fileops/target_dialog.h"
 #include "ui/dialog.h"
 #include "ui/screen.h"
 
-std::string LastCopyTarget;
-std::string LastMoveTarget;
-std::string LastGetPath;
-std::string LastCopyEntryName;
-
 namespace {
-
-constexpr int KEY_ALT_T = 276;
-constexpr int KEY_F4 = 318;
-constexpr int KEY_CTRL_INS = 402;
-constexpr size_t TARGET_MAX = 260;
 
 bool Wild(std::string_view t) { return t.find_first_of("*?") != std::string_view::npos; }
 
@@ -39,11 +31,6 @@ std::string TreeTarget(const std::string& target, bool wild) {
   while (t.size() > 1 && t.back() == '\\' && !(t.size() == 3 && t[1] == ':')) t.pop_back();
   if (t.size() == 2 && t[1] == ':') t += '\\';
   return t;
-}
-
-int DialogHook(int key, std::string&, int) {
-  if (key == KEY_ALT_T || key == KEY_F4 || key == KEY_CTRL_INS) return -key;
-  return key;
 }
 
 }  // namespace
@@ -91,119 +78,80 @@ int CopyEntries(FileList& list, int current, int count, std::string target, std:
   }
 
   CopyStatsReset();
-  StillConfirming = true;
+  CopyJob job;
+  job.cb = CopyScreenCallbacks();
+  job.options = options;
+  job.confirm = Confirm;
+  job.multi = mode == MODE_TAGGED;
   CopyWindowOpen();
-  int result = 0;
-  for (int i = 1; i <= count && result == 0; ++i) {
+  OpStatus st;
+  for (int i = 1; i <= count && st.result != OpResult::Failed && st.result != OpResult::Cancelled; ++i) {
     if (!selected(i)) continue;
-    std::string_view name = EntryName(list[i]);
+    std::string src = EntrySource(EntryName(list[i]), sourceDir);
     if (IsDirectory(list[i])) {
-      std::string src = EntrySource(name, sourceDir);
-      result = CopyTree(DirPart(src), NamePart(src), TreeTarget(target, wild), options);
-      if (result > 0 && mode == MODE_TAGGED && AskContinue()) result = 0;
-      continue;
-    }
-    std::string src = EntrySource(name, sourceDir);
-    std::string tgt;
-    if (wild) {
-      std::string edited;
-      if (APIRET rc = DosEditName(1, NamePart(src), NamePart(target), edited)) {
-        ReportError(rc, "DosEditName()||" + std::string(NamePart(target)));
-        result = static_cast<int>(rc);
-        break;
-      }
-      tgt = std::string(DirPart(target)) + edited;
-    } else if (target.back() == '\\' || target.back() == ':') {
-      tgt = target + std::string(NamePart(src));
+      st = CopyTree(job, DirPart(src), NamePart(src), TreeTarget(target, wild));
     } else {
-      tgt = target;
-    }
-    if (!device && SameFile(src, tgt)) {
-      ShowSameFile(tgt);
-      result = static_cast<int>(COPY_SAME_FILE);
-    } else {
-      int answer = 0;
-      if (Confirm && StillConfirming && !device) answer = AskOverwrite(src, tgt, mode == MODE_TAGGED);
-      if (answer == 'R') StillConfirming = false;
-      if (answer == 27) {
-        result = CANCELLED;
-        break;
+      std::string tgt;
+      if (wild) {
+        std::string edited;
+        if (APIRET rc = DosEditName(1, NamePart(src), NamePart(target), edited)) {
+          ReportError(rc, "DosEditName()||" + std::string(NamePart(target)));
+          st = OpStatus::Fail(rc);
+          break;
+        }
+        tgt = std::string(DirPart(target)) + edited;
+      } else if (target.back() == '\\' || target.back() == ':') {
+        tgt = target + std::string(NamePart(src));
+      } else {
+        tgt = target;
       }
-      if (answer != 0 && answer != 'Y' && answer != 'R') continue;
-      result = CopyFile(src, tgt, options);
+      st = CopyFile(job, src, tgt);
     }
-    if (result > 0 && mode == MODE_TAGGED && AskContinue()) result = 0;
+    if (st.result == OpResult::Failed && mode == MODE_TAGGED && AskContinue()) st = OpStatus::Ok();
   }
   CopyWindowClose();
-  FILESTATUS3 st;
-  if (!device && !(DosQueryPathInfo(target, FIL_STANDARD, st) == NO_ERROR && !(st.attrFile & FILE_DIRECTORY)))
+  FILESTATUS3 info;
+  if (!device && !(DosQueryPathInfo(target, FIL_STANDARD, info) == NO_ERROR && !(info.attrFile & FILE_DIRECTORY)))
     AddToPathList(wild ? std::string(DirPart(target)) : target);
-  return result;
+  return CommandResult(st, COPY_DECLINED);
 }
 
 int CopyCommand(FileList& list, int current, int count, std::string_view defaultTarget, std::string_view sourceDir,
                 int mode) {
-  std::string title;
+  TargetDialog d;
   if (mode == MODE_TAGGED) {
-    title = "Copy tagged Files/Directories";
+    d.title = "Copy tagged Files/Directories";
   } else {
     if (current < 1 || current > count) return 0;
     const FileEntry& e = list[current];
     LastCopyEntryName.assign(NamePart(EntryName(e)));
-    title = "Copy: ";
-    if (IsDirectory(e)) title += "\\";
-    title += EntryName(e);
-    if (title.size() >= 51) title = title.substr(0, 50) + " ...";
+    d.title = "Copy: ";
+    if (IsDirectory(e)) d.title += "\\";
+    d.title += EntryName(e);
+    if (d.title.size() >= 51) d.title = d.title.substr(0, 50) + " ...";
+    d.offerAddSource = true;
+    d.addSource = LastCopyEntryName;
   }
   bool limits = SizeLimitsAvailable();
-  std::string target = PadRight(defaultTarget.substr(0, TARGET_MAX), TARGET_MAX);
+  d.height = limits ? 16 : 14;
+  d.spec = "@C@S60$\\:?*" + AllowedNameChars();
   std::string dirAcl = " ", fileAcl = " ", dirLimit = " ";
-  std::string spec = "@C@S60$\\:?*" + AllowedNameChars();
-  for (;;) {
-    ScreenBuffer saved;
-    SaveScreen(saved);
-    BoxRect r = MessageFrame(title, BoxColour, 70, limits ? 16 : 14);
-    ButtonList buttons;
-    AddButton(buttons, " ~Execute~ ", 13, r.bottom - 3, 0, BUTTON_DEFAULT);
-    AddButton(buttons, " ~Tree ", KEY_ALT_T, r.bottom - 3, 0, 0);
-    AddButton(buttons, " ~F4~ Path List ", KEY_F4, r.bottom - 3, 0, 0);
-    if (mode == MODE_SINGLE) AddButton(buttons, " ~Ctrl-Ins~ Add Source ", KEY_CTRL_INS, r.bottom - 3, 0, 0);
-    AddButton(buttons, " ~Cancel~ ", 27, r.bottom - 3, 0, 0);
-    for (ButtonNode* b = buttons.get(); b != nullptr; b = b->next.get()) b->colourSet = 4;
-    DrawButtons(buttons.get(), r.left + 1, 0, 0, DRAW_FRAMED | DRAW_SPREAD);
-    uint8_t old = SetAttr(BoxColour);
-    WriteStrAt("To:", r.top + 4, r.left + 3);
+  d.drawExtra = [&](const BoxRect& r) {
     WriteStrAt("Copy should include:", r.top + 6, r.left + 27);
     WriteStrAt("Access Control Lists for new Directories ( )", r.top + 8, r.left + 7);
     WriteStrAt("Files ( )", r.top + 8, r.left + 56);
     if (limits) WriteStrAt("Size Limits for new Directories ( )", r.top + 10, r.left + 16);
-    SetAttr(old);
-    DialogBegin(DialogFieldColour(), DialogActiveColour(), buttons.get(), DialogHook);
-    DialogField(target, r.top + 4, r.left + 7, spec);
+  };
+  d.addFields = [&](const BoxRect& r) {
     DialogField(dirAcl, r.top + 8, r.left + 49, "@L@!$ X");
     DialogField(fileAcl, r.top + 8, r.left + 63, "@L@!$ X");
     if (limits) DialogField(dirLimit, r.top + 10, r.left + 49, "@L@!$ X");
-    int key = DialogRun(1);
-    FreeButtons(buttons);
-    RestoreScreen(saved);
-    if (key == 27) return CANCELLED;
-    if (key == KEY_ALT_T || key == KEY_F4) {
-      std::string chosen;
-      bool got = key == KEY_ALT_T ? (UiHooks().treePick != nullptr && UiHooks().treePick(chosen))
-                                  : (UiHooks().pathListPick != nullptr && UiHooks().pathListPick(chosen));
-      if (got) target = PadRight(chosen.substr(0, TARGET_MAX), TARGET_MAX);
-      continue;
-    }
-    if (key == KEY_CTRL_INS) {
-      std::string t = TrimRight(target);
-      if (t.size() + LastCopyEntryName.size() < TARGET_MAX) target = PadRight(t + LastCopyEntryName, TARGET_MAX);
-      continue;
-    }
-    if (key != 13) continue;
-    CopyOptions options = 0;
-    if (IsChecked(dirAcl)) options |= COPY_DIR_ACL;
-    if (IsChecked(fileAcl)) options |= COPY_FILE_ACL;
-    if (limits && IsChecked(dirLimit)) options |= COPY_DIR_LIMIT;
-    return CopyEntries(list, current, count, TrimRight(target), sourceDir, mode, options);
-  }
+  };
+  std::string target = TargetBuffer(defaultTarget);
+  if (!RunTargetDialog(d, target)) return CANCELLED;
+  CopyOptions options = 0;
+  if (IsChecked(dirAcl)) options |= COPY_DIR_ACL;
+  if (IsChecked(fileAcl)) options |= COPY_FILE_ACL;
+  if (limits && IsChecked(dirLimit)) options |= COPY_DIR_LIMIT;
+  return CopyEntries(list, current, count, TrimRight(target), sourceDir, mode, options);
 }

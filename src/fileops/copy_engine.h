@@ -1,10 +1,8 @@
-// The copy engine: one file, a whole directory tree, the overwrite
-// question, the creation of directory paths, and the "Copying File(s)"
-// progress window with its byte counts, data rates and elapsed time.
-//
-// Result codes: 0 done, a positive system code failed, CANCELLED (-27) the
-// user cancelled, COPY_DECLINED (-1) the user declined to create a missing
-// target.  A full disk is 112.
+// The copy engine: one file, a whole directory tree, and the creation of
+// directory paths, with the byte counts and data rates of the "Copying
+// File(s)" window computed as it goes.  The engine draws nothing: its
+// questions, errors and progress go through the callbacks of its job (see
+// op_callbacks.h), and each call ends in an OpStatus.
 //
 // An existing target is never destroyed before its replacement is
 // complete: the data goes into a temporary file in the target directory,
@@ -18,8 +16,8 @@
 #include <string>
 #include <string_view>
 
+#include "fileops/op_callbacks.h"
 #include "platform/dos/dos.h"
-#include "ui/boxes.h"
 
 // ---- Options chosen in the copy dialog ---------------------------------------
 constexpr int COPY_DIR_ACL = 1;    // ACL of the source directory onto new directories
@@ -27,14 +25,12 @@ constexpr int COPY_FILE_ACL = 2;   // ACL of each source file onto its copy
 constexpr int COPY_DIR_LIMIT = 4;  // size limit of the source directory onto new directories
 using CopyOptions = int;
 
+// The result code of a copy command whose missing target the user did not
+// want created.
 constexpr int COPY_DECLINED = -1;
 // A copy whose source and target are one and the same file (or a tree
 // copied onto itself) is refused with this code after the user was told.
 constexpr APIRET COPY_SAME_FILE = ERROR_ACCESS_DENIED;
-
-// Still-confirming: on when an operation starts, off after "Rest without
-// confirm".  The global switch is Confirm (core/panel_state.h).
-extern bool StillConfirming;
 
 // ---- Counters of one operation ---------------------------------------------
 struct CopyStats {
@@ -45,30 +41,54 @@ struct CopyStats {
   uint64_t averageShown = 0;     // last average drawn
   bool averageInBytes = false;   // the average is in bytes per second
 };
-extern CopyStats Stats;
-// Resets the counters and takes the start time; the size-limit switch goes
-// on again.
+
+// The state of the copy operation that runs (main thread): its counters
+// and the size-limit switch, which goes off for the rest of the operation
+// after a size-limit call answered 2142, 2301, 2308 or 2309.
+struct CopyState {
+  CopyStats stats;
+  bool sizeLimitSwitch = true;
+  // Makes successive scratch names differ (a name that exists all the
+  // same is never taken: the create-only open tries another).
+  uint32_t scratchSerial = 0;
+};
+extern CopyState Copying;
+// The names the rest of the program knows these by.
+extern CopyStats& Stats;
+extern bool& SizeLimitSwitch;
+// A new operation: the counters cleared, the start time taken, the
+// size-limit switch on again.
 void CopyStatsReset();
 uint64_t CopyMsCount();
 
-// ---- The progress window --------------------------------------------------------
-// "Copying File(s)", 74 by 15, with a Cancel button.  CopyFile and CopyTree
-// write into it when it is open and run without it otherwise.
-void CopyWindowOpen();
-void CopyWindowClose();
-Window* CopyWindow();
-// An Esc in the type-ahead or a click on the window's Cancel button.
-bool CopyCancelRequested();
+// ---- One run of the engine ---------------------------------------------------------
+struct CopyJob {
+  OpCallbacks cb;
+  CopyOptions options = 0;
+  // Ask before overwriting an existing target; an All answer turns it off
+  // for the rest of the job.
+  bool confirm = true;
+  bool multi = false;  // several entries: the question offers "Rest without confirm"
+};
 
-// ---- The operations ---------------------------------------------------------------
-int CopyFile(std::string_view source, std::string_view target, CopyOptions options);
+// Copies one file.  Skipped when the user answered No to the overwrite
+// question, Failed with COPY_SAME_FILE when the target is the source.
+OpStatus CopyFile(CopyJob& job, std::string_view source, std::string_view target);
 // Copies directory `name` of sourceBase (with all its files and
 // subdirectories) to target\name.
-int CopyTree(std::string_view sourceBase, std::string_view name, std::string_view target, CopyOptions options);
-// 0 when the target does not exist, else 'Y', 'R', 'N' or 27.
-int AskOverwrite(std::string_view source, std::string_view target, bool multi);
+OpStatus CopyTree(CopyJob& job, std::string_view sourceBase, std::string_view name, std::string_view target);
 // Creates every missing directory of target; with a source directory its
 // EAs, dates and attributes (and on request ACL and size limit) follow.
+// created (when given) tells whether the last directory was created.
+OpStatus CreateDirPath(CopyJob& job, std::string_view sourceDir, std::string_view target, bool* created = nullptr);
+// The overwrite question of the job for source onto target: Yes when
+// target does not exist or the job does not confirm.
+Answer AskOverwriteFor(CopyJob& job, std::string_view source, std::string_view target);
+
+// ---- The same, with the boxes of the screen --------------------------------------------
+// 0 when the target does not exist, else 'Y', 'R', 'N' or KEY_ESC.
+int AskOverwrite(std::string_view source, std::string_view target, bool multi);
+// CreateDirPath with the screen's boxes: 0 or the failing code (shown).
 APIRET CreateDirPath(std::string_view sourceDir, std::string_view target, CopyOptions options);
 
 // ---- Path helpers shared by the file commands --------------------------------------
@@ -98,7 +118,7 @@ bool SameFile(std::string_view a, std::string_view b);
 // directories is the tree's directory under another name (a second drive
 // mapped onto it, a link).
 bool TargetInsideTree(std::string_view target, std::string_view tree);
-// The text "Source and target are the same file" box.
-void ShowSameFile(std::string_view path);
+// The text of the same-file message.
+constexpr std::string_view SAME_FILE_TEXT = "Source and target are the same file !";
 // The path shortened to fit width characters.
 std::string Shortened(std::string_view path, int width);

@@ -7,27 +7,14 @@
 
 #include "fileops/copy_engine.h"
 #include "fileops/copy_internal.h"
-#include "fileops/copy_testing.h"
 #include "fileops/fileops_hooks.h"
+#include "platform/dos/dos_handles.h"
 #include "ui/screen.h"
 
 namespace {
 
-constexpr int RESTART = -1000;  // a full disk the user wants to try again
-
-bool Retry(APIRET rc, std::string_view call, std::string_view path) {
-  std::string text(call);
-  text += "||";
-  text += Shortened(path, 60);
-  return ReportError(rc, text, ERR_RETRY) == 'Y';
-}
-
-void Tell(APIRET rc, std::string_view call, std::string_view path) {
-  std::string text(call);
-  text += "||";
-  text += Shortened(path, 60);
-  ReportError(rc, text);
-}
+using opcb::Retry;
+using opcb::Tell;
 
 bool SkippedSystemFile(std::string_view source) {
   std::string name = UpperStr(NamePart(source));
@@ -37,9 +24,9 @@ bool SkippedSystemFile(std::string_view source) {
 // A name in dir that does not exist yet: hidden (leading '.'), short, and
 // never one the user chose.
 std::string ScratchName(std::string_view dir, std::string_view ext) {
-  static uint32_t serial = 0;
   char text[32];
-  std::snprintf(text, sizeof text, ".~KQ%08X.", static_cast<unsigned>((CopyMsCount() * 7919 + ++serial) & 0xFFFFFFFFu));
+  std::snprintf(text, sizeof text, ".~KQ%08X.",
+                static_cast<unsigned>((CopyMsCount() * 7919 + ++Copying.scratchSerial) & 0xFFFFFFFFu));
   return JoinPath(dir, std::string(text) + std::string(ext));
 }
 
@@ -59,14 +46,14 @@ struct SourceEas {
 };
 
 // The EAs of the open source, in one pass.
-void ReadSourceEas(HFILE hs, std::string_view source, SourceEas& eas) {
+void ReadSourceEas(const OpCallbacks& cb, HFILE hs, std::string_view source, SourceEas& eas) {
   eas.list.clear();
   eas.present = false;
   EAOP2 eaop;
   eaop.fpFEA2List = &eas.list;
   APIRET rc = DosQueryFileInfo(hs, FIL_QUERYALLEAS, eaop);
   if (rc != NO_ERROR) {
-    Tell(rc, "DosQueryFileInfo()", source);
+    Tell(cb, rc, "DosQueryFileInfo()", source);
     eas.list.clear();
     return;
   }
@@ -94,13 +81,14 @@ std::string SetEasOneByOne(std::string_view path, const FEA2LIST& list, APIRET& 
 }
 
 struct Transfer {
+  CopyJob& job;
   std::string_view source, target;
-  CopyOptions options = 0;
   SourceEas* eas = nullptr;
   bool newDir = false;
 };
 
-constexpr int SAME_FILE = -1001;  // the existing target is the source itself
+// How the open of the target side ended.
+enum class TargetOpen { Opened, Failed, SameFile };
 
 // Opens the target side: the device itself, the new target under its own
 // name, or for an existing target a fresh temporary file in its
@@ -109,14 +97,13 @@ constexpr int SAME_FILE = -1001;  // the existing target is the source itself
 // compared with the source, and must be one that may be replaced.
 // eaFallback tells that the EAs did not fit on the create and must be set
 // one by one.
-APIRET OpenTarget(const Transfer& x, const FILEID& sourceId, bool device, std::string& writeName, HFILE& ht,
-                  bool& eaFallback) {
+TargetOpen OpenTarget(const Transfer& x, const FILEID& sourceId, bool device, std::string& writeName,
+                      FileHandle& ht, bool& eaFallback, APIRET& rc) {
   for (;;) {
     uint32_t action = 0;
-    APIRET rc;
     if (device) {
       writeName.assign(x.target);
-      rc = DosOpen(x.target, &ht, &action, 0, FILE_NORMAL, OPEN_ACTION_CREATE_IF_NEW | OPEN_ACTION_REPLACE_IF_EXISTS,
+      rc = DosOpen(x.target, ht.out(), &action, 0, FILE_NORMAL, OPEN_ACTION_CREATE_IF_NEW | OPEN_ACTION_REPLACE_IF_EXISTS,
                    OPEN_ACCESS_WRITEONLY | OPEN_SHARE_DENYREADWRITE | OPEN_FLAGS_NOINHERIT, nullptr);
     } else {
       bool exists = false;
@@ -127,7 +114,7 @@ APIRET OpenTarget(const Transfer& x, const FILEID& sourceId, bool device, std::s
         eaop.fpFEA2List = x.eas->present && !eaFallback ? &x.eas->list : nullptr;
         uint32_t how = OPEN_ACTION_FAIL_IF_EXISTS | OPEN_ACTION_CREATE_IF_NEW;
         if (x.newDir || exists) how |= OPEN_ACTION_EXACT_NAME;
-        rc = DosOpen(writeName, &ht, &action, 0, FILE_NORMAL, how,
+        rc = DosOpen(writeName, ht.out(), &action, 0, FILE_NORMAL, how,
                      OPEN_ACCESS_WRITEONLY | OPEN_SHARE_DENYREADWRITE | OPEN_FLAGS_NOINHERIT,
                      eaop.fpFEA2List ? &eaop : nullptr);
         if ((rc == ERROR_EAS_DIDNT_FIT || rc == ERROR_EAS_NOT_SUPPORTED) && !eaFallback) {
@@ -146,7 +133,7 @@ APIRET OpenTarget(const Transfer& x, const FILEID& sourceId, bool device, std::s
           // The target exists: never the source itself, never a directory
           // or a read-only file (refused as their open would be).
           FILEID id;
-          if (DosQueryPathId(x.target, id) == NO_ERROR && id == sourceId) return SAME_FILE;
+          if (DosQueryPathId(x.target, id) == NO_ERROR && id == sourceId) return TargetOpen::SameFile;
           FILESTATUS3 old;
           if (DosQueryPathInfo(x.target, FIL_STANDARD, old) == NO_ERROR &&
               (old.attrFile & (FILE_DIRECTORY | FILE_READONLY))) {
@@ -158,74 +145,70 @@ APIRET OpenTarget(const Transfer& x, const FILEID& sourceId, bool device, std::s
         rc = NO_ERROR;  // the name was taken: a scratch name (or another one)
       }
     }
-    if (rc == NO_ERROR) return NO_ERROR;
-    if (!Retry(rc, "DosOpen()", x.target)) return rc;
+    if (rc == NO_ERROR) return TargetOpen::Opened;
+    if (!Retry(x.job.cb, rc, "DosOpen()", x.target)) return TargetOpen::Failed;
   }
-}
-
-// Puts the finished temporary file in the target's place in one step.
-APIRET PutInPlace(std::string_view temp, std::string_view target) {
-  APIRET rc = copytest::RenameFault();
-  if (rc == NO_ERROR) rc = DosMoveReplace(temp, target);
-  return rc;
 }
 
 // The dates and attributes of the source onto the open target.  The
 // stored bits need EAs; the dates and the read-only bit do not.
-int SetTargetInfo(const Transfer& x, HFILE ht, const FILESTATUS3& info) {
+APIRET SetTargetInfo(const Transfer& x, HFILE ht, const FILESTATUS3& info) {
   FILESTATUS3 set = info;
   set.attrFile = info.attrFile & ~FILE_DIRECTORY;
   APIRET rc = DosSetFileInfo(ht, FIL_STANDARD, set);
-  if (rc == NO_ERROR) return 0;
+  if (rc == NO_ERROR) return NO_ERROR;
   set.attrFile &= FILE_READONLY;
   if (DosSetFileInfo(ht, FIL_STANDARD, set) != NO_ERROR) {
-    Tell(rc, "DosSetFileInfo()", x.target);
-    return static_cast<int>(rc);
+    Tell(x.job.cb, rc, "DosSetFileInfo()", x.target);
+    return rc;
   }
-  Tell(rc, "Attributes not copied", x.target);
-  return 0;
+  Tell(x.job.cb, rc, "Attributes not copied", x.target);
+  return NO_ERROR;
 }
 
-int CopyOnce(const Transfer& x) {
-  HFILE hs = 0;
+// One attempt at the whole file.  A full disk ends it with `full` set, so
+// that the caller can offer to start again.
+OpStatus CopyOnce(const Transfer& x, bool& full) {
+  const OpCallbacks& cb = x.job.cb;
+  full = false;
+  FileHandle hs;
   for (;;) {
     uint32_t action = 0;
-    APIRET rc = DosOpen(x.source, &hs, &action, 0, FILE_NORMAL, OPEN_ACTION_OPEN_IF_EXISTS | OPEN_ACTION_FAIL_IF_NEW,
+    APIRET rc = DosOpen(x.source, hs.out(), &action, 0, FILE_NORMAL, OPEN_ACTION_OPEN_IF_EXISTS | OPEN_ACTION_FAIL_IF_NEW,
                         OPEN_ACCESS_READONLY | OPEN_SHARE_DENYNONE | OPEN_FLAGS_NOINHERIT | OPEN_FLAGS_SEQUENTIAL,
                         nullptr);
     if (rc == NO_ERROR) break;
-    if (SkippedSystemFile(x.source)) return 0;
+    if (SkippedSystemFile(x.source)) return OpStatus::Skip();
     // A named pipe, socket or device has no data to copy and is never
     // opened: no Retry for it.
     uint32_t type = PATH_TYPE_FILE;
     if (rc == ERROR_ACCESS_DENIED && DosQueryPathType(x.source, &type) == NO_ERROR && PathTypeIsSpecial(type)) {
-      Tell(rc, "Not a file: not copied", x.source);
-      return static_cast<int>(rc);
+      Tell(cb, rc, "Not a file: not copied", x.source);
+      return OpStatus::Fail(rc);
     }
-    if (!Retry(rc, "DosOpen()", x.source)) return static_cast<int>(rc);
+    if (!Retry(cb, rc, "DosOpen()", x.source)) return OpStatus::Fail(rc);
   }
   FILESTATUS3 info;
   FILEID sourceId;
-  APIRET qrc = DosQueryFileInfo(hs, FIL_STANDARD, info);
-  if (qrc == NO_ERROR) qrc = DosQueryFileId(hs, sourceId);
+  APIRET qrc = DosQueryFileInfo(hs.get(), FIL_STANDARD, info);
+  if (qrc == NO_ERROR) qrc = DosQueryFileId(hs.get(), sourceId);
   if (qrc != NO_ERROR) {
-    Tell(qrc, "DosQueryFileInfo()", x.source);
-    DosClose(hs);
-    return static_cast<int>(qrc);
+    Tell(cb, qrc, "DosQueryFileInfo()", x.source);
+    return OpStatus::Fail(qrc);
   }
   bool device = IsDeviceName(x.target) || (x.target.size() == 5 && x.target.back() == ':' && IsDeviceName(x.target.substr(0, 4)));
-  if (!device) ReadSourceEas(hs, x.source, *x.eas);
+  if (!device) ReadSourceEas(cb, hs.get(), x.source, *x.eas);
 
   std::string writeName;
-  HFILE ht = 0;
+  FileHandle ht;
   bool eaFallback = false;
-  if (APIRET rc = OpenTarget(x, sourceId, device, writeName, ht, eaFallback)) {
-    DosClose(hs);
-    if (static_cast<int>(rc) == SAME_FILE) {
-      ShowSameFile(x.target);
-      return static_cast<int>(COPY_SAME_FILE);
-    }
-    return static_cast<int>(rc);
+  APIRET openRc = NO_ERROR;
+  switch (OpenTarget(x, sourceId, device, writeName, ht, eaFallback, openRc)) {
+    case TargetOpen::Opened: break;
+    case TargetOpen::Failed: return OpStatus::Fail(openRc);
+    case TargetOpen::SameFile:
+      opcb::Notice(cb, {SAME_FILE_TEXT, x.target});
+      return OpStatus::Fail(COPY_SAME_FILE);
   }
   ++Stats.files;
 
@@ -235,32 +218,26 @@ int CopyOnce(const Transfer& x) {
   uint32_t chunk = info.cbFile > CHUNK_FIRST && info.cbFile <= CHUNK_LARGEST ? static_cast<uint32_t>(info.cbFile)
                                                                                : CHUNK_FIRST;
   uint64_t pos = 0;
-  int result = 0;
-  bool full = false;
+  OpStatus result;
   for (;;) {
     uint64_t cycleStart = CopyMsCount();
-    if (CopyCancelRequested() && !AskContinue()) {
-      result = CANCELLED;
+    if (opcb::Stop(cb)) {
+      result = OpStatus::Cancel();
       break;
     }
     FILECOPYDATA moved;
     APIRET rc;
     for (;;) {
-      rc = copytest::ReadFault(pos, chunk);
-      if (rc == NO_ERROR) {
-        rc = copytest::WriteFault(pos, chunk);
-        if (rc != NO_ERROR) moved.writeSide = true;
-      }
-      if (rc == NO_ERROR) rc = DosCopyFileData(hs, ht, chunk, moved);
+      rc = DosCopyFileData(hs.get(), ht.get(), chunk, moved);
       if (rc == NO_ERROR) break;
-      if (!Retry(rc, moved.writeSide ? "DosWrite()" : "DosRead()", moved.writeSide ? x.target : x.source)) break;
+      if (!Retry(cb, rc, moved.writeSide ? "DosWrite()" : "DosRead()", moved.writeSide ? x.target : x.source)) break;
       // Both files back to where this cycle started.
-      DosSetFilePtr(hs, static_cast<int64_t>(pos), FILE_BEGIN, nullptr);
-      DosSetFilePtr(ht, static_cast<int64_t>(pos), FILE_BEGIN, nullptr);
+      DosSetFilePtr(hs.get(), static_cast<int64_t>(pos), FILE_BEGIN, nullptr);
+      DosSetFilePtr(ht.get(), static_cast<int64_t>(pos), FILE_BEGIN, nullptr);
       moved = FILECOPYDATA{};
     }
     if (rc != NO_ERROR) {
-      result = static_cast<int>(rc);
+      result = OpStatus::Fail(rc);
       break;
     }
     pos += moved.cbCopied;
@@ -268,11 +245,13 @@ int CopyOnce(const Transfer& x) {
     Stats.totalBytes += moved.cbCopied;
     if (moved.full) {
       full = true;
-      result = ERROR_DISK_FULL;
+      result = OpStatus::Fail(ERROR_DISK_FULL);
       break;
     }
     if (moved.cbCopied == 0) break;
-    uint32_t next = CopyProgressCycle(p, cycleStart, moved.cbCopied, chunk);
+    CycleRates rates;
+    uint32_t next = CopyRateCycle(p, cycleStart, moved.cbCopied, chunk, rates);
+    if (cb.cycle) cb.cycle(p, rates);
     // At the top rate the transfers keep growing: the system moves the
     // data, and fewer, larger cycles cost less.  Cancel is still asked
     // between them.
@@ -280,51 +259,70 @@ int CopyOnce(const Transfer& x) {
     chunk = next;
   }
 
-  if (result == 0 && !device) {
+  if (result.Done() && !device) {
     if (eaFallback) {
       APIRET eaRc = ERROR_EAS_NOT_SUPPORTED;
       std::string lost = SetEasOneByOne(writeName, x.eas->list, eaRc);
-      if (!lost.empty()) Tell(eaRc, "EAs not copied: " + lost, x.target);
+      if (!lost.empty()) Tell(cb, eaRc, "EAs not copied: " + lost, x.target);
     }
-    result = SetTargetInfo(x, ht, info);
+    if (APIRET rc = SetTargetInfo(x, ht.get(), info)) result = OpStatus::Fail(rc);
   }
-  APIRET closeRc = DosClose(ht);
-  if (result == 0 && closeRc != NO_ERROR) {
-    Tell(closeRc, "DosClose()", x.target);
-    result = static_cast<int>(closeRc);
+  APIRET closeRc = ht.Close();
+  if (result.Done() && closeRc != NO_ERROR) {
+    Tell(cb, closeRc, "DosClose()", x.target);
+    result = OpStatus::Fail(closeRc);
   }
-  DosClose(hs);
+  hs.Close();
 
-  if (result == 0 && !device && writeName != x.target) {
-    if (APIRET rc = PutInPlace(writeName, x.target)) {
-      Tell(rc, "DosMove()", x.target);
-      result = static_cast<int>(rc);
+  if (result.Done() && !device && writeName != x.target) {
+    // The finished temporary file takes the target's place in one step.
+    if (APIRET rc = DosMoveReplace(writeName, x.target)) {
+      Tell(cb, rc, "DosMove()", x.target);
+      result = OpStatus::Fail(rc);
     }
   }
-  if (result != 0 && !device) RemoveScratch(writeName);
-
-  if (full) {
-    if (ReportError(ERROR_DISK_FULL, "DosWrite()||" + Shortened(x.target, 60), ERR_RETRY) == 'Y') return RESTART;
-    return ERROR_DISK_FULL;
-  }
-  if (result == 0 && (x.options & COPY_FILE_ACL) && NetHooks().aclCopy != nullptr) {
-    if (APIRET rc = NetHooks().aclCopy(x.source, x.target)) Tell(rc, "AclCopy()", x.target);
+  if (!result.Done() && !device) RemoveScratch(writeName);
+  if (full) return result;
+  if (result.Done() && (x.job.options & COPY_FILE_ACL) && NetHooks().aclCopy != nullptr) {
+    if (APIRET rc = NetHooks().aclCopy(x.source, x.target)) Tell(cb, rc, "AclCopy()", x.target);
   }
   return result;
 }
 
 }  // namespace
 
-int CopyFile(std::string_view source, std::string_view target, CopyOptions options) {
-  return CopyFileInto(source, target, options, false);
+Answer AskOverwriteFor(CopyJob& job, std::string_view source, std::string_view target) {
+  FILESTATUS3 st;
+  if (!job.confirm || DosQueryPathInfo(target, FIL_STANDARD, st) != NO_ERROR) return Answer::Yes;
+  Answer a = opcb::Ask(job.cb, {Question::Overwrite, source, target, job.multi});
+  if (a == Answer::All) job.confirm = false;
+  return a;
 }
 
-int CopyFileInto(std::string_view source, std::string_view target, CopyOptions options, bool newDir) {
+OpStatus CopyFile(CopyJob& job, std::string_view source, std::string_view target) {
+  // A device is written, never overwritten, and never the source.
+  if (!IsDeviceName(target)) {
+    if (SameFile(source, target)) {
+      opcb::Notice(job.cb, {SAME_FILE_TEXT, target});
+      return OpStatus::Fail(COPY_SAME_FILE);
+    }
+    switch (AskOverwriteFor(job, source, target)) {
+      case Answer::Cancel: return OpStatus::Cancel();
+      case Answer::No: return OpStatus::Skip();
+      default: break;
+    }
+  }
+  return CopyFileInto(job, source, target, false);
+}
+
+OpStatus CopyFileInto(CopyJob& job, std::string_view source, std::string_view target, bool newDir) {
   SourceEas eas;
-  CopyShowFileStart(source, target);
-  Transfer x{source, target, options, &eas, newDir};
+  if (job.cb.fileStart) job.cb.fileStart(source, target);
+  Transfer x{job, source, target, &eas, newDir};
   for (;;) {
-    int rc = CopyOnce(x);
-    if (rc != RESTART) return rc;
+    bool full = false;
+    OpStatus st = CopyOnce(x, full);
+    // A full disk: the user may make room and start this file again.
+    if (!full || !Retry(job.cb, ERROR_DISK_FULL, "DosWrite()", target)) return st;
   }
 }

@@ -5,6 +5,7 @@
 
 #include "core/messages.h"
 #include "fileops/copy_engine.h"
+#include "platform/dos/dos_handles.h"
 #include "ui/boxes.h"
 #include "ui/screen.h"
 
@@ -131,11 +132,10 @@ bool IsExistingDirectory(std::string_view path) {
       return DosQueryPathInfo(p, FIL_STANDARD, st) == NO_ERROR;
     }
   }
-  HDIR h = HDIR_CREATE;
+  FindHandle h;
   FILEFINDBUF3 buf;
   uint32_t found = 1;
-  APIRET rc = DosFindFirst(p, &h, FILE_DIRECTORY | FILE_SYSTEM | FILE_HIDDEN | FILE_READONLY, buf, &found);
-  if (rc == NO_ERROR) DosFindClose(h);
+  APIRET rc = DosFindFirst(p, h.out(), FILE_DIRECTORY | FILE_SYSTEM | FILE_HIDDEN | FILE_READONLY, buf, &found);
   return rc == NO_ERROR && found == 1 && (buf.attrFile & FILE_DIRECTORY) != 0;
 }
 
@@ -165,12 +165,6 @@ bool TargetInsideTree(std::string_view target, std::string_view tree) {
     if (up == p || up.empty()) return false;
     p = up;
   }
-}
-
-void ShowSameFile(std::string_view path) {
-  std::string text = "Source and target are the same file !||";
-  text += Shortened(path, 60);
-  OkBox(text, ErrorColour);
 }
 
 std::string Shortened(std::string_view path, int width) { return FitPath(path, width); }

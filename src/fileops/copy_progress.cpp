@@ -3,18 +3,22 @@
 // the operation started, and the chunk size that follows the rate.
 #include <cstdlib>
 
+//
+// The engine computes the counters and rates (CopyRateCycle); the window
+// of the command layer draws them (screen_callbacks.h).
 #include "core/input.h"
 #include "fileops/copy_engine.h"
 #include "fileops/copy_internal.h"
-#include "fileops/fileops_hooks.h"
+#include "fileops/fileops_state.h"
+#include "fileops/screen_callbacks.h"
+#include "ui/boxes.h"
 #include "ui/screen.h"
 
-CopyStats Stats;
-bool StillConfirming = true;
+CopyState Copying;
+CopyStats& Stats = Copying.stats;
+bool& SizeLimitSwitch = Copying.sizeLimitSwitch;
 
 namespace {
-
-WindowPtr copyWindow;
 
 constexpr int WIN_WIDTH = 74;
 constexpr int WIN_HEIGHT = 15;
@@ -45,33 +49,53 @@ uint64_t CopyMsCount() {
 }
 
 void CopyStatsReset() {
-  Stats = CopyStats{};
+  Copying = CopyState{};
   Stats.startMs = CopyMsCount();
-  SizeLimitSwitch = true;
 }
 
-void CopyWindowOpen() {
-  if (copyWindow && copyWindow->open) return;
-  copyWindow = WinAlloc();
-  Window* w = copyWindow.get();
-  w->title = "Copying File(s)";
-  w->width = WIN_WIDTH;
-  w->height = WIN_HEIGHT;
-  w->flags = WIN_DOUBLE | WIN_SHADOW | WIN_CENTRE;
-  w->attr = BusyColour;
-  w->buttons = CancelButton();
-  w->buttonColourSet = 4;
-  WinOpen(w);
-  WinDraw(w);
+uint32_t CopyRateCycle(FileProgress& p, uint64_t cycleStart, uint64_t cycleBytes, uint32_t chunk,
+                       CycleRates& rates) {
+  uint64_t t = CopyMsCount();
+  // The counter is monotonic; a value below its start can only be a
+  // counter that was reset, and counts as no time.
+  uint64_t cycleMs = t >= cycleStart ? t - cycleStart : 0;
+  rates.elapsedMs = t >= Stats.startMs ? t - Stats.startMs : 0;
+  if (rates.elapsedMs > 0 && cycleBytes > 1024) {
+    uint64_t avg = Stats.totalBytes / rates.elapsedMs;
+    Stats.averageInBytes = avg < 10;
+    Stats.averageRate = Stats.averageInBytes ? Stats.totalBytes * 1000 / rates.elapsedMs : avg;
+  }
+  rates.slow = false;
+  rates.computed = false;
+  if (cycleMs > 0 && cycleBytes > 2048) {
+    rates.computed = true;
+    uint64_t rate = cycleBytes / cycleMs;
+    if (rate < 10) {
+      p.currentRate = cycleBytes * 1000 / cycleMs;
+      p.currentInBytes = true;
+      rates.slow = true;
+    } else {
+      uint64_t fileMs = t >= p.startMs ? t - p.startMs : 0;
+      p.currentRate = fileMs > 0 ? p.bytes / fileMs : rate;
+      p.currentInBytes = false;
+    }
+  }
+  if (rates.slow) return chunk;
+  uint64_t rate = p.currentInBytes ? 0 : p.currentRate;
+  if (cycleMs == 0 || rate > 100) chunk = CHUNK_LARGEST;
+  if (rate > 10) chunk = 8192;
+  if (rate > 20) chunk = 32768;
+  if (rate > 50) chunk = CHUNK_LARGEST;
+  return chunk;
 }
 
-void CopyWindowClose() {
-  if (!copyWindow) return;
-  WinClose(copyWindow.get(), WIN_RESTORE_SCREEN);
-  WinFree(copyWindow);
-}
+// ---- The window ------------------------------------------------------------------
 
-Window* CopyWindow() { return copyWindow && copyWindow->open ? copyWindow.get() : nullptr; }
+void CopyWindowOpen() { OpenProgressWindow(Windows.copy, "Copying File(s)", WIN_WIDTH, WIN_HEIGHT); }
+
+void CopyWindowClose() { CloseProgressWindow(Windows.copy); }
+
+Window* CopyWindow() { return Windows.copy && Windows.copy->open ? Windows.copy.get() : nullptr; }
 
 bool CopyCancelRequested() {
   if (EscPending()) return true;
@@ -100,45 +124,15 @@ void CopyShowFileStart(std::string_view source, std::string_view target) {
   WinWrite(w, FormatNumber(static_cast<int64_t>(Stats.files), 10, 0), 10, 20, BusyColour);
 }
 
-uint32_t CopyProgressCycle(FileProgress& p, uint64_t cycleStart, uint64_t cycleBytes, uint32_t chunk) {
-  uint64_t t = CopyMsCount();
-  // The counter is monotonic; a value below its start can only be a
-  // counter that was reset, and counts as no time.
-  uint64_t cycleMs = t >= cycleStart ? t - cycleStart : 0;
-  uint64_t elapsed = t >= Stats.startMs ? t - Stats.startMs : 0;
+void CopyShowCycle(FileProgress& p, const CycleRates& rates) {
   Window* w = CopyWindow();
-
-  if (w != nullptr) {
-    WinWrite(w, Grouped10(p.bytes), 6, 17, BusyColour);
-    WinWrite(w, Grouped10(Stats.totalBytes), 8, 17, BusyColour);
-    WinWrite(w, FormatNumber(static_cast<int64_t>(Stats.files), 10, 0), 10, 20, BusyColour);
-  }
-
-  if (elapsed > 0 && cycleBytes > 1024) {
-    uint64_t avg = Stats.totalBytes / elapsed;
-    Stats.averageInBytes = avg < 10;
-    Stats.averageRate = Stats.averageInBytes ? Stats.totalBytes * 1000 / elapsed : avg;
-  }
-
-  bool slow = false;
-  bool computed = false;
-  if (cycleMs > 0 && cycleBytes > 2048) {
-    computed = true;
-    uint64_t rate = cycleBytes / cycleMs;
-    if (rate < 10) {
-      p.currentRate = cycleBytes * 1000 / cycleMs;
-      p.currentInBytes = true;
-      slow = true;
-    } else {
-      uint64_t fileMs = t >= p.startMs ? t - p.startMs : 0;
-      p.currentRate = fileMs > 0 ? p.bytes / fileMs : rate;
-      p.currentInBytes = false;
-    }
-  }
-
-  if (w != nullptr && p.currentRate != 0) {
-    uint64_t currentLimit = slow ? 2 : 7;
-    uint64_t averageLimit = slow ? 2 : 4;
+  if (w == nullptr) return;
+  WinWrite(w, Grouped10(p.bytes), 6, 17, BusyColour);
+  WinWrite(w, Grouped10(Stats.totalBytes), 8, 17, BusyColour);
+  WinWrite(w, FormatNumber(static_cast<int64_t>(Stats.files), 10, 0), 10, 20, BusyColour);
+  if (p.currentRate != 0) {
+    uint64_t currentLimit = rates.slow ? 2 : 7;
+    uint64_t averageLimit = rates.slow ? 2 : 4;
     if (Percent(p.currentShown, p.currentRate) > currentLimit) {
       WriteRate(w, p.currentRate, p.currentInBytes, 6);
       p.currentShown = p.currentRate;
@@ -148,14 +142,5 @@ uint32_t CopyProgressCycle(FileProgress& p, uint64_t cycleStart, uint64_t cycleB
       Stats.averageShown = Stats.averageRate;
     }
   }
-  if (w != nullptr && computed)
-    WinWrite(w, FormatDuration(static_cast<int64_t>(elapsed / 1000)), 10, 58, BusyColour);
-
-  if (slow) return chunk;
-  uint64_t rate = p.currentInBytes ? 0 : p.currentRate;
-  if (cycleMs == 0 || rate > 100) chunk = CHUNK_LARGEST;
-  if (rate > 10) chunk = 8192;
-  if (rate > 20) chunk = 32768;
-  if (rate > 50) chunk = CHUNK_LARGEST;
-  return chunk;
+  if (rates.computed) WinWrite(w, FormatDuration(static_cast<int64_t>(rates.elapsedMs / 1000)), 10, 58, BusyColour);
 }

@@ -1,13 +1,10 @@
 // Copying a directory tree and creating directory paths.
 #include <vector>
 
-#include "core/input.h"
-#include "core/messages.h"
-#include "core/panel_state.h"
 #include "fileops/copy_engine.h"
 #include "fileops/copy_internal.h"
 #include "fileops/fileops_hooks.h"
-#include "ui/screen.h"
+#include "platform/dos/dos_handles.h"
 
 namespace {
 
@@ -15,14 +12,7 @@ bool IsSep(char c) { return c == '\\' || c == '/'; }
 
 bool LimitSwitchCode(APIRET rc) { return rc == 2142 || rc == 2301 || rc == 2308 || rc == 2309; }
 
-void NotCopied(std::string_view why, std::string_view path) {
-  std::string text(why);
-  text += "||";
-  text += Shortened(path, 60);
-  OkBox(text, ErrorColour);
-}
-
-void CopySizeLimit(std::string_view sourceDir, std::string_view target) {
+void CopySizeLimit(const OpCallbacks& cb, std::string_view sourceDir, std::string_view target) {
   const FileopsNetHooks& h = NetHooks();
   std::string srcServer, srcPath, tgtServer, tgtPath;
   if (h.resolveServerPath(AbsolutePath(sourceDir), srcServer, srcPath) != NO_ERROR) return;
@@ -37,23 +27,22 @@ void CopySizeLimit(std::string_view sourceDir, std::string_view target) {
   rec.path = tgtPath;
   rc = h.dasdAdd(tgtServer, rec);
   if (LimitSwitchCode(rc)) SizeLimitSwitch = false;
-  if (rc != NO_ERROR) ReportError(rc, "NetDASDAdd()||" + tgtPath);
+  if (rc != NO_ERROR) opcb::Tell(cb, rc, "NetDASDAdd()", tgtPath);
 }
 
 // The directory's EAs, dates and attributes onto target.
-void CarryDirectoryInfo(std::string_view sourceDir, std::string_view target) {
+void CarryDirectoryInfo(const OpCallbacks& cb, std::string_view sourceDir, std::string_view target) {
   FILESTATUS4 st4;
   if (DosQueryPathInfo(sourceDir, FIL_QUERYEASIZE, st4) == NO_ERROR && st4.cbList > 4) {
     FEA2LIST list;
     EAOP2 get;
     get.fpFEA2List = &list;
     if (APIRET rc = DosQueryPathInfo(sourceDir, FIL_QUERYALLEAS, get)) {
-      ReportError(rc, "Get EAs||" + Shortened(sourceDir, 60));
+      opcb::Tell(cb, rc, "Get EAs", sourceDir);
     } else if (list.size() > 4) {
       EAOP2 set;
       set.fpFEA2List = &list;
-      if (APIRET rc2 = DosSetPathInfo(target, FIL_QUERYEASIZE, set, DSPI_WRTTHRU))
-        ReportError(rc2, "Set EAs||" + Shortened(target, 60));
+      if (APIRET rc2 = DosSetPathInfo(target, FIL_QUERYEASIZE, set, DSPI_WRTTHRU)) opcb::Tell(cb, rc2, "Set EAs", target);
     }
   }
   FILESTATUS3 st;
@@ -62,11 +51,6 @@ void CarryDirectoryInfo(std::string_view sourceDir, std::string_view target) {
     DosSetPathInfo(target, FIL_STANDARD, st, 0);
   }
 }
-
-struct TreeWalk {
-  CopyOptions options = 0;
-  bool multi = true;
-};
 
 // Why an entry that holds no data of its own is left out.
 const char* SpecialText(uint32_t type) {
@@ -77,110 +61,113 @@ const char* SpecialText(uint32_t type) {
   }
 }
 
+// A failed entry of the tree: the user may go on with the rest.
+OpStatus GoOnAfter(const CopyJob& job, OpStatus st) {
+  if (st.result == OpResult::Failed && opcb::KeepGoing(job.cb)) return OpStatus::Ok();
+  return st;
+}
+
 // newDir: the target directory was made by this copy, so nothing there
 // can be overwritten and there is nothing to ask.
-int CopyOneFile(TreeWalk& walk, const std::string& src, const std::string& tgt, bool newDir) {
-  int answer = 0;
-  if (Confirm && StillConfirming && !newDir) answer = AskOverwrite(src, tgt, walk.multi);
-  if (answer == 'R') StillConfirming = false;
-  if (answer == 27) return CANCELLED;
-  if (answer != 0 && answer != 'Y' && answer != 'R') return 0;
-  int result = CopyFileInto(src, tgt, walk.options, newDir);
-  if (result == 0 && EscPending()) result = AskContinue() ? 0 : CANCELLED;
-  if (result > 0 && AskContinue()) result = 0;
-  return result;
+OpStatus CopyOneFile(CopyJob& job, const std::string& src, const std::string& tgt, bool newDir) {
+  if (!newDir) {
+    switch (AskOverwriteFor(job, src, tgt)) {
+      case Answer::Cancel: return OpStatus::Cancel();
+      case Answer::No: return OpStatus::Ok();
+      default: break;
+    }
+  }
+  OpStatus st = CopyFileInto(job, src, tgt, newDir);
+  if (st.Done() && opcb::Stop(job.cb)) return OpStatus::Cancel();
+  return GoOnAfter(job, st);
 }
 
 // A link is copied as a link, never followed.
-int CopyOneLink(const std::string& src, const std::string& tgt) {
+OpStatus CopyOneLink(CopyJob& job, const std::string& src, const std::string& tgt) {
   for (;;) {
     APIRET rc = DosCopyLink(src, tgt);
-    if (rc == NO_ERROR) return 0;
-    if (ReportError(rc, "DosCopyLink()||" + Shortened(tgt, 60), ERR_RETRY) == 'Y') continue;
-    return AskContinue() ? 0 : static_cast<int>(rc);
+    if (rc == NO_ERROR) return OpStatus::Ok();
+    if (opcb::Retry(job.cb, rc, "DosCopyLink()", tgt)) continue;
+    return GoOnAfter(job, OpStatus::Fail(rc));
   }
 }
 
+void TreeDir(const CopyJob& job, std::string_view dir) {
+  if (job.cb.treeDir) job.cb.treeDir(dir);
+}
+
 // One directory: h is the source directory held open, dir its path.
-int CopyLevel(TreeWalk& walk, HDIRH h, const std::string& dir, const std::string& targetDir) {
+OpStatus CopyLevel(CopyJob& job, HDIRH h, const std::string& dir, const std::string& targetDir) {
   bool newDir = false;
-  if (APIRET rc = MakeDirPath(dir, targetDir, walk.options, newDir)) return static_cast<int>(rc);
-  CopyShowTreeDir(dir);
+  if (OpStatus st = CreateDirPath(job, dir, targetDir, &newDir); !st.Done()) return st;
+  TreeDir(job, dir);
 
   std::vector<DIRENTRYH> entries;
   if (APIRET rc = DosReadDir(h, entries)) {
     // The listing of this directory cannot go on; the user decides
     // whether the rest of the tree is copied.
-    if (ErrorBox(rc, "DosFindNext()||Last copied Path: " + Shortened(dir, 60), ERR_ASK_CONTINUE, 0) != 'Y')
-      return static_cast<int>(rc);
+    if (opcb::Error(job.cb, {rc, "DosFindNext()", dir, ErrorOffer::Continue, "Last copied Path: "}) !=
+        ErrorAnswer::Ignore)
+      return OpStatus::Fail(rc);
   }
-  int result = 0;
+  OpStatus result;
   for (const DIRENTRYH& e : entries) {
     std::string src = JoinPath(dir, e.name);
     std::string tgt = JoinPath(targetDir, e.name);
     if (e.type == PATH_TYPE_DIRECTORY) {
-      HDIRH sub = 0;
+      DirHandle sub;
       uint32_t walkRc = WALK_NOT_DIRECTORY;
-      DosOpenDirAt(h, e.name, &sub, &walkRc);
+      DosOpenDirAt(h, e.name, sub.out(), &walkRc);
       switch (walkRc) {
         case WALK_ENTER:
-          result = CopyLevel(walk, sub, src, tgt);
-          DosCloseDir(sub);
-          CopyShowTreeDir(dir);
+          result = CopyLevel(job, sub.get(), src, tgt);
+          TreeDir(job, dir);
           break;
-        case WALK_IS_LINK: result = CopyOneLink(src, tgt); break;
-        case WALK_OTHER_FILE_SYSTEM: NotCopied("Other file system not entered", src); break;
-        case WALK_SYSTEM_TREE: NotCopied("System directory not entered", src); break;
+        case WALK_IS_LINK: result = CopyOneLink(job, src, tgt); break;
+        case WALK_OTHER_FILE_SYSTEM: opcb::Notice(job.cb, {"Other file system not entered", src}); break;
+        case WALK_SYSTEM_TREE: opcb::Notice(job.cb, {"System directory not entered", src}); break;
         default: break;  // gone meanwhile
       }
     } else if (e.type == PATH_TYPE_LINK) {
-      result = CopyOneLink(src, tgt);
+      result = CopyOneLink(job, src, tgt);
     } else if (PathTypeIsSpecial(e.type)) {
-      NotCopied(SpecialText(e.type), src);
+      opcb::Notice(job.cb, {SpecialText(e.type), src});
     } else {
-      result = CopyOneFile(walk, src, tgt, newDir);
+      result = CopyOneFile(job, src, tgt, newDir);
     }
-    if (result != 0) break;
+    if (!result.Done()) break;
   }
   return result;
 }
 
 }  // namespace
 
-int CopyTree(std::string_view sourceBase, std::string_view name, std::string_view target, CopyOptions options) {
+OpStatus CopyTree(CopyJob& job, std::string_view sourceBase, std::string_view name, std::string_view target) {
   std::string src = JoinPath(sourceBase, name);
   std::string tgt = JoinPath(target, name);
   if (TargetInsideTree(tgt, src)) {
-    ShowMessage(2106, "", 0);
-    return 0;
+    opcb::Notice(job.cb, {"", "", 2106});
+    return OpStatus::Skip();
   }
-  TreeWalk walk;
-  walk.options = options;
-  HDIRH h = 0;
+  DirHandle h;
   uint32_t walkRc = WALK_NOT_DIRECTORY;
-  APIRET rc = DosOpenDir(src, &h, &walkRc);
+  APIRET rc = DosOpenDir(src, h.out(), &walkRc);
   switch (walkRc) {
     case WALK_ENTER: break;
-    case WALK_IS_LINK: return CopyOneLink(src, tgt);
-    case WALK_SYSTEM_TREE: NotCopied("System directory not entered", src); return 0;
+    case WALK_IS_LINK: return CopyOneLink(job, src, tgt);
+    case WALK_SYSTEM_TREE: opcb::Notice(job.cb, {"System directory not entered", src}); return OpStatus::Skip();
     default:
-      ReportError(rc, "DosFindFirst()||" + Shortened(src, 60));
-      return static_cast<int>(rc);
+      opcb::Tell(job.cb, rc, "DosFindFirst()", src);
+      return OpStatus::Fail(rc);
   }
-  int result = CopyLevel(walk, h, src, tgt);
-  DosCloseDir(h);
-  return result;
+  return CopyLevel(job, h.get(), src, tgt);
 }
 
-APIRET CreateDirPath(std::string_view sourceDir, std::string_view target, CopyOptions options) {
+OpStatus CreateDirPath(CopyJob& job, std::string_view sourceDir, std::string_view target, bool* createdOut) {
   bool created = false;
-  return MakeDirPath(sourceDir, target, options, created);
-}
-
-APIRET MakeDirPath(std::string_view sourceDir, std::string_view target, CopyOptions options, bool& created) {
-  created = false;
+  if (createdOut) *createdOut = false;
   std::string t(target);
-  if (t.empty()) return ERROR_PATH_NOT_FOUND;
+  if (t.empty()) return OpStatus::Fail(ERROR_PATH_NOT_FOUND);
   if (!IsSep(t.back())) t += '\\';
   size_t pos = 0;
   if (t.size() >= 2 && IsSep(t[0]) && IsSep(t[1])) {
@@ -195,23 +182,22 @@ APIRET MakeDirPath(std::string_view sourceDir, std::string_view target, CopyOpti
     std::string sub = t.substr(0, end);
     if (sub.empty() || IsExistingDirectory(sub)) continue;
     for (;;) {
-      ScreenBuffer saved;
-      SaveScreen(saved);
-      InfoBox("Creating: " + Shortened(sub, 65), BoxColour, 0, 0);
+      opcb::Busy(job.cb, BusyStep::CreateDir, sub);
       APIRET rc = DosCreateDir(sub, nullptr);
-      RestoreScreen(saved);
+      opcb::Busy(job.cb, BusyStep::End, "");
       if (rc == NO_ERROR) break;
-      if (ReportError(rc, "DosCreateDir()||" + Shortened(sub, 60), ERR_RETRY) != 'Y') return rc;
+      if (!opcb::Retry(job.cb, rc, "DosCreateDir()", sub)) return OpStatus::Fail(rc);
     }
     created = true;
   }
   std::string dir = t.size() > 1 ? t.substr(0, t.size() - 1) : t;
-  if (!sourceDir.empty()) CarryDirectoryInfo(sourceDir, dir);
+  if (!sourceDir.empty()) CarryDirectoryInfo(job.cb, sourceDir, dir);
   if (created && !sourceDir.empty()) {
-    if ((options & COPY_DIR_ACL) && NetHooks().aclCopy != nullptr) {
-      if (APIRET rc = NetHooks().aclCopy(sourceDir, dir)) ReportError(rc, "AclCopy()||" + Shortened(dir, 60));
+    if ((job.options & COPY_DIR_ACL) && NetHooks().aclCopy != nullptr) {
+      if (APIRET rc = NetHooks().aclCopy(sourceDir, dir)) opcb::Tell(job.cb, rc, "AclCopy()", dir);
     }
-    if ((options & COPY_DIR_LIMIT) && SizeLimitSwitch && SizeLimitsAvailable()) CopySizeLimit(sourceDir, dir);
+    if ((job.options & COPY_DIR_LIMIT) && SizeLimitSwitch && SizeLimitsAvailable()) CopySizeLimit(job.cb, sourceDir, dir);
   }
-  return NO_ERROR;
+  if (createdOut) *createdOut = created;
+  return OpStatus::Ok();
 }

@@ -12,218 +12,226 @@
 
 #include "core/input.h"
 #include "core/panel_state.h"
-#include "fileops/entry_dialogs.h"
 #include "fileops/file_commands.h"
+#include "fileops/fileops_state.h"
+#include "fileops/screen_callbacks.h"
+#include "platform/dos/dos_handles.h"
 #include "ui/screen.h"
 
 namespace {
 
 constexpr int WIN_WIDTH = 60;
 
-WindowPtr deleteWindow;
-std::string lastShownDir;  // the directory line of the window, kept for the run
-
 std::string FullName(std::string_view name, std::string_view dir) {
   if (IsAbsoluteName(name)) return AbsolutePath(name);
   return dir.empty() ? AbsolutePath(name) : JoinPath(dir, name);
 }
 
-void ShowDeleting(std::string_view path) {
-  Window* w = deleteWindow && deleteWindow->open ? deleteWindow.get() : nullptr;
-  if (w == nullptr) return;
-  std::string dir(DirPart(path));
-  if (dir != lastShownDir) {
-    WinWritePadded(w, Shortened(dir, WIN_WIDTH - 2), 2, 1, WIN_WIDTH - 2, BusyColour);
-    lastShownDir = dir;
+void Deleting(const DeleteJob& job, std::string_view path) {
+  if (job.cb.deleting) job.cb.deleting(path);
+}
+
+// A question of the run; All turns the questions off for the rest of it.
+Answer AskDelete(DeleteJob& job, Question what, std::string_view path) {
+  Answer a = opcb::Ask(job.cb, {what, path, {}, job.multi});
+  if (a == Answer::All) job.confirming = false;
+  return a;
+}
+
+// The read-only question for path: Done to go on, else what the caller
+// returns (Declined for No, Cancelled).
+OpStatus AskReadOnly(DeleteJob& job, std::string_view path) {
+  if (!job.confirm || !job.confirming) return OpStatus::Ok();
+  switch (AskDelete(job, Question::DeleteReadOnly, path)) {
+    case Answer::Yes:
+    case Answer::All: return OpStatus::Ok();
+    case Answer::No: return OpStatus::Decline();
+    case Answer::Cancel: break;
   }
-  WinWritePadded(w, Shortened(NamePart(path), WIN_WIDTH - 2), 4, 1, WIN_WIDTH - 2, BusyColour);
-}
-
-bool DeleteCancelRequested() {
-  if (EscPending()) return true;
-  return deleteWindow && deleteWindow->open && MouseEscape(deleteWindow->buttons.get());
-}
-
-void NotEntered(std::string_view why, std::string_view path) {
-  OkBox(std::string(why) + "||" + Shortened(path, 60), ErrorColour);
-}
-
-// The read-only question for path; 0 to go on, else the result for the
-// caller (-key for No, CANCELLED).
-int AskReadOnly(const std::string& path) {
-  if (!Confirm || !StillConfirming) return 0;
-  int key = AskQuestion(path + "||Attribute is READ ONLY ||DELETE ?", BTN_SET_YES_REST_NO_CANCEL, 'N', 70, 12);
-  if (key == 'R') StillConfirming = false;
-  if (key != 'Y' && key != 'R') return -key;
-  return 0;
+  return OpStatus::Cancel();
 }
 
 // Deletes the non-directory entry name of the open directory h (path is
 // its full name for the window and the messages).
-int DeleteFileAt(HDIRH h, const std::string& path, const DIRENTRYH& e) {
-  ShowDeleting(path);
-  if (DeleteCancelRequested() && !AskContinue()) return CANCELLED;
+OpStatus DeleteFileAt(DeleteJob& job, HDIRH h, const std::string& path, const DIRENTRYH& e) {
+  Deleting(job, path);
+  if (opcb::Stop(job.cb)) return OpStatus::Cancel();
   uint32_t flags = 0;
   for (;;) {
     APIRET rc = DosDeleteAt(h, e.name, flags);
-    if (rc == NO_ERROR || rc == ERROR_FILE_NOT_FOUND) return 0;
+    if (rc == NO_ERROR || rc == ERROR_FILE_NOT_FOUND) return OpStatus::Ok();
     if (rc == ERROR_ACCESS_DENIED && flags == 0 && (e.attrFile & FILE_READONLY)) {
-      if (int answer = AskReadOnly(path)) return answer;
+      if (OpStatus st = AskReadOnly(job, path); !st.Done()) return st;
       flags = DELETE_AT_READONLY;
       continue;
     }
-    if (ReportError(rc, "DosDelete()||" + Shortened(path, 60), ERR_RETRY) != 'Y') return static_cast<int>(rc);
+    if (!opcb::Retry(job.cb, rc, "DosDelete()", path)) return OpStatus::Fail(rc);
   }
 }
 
 // Empties the open directory h (path is its full name).  Everything is
 // named relative to h, so nothing depends on the current directory and a
 // directory swapped for a link meanwhile is never entered.
-int DeleteLevel(HDIRH h, const std::string& path, int mode) {
+OpStatus DeleteLevel(DeleteJob& job, HDIRH h, const std::string& path) {
   std::vector<DIRENTRYH> entries;
   if (APIRET rc = DosReadDir(h, entries)) {
-    ReportError(rc, "DosFindNext()||" + Shortened(path, 60));
-    return static_cast<int>(rc);
+    opcb::Tell(job.cb, rc, "DosFindNext()", path);
+    return OpStatus::Fail(rc);
   }
   bool kept = false;
   for (const DIRENTRYH& e : entries) {
     std::string sub = JoinPath(path, e.name);
-    int rc = 0;
+    OpStatus st;
     if (e.type == PATH_TYPE_DIRECTORY) {
-      HDIRH hs = 0;
+      DirHandle hs;
       uint32_t walk = WALK_NOT_DIRECTORY;
-      DosOpenDirAt(h, e.name, &hs, &walk);
+      DosOpenDirAt(h, e.name, hs.out(), &walk);
       switch (walk) {
         case WALK_ENTER:
-          rc = DeleteLevel(hs, sub, mode);
-          DosCloseDir(hs);
-          if (rc == 0) {
+          st = DeleteLevel(job, hs.get(), sub);
+          hs.Close();
+          if (st.Done()) {
             if (APIRET drc = DosDeleteAt(h, e.name, DELETE_AT_DIRECTORY)) {
-              ReportError(drc, "DosDeleteDir()||" + Shortened(sub, 60));
-              rc = static_cast<int>(drc);
+              opcb::Tell(job.cb, drc, "DosDeleteDir()", sub);
+              st = OpStatus::Fail(drc);
             }
           }
           break;
-        case WALK_IS_LINK: rc = DeleteFileAt(h, sub, DIRENTRYH{e.name, PATH_TYPE_LINK, 0}); break;
+        case WALK_IS_LINK: st = DeleteFileAt(job, h, sub, DIRENTRYH{e.name, PATH_TYPE_LINK, 0}); break;
         case WALK_OTHER_FILE_SYSTEM:
-          NotEntered("Other file system not entered", sub);
+          opcb::Notice(job.cb, {"Other file system not entered", sub});
           kept = true;
           break;
         case WALK_SYSTEM_TREE:
-          NotEntered("System directory not entered", sub);
+          opcb::Notice(job.cb, {"System directory not entered", sub});
           kept = true;
           break;
         default: break;  // gone meanwhile
       }
     } else {
-      rc = DeleteFileAt(h, sub, e);
+      st = DeleteFileAt(job, h, sub, e);
     }
-    if (rc == CANCELLED) return CANCELLED;
-    if (rc > 0) return rc;
-    if (rc < 0) kept = true;
+    if (st.result == OpResult::Cancelled || st.result == OpResult::Failed) return st;
+    if (st.result == OpResult::Declined) kept = true;
   }
-  return kept ? DELETE_DECLINED : 0;
+  return kept ? OpStatus::Decline() : OpStatus::Ok();
 }
 
 }  // namespace
 
 void DeleteWindowOpen() {
-  if (deleteWindow && deleteWindow->open) return;
-  deleteWindow = WinAlloc();
-  Window* w = deleteWindow.get();
-  w->title = "Deleting";
-  w->width = WIN_WIDTH;
-  w->height = 9;
-  w->flags = WIN_DOUBLE | WIN_SHADOW | WIN_CENTRE;
-  w->attr = BusyColour;
-  w->buttons = CancelButton();
-  WinOpen(w);
-  WinDraw(w);
-  lastShownDir.clear();
+  if (OpenProgressWindow(Windows.remove, "Deleting", WIN_WIDTH, 9)) Windows.lastShownDir.clear();
 }
 
-void DeleteWindowClose() {
-  if (!deleteWindow) return;
-  WinClose(deleteWindow.get(), WIN_RESTORE_SCREEN);
-  WinFree(deleteWindow);
+void DeleteWindowClose() { CloseProgressWindow(Windows.remove); }
+
+void ShowDeleting(std::string_view path) {
+  Window* w = Windows.remove && Windows.remove->open ? Windows.remove.get() : nullptr;
+  if (w == nullptr) return;
+  std::string dir(DirPart(path));
+  if (dir != Windows.lastShownDir) {
+    WinWritePadded(w, Shortened(dir, WIN_WIDTH - 2), 2, 1, WIN_WIDTH - 2, BusyColour);
+    Windows.lastShownDir = dir;
+  }
+  WinWritePadded(w, Shortened(NamePart(path), WIN_WIDTH - 2), 4, 1, WIN_WIDTH - 2, BusyColour);
 }
 
-int DeleteFile(std::string_view path, int mode) {
-  (void)mode;
+bool DeleteCancelRequested() {
+  if (EscPending()) return true;
+  return Windows.remove && Windows.remove->open && MouseEscape(Windows.remove->buttons.get());
+}
+
+OpStatus DeleteFile(DeleteJob& job, std::string_view path) {
   std::string full = AbsolutePath(path);
-  ShowDeleting(full);
-  if (DeleteCancelRequested() && !AskContinue()) return CANCELLED;
+  Deleting(job, full);
+  if (opcb::Stop(job.cb)) return OpStatus::Cancel();
   FILESTATUS3 st;
   for (;;) {
     APIRET rc = DosDelete(full);
-    if (rc == NO_ERROR) return 0;
+    if (rc == NO_ERROR) return OpStatus::Ok();
     if (DosQueryPathInfo(full, FIL_STANDARD, st) == NO_ERROR && (st.attrFile & FILE_READONLY)) break;
-    if (ReportError(rc, "DosDelete()||" + Shortened(full, 60), ERR_RETRY) != 'Y') return static_cast<int>(rc);
+    if (!opcb::Retry(job.cb, rc, "DosDelete()", full)) return OpStatus::Fail(rc);
   }
-  if (Confirm && StillConfirming) {
-    int key = AskQuestion(full + "||Attribute is READ ONLY ||DELETE ?", BTN_SET_YES_REST_NO_CANCEL, 'N', 70, 12);
-    if (key == 'R') StillConfirming = false;
-    if (key != 'Y' && key != 'R') return -key;
-  }
+  if (OpStatus asked = AskReadOnly(job, full); !asked.Done()) return asked;
   st.attrFile = FILE_NORMAL;
   if (APIRET rc = DosSetPathInfo(full, FIL_STANDARD, st, 0)) {
-    ReportError(rc, "CHANGE ATTRIBUTES||" + Shortened(full, 60));
-    return static_cast<int>(rc);
+    opcb::Tell(job.cb, rc, "CHANGE ATTRIBUTES", full);
+    return OpStatus::Fail(rc);
   }
   for (;;) {
     APIRET rc = DosDelete(full);
-    if (rc == NO_ERROR) return 0;
-    if (ReportError(rc, "DosDelete()||" + Shortened(full, 60), ERR_RETRY) != 'Y') return static_cast<int>(rc);
+    if (rc == NO_ERROR) return OpStatus::Ok();
+    if (!opcb::Retry(job.cb, rc, "DosDelete()", full)) return OpStatus::Fail(rc);
   }
 }
 
-int DeleteTree(std::string_view path, int mode) {
+OpStatus DeleteTree(DeleteJob& job, std::string_view path) {
   std::string start = AbsolutePath(path);
-  HDIRH h = 0;
-  uint32_t walk = WALK_NOT_DIRECTORY;
-  DosOpenDir(start, &h, &walk);
-  if (walk == WALK_IS_LINK) return DeleteFile(start, mode);
-  if (walk != WALK_ENTER) {
-    NotEntered("Directory not entered", start);
-    return static_cast<int>(ERROR_ACCESS_DENIED);
+  OpStatus st;
+  {
+    DirHandle h;
+    uint32_t walk = WALK_NOT_DIRECTORY;
+    DosOpenDir(start, h.out(), &walk);
+    if (walk == WALK_IS_LINK) return DeleteFile(job, start);
+    if (walk != WALK_ENTER) {
+      opcb::Notice(job.cb, {"Directory not entered", start});
+      return OpStatus::Fail(ERROR_ACCESS_DENIED);
+    }
+    st = DeleteLevel(job, h.get(), start);
   }
-  int rc = DeleteLevel(h, start, mode);
-  DosCloseDir(h);
-  if (rc != 0) return rc;
+  if (!st.Done()) return st;
   // The start itself, by its name: the one the question showed.
   if (APIRET drc = DosDeleteDir(start)) {
-    ReportError(drc, "DosDeleteDir()||" + Shortened(start, 60));
-    return static_cast<int>(drc);
+    opcb::Tell(job.cb, drc, "DosDeleteDir()", start);
+    return OpStatus::Fail(drc);
   }
-  return 0;
+  return OpStatus::Ok();
 }
 
-int DeleteEntry(std::string_view name, uint32_t attributes, int mode, std::string_view dir) {
-  if (mode == MODE_SINGLE) StillConfirming = true;
+OpStatus DeleteEntry(DeleteJob& job, std::string_view name, uint32_t attributes, std::string_view dir) {
   std::string full = FullName(name, dir);
   if (attributes & FILE_DIRECTORY) {
-    if (IsDotEntry(NamePart(name))) return -1;
+    if (IsDotEntry(NamePart(name))) return OpStatus::Skip();
     // The question names the whole path, whatever the Confirm switch says.
-    if (StillConfirming) {
-      int key = AskQuestion(full + "||Delete directory including all files ?", BTN_SET_YES_REST_NO_CANCEL, 'N', 70, 10);
-      if (key == 'R') StillConfirming = false;
-      if (key != 'Y' && key != 'R') return -key;
+    if (job.confirming) {
+      switch (AskDelete(job, Question::DeleteDirectory, full)) {
+        case Answer::Yes:
+        case Answer::All: break;
+        case Answer::No: return OpStatus::Decline();
+        case Answer::Cancel: return OpStatus::Cancel();
+      }
     }
-    return DeleteTree(full, mode);
+    return DeleteTree(job, full);
   }
-  if (Confirm && StillConfirming) {
-    int set = mode == MODE_TAGGED ? BTN_SET_YES_REST_NO_CANCEL : BTN_SET_YES_NO_CANCEL;
-    int key = AskQuestion(full + "|| Delete File ?", set, 'N', 70, 10);
-    if (key == 'R') StillConfirming = false;
-    if (key != 'Y' && key != 'R') return CANCELLED;
+  if (job.confirm && job.confirming) {
+    Answer a = AskDelete(job, Question::DeleteFile, full);
+    if (a != Answer::Yes && a != Answer::All) return OpStatus::Cancel();
   }
-  return DeleteFile(full, mode);
+  return DeleteFile(job, full);
 }
+
+namespace {
+
+DeleteJob ScreenDeleteJob(bool multi) {
+  DeleteJob job;
+  job.cb = DeleteScreenCallbacks();
+  job.confirm = Confirm;
+  job.multi = multi;
+  return job;
+}
+
+// The result code of one entry for the panel; a dot entry is -1.
+int EntryResult(const OpStatus& st) {
+  return st.result == OpResult::Skipped ? -1 : CommandResult(st, DELETE_DECLINED);
+}
+
+}  // namespace
 
 int DeleteCurrentCommand(FileList& list, int& count, int current, std::string_view dir) {
   if (current < 1 || current > count || IsDotEntry(EntryName(list[current]))) return -1;
+  DeleteJob job = ScreenDeleteJob(false);
   DeleteWindowOpen();
-  int rc = DeleteEntry(EntryName(list[current]), list[current].attributes, MODE_SINGLE, dir);
+  int rc = EntryResult(DeleteEntry(job, EntryName(list[current]), list[current].attributes, dir));
   DeleteWindowClose();
   if (rc == 0) {
     StoreFileName(list, "", current);
@@ -233,7 +241,7 @@ int DeleteCurrentCommand(FileList& list, int& count, int current, std::string_vi
 }
 
 int DeleteMarkedCommand(FileList& list, int& count, std::string_view dir) {
-  StillConfirming = true;
+  DeleteJob job = ScreenDeleteJob(true);
   DeleteWindowOpen();
   int result = 0;
   int i = 1;
@@ -243,7 +251,7 @@ int DeleteMarkedCommand(FileList& list, int& count, std::string_view dir) {
       ++i;
       continue;
     }
-    result = DeleteEntry(EntryName(list[i]), list[i].attributes, MODE_TAGGED, dir);
+    result = EntryResult(DeleteEntry(job, EntryName(list[i]), list[i].attributes, dir));
     if (result == 0) {
       StoreFileName(list, "", i);
       count = RemoveEmptyEntries(list, count);

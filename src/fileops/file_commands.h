@@ -6,6 +6,9 @@
 // and returns a result code (0 done, positive system code, CANCELLED, -1
 // declined).  The panel dispatcher calls them and turns the results into
 // its redraw and re-read requests.
+//
+// The move and delete engines below them (the forms that take a job) ask
+// through the job's callbacks and return an OpStatus, like the copy engine.
 #pragma once
 
 #include <string>
@@ -14,15 +17,18 @@
 #include "core/file_list.h"
 #include "core/panel_state.h"
 #include "fileops/copy_engine.h"
+#include "fileops/op_callbacks.h"
+#include "ui/boxes.h"
 
 constexpr int MODE_SINGLE = 0;
 constexpr int MODE_TAGGED = 1;
 
-// Remembered for the program's run.
-extern std::string LastCopyTarget;
-extern std::string LastMoveTarget;
-extern std::string LastGetPath;
-extern std::string LastCopyEntryName;
+// Remembered for the program's run (the record Remembered of
+// fileops_state.h, by the names the panel uses).
+extern std::string& LastCopyTarget;
+extern std::string& LastMoveTarget;
+extern std::string& LastGetPath;
+extern std::string& LastCopyEntryName;
 
 // ---- Copy, move, Get File(s) --------------------------------------------------
 // Copies the current entry (single) or the tagged entries of list into the
@@ -38,6 +44,13 @@ int CopyEntries(FileList& list, int current, int count, std::string target, std:
 int MoveCommand(FileList& list, int current, int count, std::string& defaultTarget, std::string_view sourceDir,
                 int mode);
 int MoveEntries(FileList& list, int current, int count, std::string_view target, std::string_view sourceDir, int mode);
+// The move engine: a target that is no directory is message 2116; each
+// failed DosMove is an error (with Continue when tagged).
+struct MoveJob {
+  OpCallbacks cb;
+};
+OpStatus MoveEntries(MoveJob& job, FileList& list, int current, int count, std::string_view target,
+                     std::string_view sourceDir, int mode);
 // Fetches the files matching a path typed in the dialog into currentDir.
 int GetFilesCommand(std::string_view currentDir);
 int GetFiles(std::string_view pattern, std::string_view currentDir);
@@ -46,20 +59,30 @@ int RemoveEmptyEntries(FileList& list, int count);
 
 // ---- Delete --------------------------------------------------------------------
 constexpr int DELETE_DECLINED = -78;  // a directory (or a file in it) the user kept
-// Deletes one entry (a name relative to dir, or absolute).  mode 0: single
-// entry, 1: one of several tagged entries.
-int DeleteEntry(std::string_view name, uint32_t attributes, int mode, std::string_view dir);
+
+// One delete run.  The directory question is asked while `confirming`;
+// the file and read-only questions only with `confirm` (the Confirm
+// switch) as well.  An All answer clears `confirming` for the rest of the
+// run.  Declined: the user kept an entry (and so its directories).
+struct DeleteJob {
+  OpCallbacks cb;
+  bool confirm = true;
+  bool confirming = true;
+  bool multi = false;  // one of several tagged entries
+};
+// Deletes one entry (a name relative to dir, or absolute).  Skipped for
+// "." and "..".  A No to the file question cancels the run.
+OpStatus DeleteEntry(DeleteJob& job, std::string_view name, uint32_t attributes, std::string_view dir);
 // Deletes one file (path absolute or relative to the current directory).
-int DeleteFile(std::string_view path, int mode);
+OpStatus DeleteFile(DeleteJob& job, std::string_view path);
 // Deletes a directory with everything in it.  Never follows a symbolic
 // link (the link itself goes), never enters another file system, and never
 // relies on the current directory.
-int DeleteTree(std::string_view path, int mode);
-// The "Deleting" window (60 by 9, with Cancel) around one delete run.
-void DeleteWindowOpen();
-void DeleteWindowClose();
-// The delete loops of the panel: the current entry, or every tagged one
-// (the deleted entries leave the list).  Return the result code.
+OpStatus DeleteTree(DeleteJob& job, std::string_view path);
+// The delete loops of the panel with the screen's boxes and the
+// "Deleting" window: the current entry, or every tagged one (the deleted
+// entries leave the list).  They return the result code (-1 for a dot
+// entry, DELETE_DECLINED when something was kept).
 int DeleteCurrentCommand(FileList& list, int& count, int current, std::string_view dir);
 int DeleteMarkedCommand(FileList& list, int& count, std::string_view dir);
 

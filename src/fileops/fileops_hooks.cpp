@@ -1,54 +1,26 @@
-// The registered services of other parts and the test faults of the engine.
+// The registered services of other parts.
 #include "fileops/fileops_hooks.h"
 
-#include "fileops/copy_testing.h"
-
 namespace {
-FileopsNetHooks netHooks;
-FileopsUiHooks uiHooks;
-
-struct Fault {
-  bool set = false;
-  uint64_t offset = 0;
-  APIRET rc = 0;
-  bool sticky = false;
+// Set at start-up by the parts that register, read by the commands (main
+// thread).
+struct FileopsHooks {
+  FileopsNetHooks net;
+  FileopsUiHooks ui;
 };
-Fault readFault, writeFault;
-APIRET renameFault = 0;
-
-APIRET Check(Fault& f, uint64_t offset, uint32_t length) {
-  if (!f.set || offset + length <= f.offset) return NO_ERROR;
-  APIRET rc = f.rc;
-  if (!f.sticky) f.set = false;
-  return rc;
-}
+FileopsHooks hooks;
 }  // namespace
 
-bool SizeLimitSwitch = true;
+void ResetFileopsHooks() { hooks = FileopsHooks{}; }
 
-void SetFileopsNetHooks(const FileopsNetHooks& hooks) { netHooks = hooks; }
-const FileopsNetHooks& NetHooks() { return netHooks; }
+void SetFileopsNetHooks(const FileopsNetHooks& h) { hooks.net = h; }
+const FileopsNetHooks& NetHooks() { return hooks.net; }
 bool SizeLimitsAvailable() {
-  return netHooks.resolveServerPath != nullptr && netHooks.dasdGetInfo != nullptr && netHooks.dasdAdd != nullptr;
+  return hooks.net.resolveServerPath != nullptr && hooks.net.dasdGetInfo != nullptr && hooks.net.dasdAdd != nullptr;
 }
 
-void SetFileopsUiHooks(const FileopsUiHooks& hooks) { uiHooks = hooks; }
-const FileopsUiHooks& UiHooks() { return uiHooks; }
+void SetFileopsUiHooks(const FileopsUiHooks& h) { hooks.ui = h; }
+const FileopsUiHooks& UiHooks() { return hooks.ui; }
 void AddToPathList(std::string_view path) {
-  if (uiHooks.pathListAdd != nullptr) uiHooks.pathListAdd(path);
+  if (hooks.ui.pathListAdd != nullptr) hooks.ui.pathListAdd(path);
 }
-
-void CopyTestFailReadAt(uint64_t offset, APIRET rc, bool sticky) { readFault = {true, offset, rc, sticky}; }
-void CopyTestFailWriteAt(uint64_t offset, APIRET rc, bool sticky) { writeFault = {true, offset, rc, sticky}; }
-void CopyTestFailRename(APIRET rc) { renameFault = rc; }
-void CopyTestClearFaults() {
-  readFault = {};
-  writeFault = {};
-  renameFault = 0;
-}
-
-namespace copytest {
-APIRET ReadFault(uint64_t offset, uint32_t length) { return Check(readFault, offset, length); }
-APIRET WriteFault(uint64_t offset, uint32_t length) { return Check(writeFault, offset, length); }
-APIRET RenameFault() { return renameFault; }
-}  // namespace copytest

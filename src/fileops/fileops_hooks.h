@@ -38,9 +38,6 @@ void SetFileopsNetHooks(const FileopsNetHooks& hooks);
 const FileopsNetHooks& NetHooks();
 // The size-limit functions are all present.
 bool SizeLimitsAvailable();
-// Per operation: on when the copy dialog opens, off for the rest of the
-// operation after a size-limit call answered 2142, 2301, 2308 or 2309.
-extern bool SizeLimitSwitch;
 
 // Adds a target directory to the list of recent paths.
 using PathListAddFn = void (*)(std::string_view path);
@@ -56,3 +53,5 @@ struct FileopsUiHooks {
 void SetFileopsUiHooks(const FileopsUiHooks& hooks);
 const FileopsUiHooks& UiHooks();
 void AddToPathList(std::string_view path);
+// Every service unregistered again.
+void ResetFileopsHooks();

@@ -1,6 +1,7 @@
 // Renaming an entry, making a directory and changing the case of names.
 #include "core/messages.h"
 #include "core/panel_state.h"
+#include "core/runtime/keys.h"
 #include "fileops/entry_dialogs.h"
 #include "fileops/file_commands.h"
 #include "ui/dialog.h"
@@ -77,7 +78,7 @@ int ChangeCaseCommand(FileList& list, int count, std::string_view dir) {
   ButtonList buttons;
   AddButton(buttons, " ~Upper ", 'U', r.bottom - 3, 0, 0);
   AddButton(buttons, " ~Lower ", 'L', r.bottom - 3, 0, 0);
-  AddButton(buttons, " ~Cancel~ ", 27, r.bottom - 3, 0, BUTTON_DEFAULT);
+  AddButton(buttons, " ~Cancel~ ", KEY_ESC, r.bottom - 3, 0, BUTTON_DEFAULT);
   for (ButtonNode* b = buttons.get(); b != nullptr; b = b->next.get()) b->colourSet = 1;
   DrawButtons(buttons.get(), r.left + 1, 0, 0, DRAW_FRAMED | DRAW_SPREAD);
   int key = RunButtons(buttons.get());
@@ -85,22 +86,23 @@ int ChangeCaseCommand(FileList& list, int count, std::string_view dir) {
   RestoreScreen(saved);
   if (key != 'U' && key != 'L') return 1;
   bool upper = key == 'U';
-  StillConfirming = true;
+  // Cleared by "Rest without confirm" for the rest of this run.
+  bool confirming = true;
   bool statusShown = false;
   int result = 0;
   for (int i = 1; i <= count; ++i) {
     if (list[i].mark == 0 || IsDotEntry(EntryName(list[i]))) continue;
-    if (Confirm && StillConfirming) {
+    if (Confirm && confirming) {
       std::string q = std::string(EntryName(list[i])) + "||Rename to " + (upper ? "upper" : "lower") + " case  ?";
       int answer = AskQuestion(q, BTN_SET_YES_REST_NO_CANCEL, 'Y', 70, 11);
-      if (answer == 'R') StillConfirming = false;
-      if (answer == 27) {
+      if (answer == 'R') confirming = false;
+      if (answer == KEY_ESC) {
         result = 1;
         break;
       }
       if (answer != 'Y' && answer != 'R') continue;
     }
-    if (!(Confirm && StillConfirming) && !statusShown) {
+    if (!(Confirm && confirming) && !statusShown) {
       InfoBox("Changing Case ...", BusyColour, 0, 0);
       statusShown = true;
     }

@@ -1,7 +1,10 @@
-// The copy loop over entries, trees, Get File(s) and moves.
+// The copy loop over entries, trees, Get File(s) and moves.  The tests of
+// the commands drive the real boxes; those of the engines beneath them
+// (trees, moves) answer through scripted callbacks.
 #include "fileops/file_commands.h"
 
 #include "fileops/fileops_fixture.h"
+#include "fileops/fileops_hooks.h"
 
 namespace {
 
@@ -135,14 +138,17 @@ TEST_F(CopyCommandTest, TreeIntoItselfIsRefusedWith2106) {
   MakeFile("src/f", "f");
   MakeDir("srcother");
   for (const char* target : {"D:\\src\\sub", "D:\\"}) {
-    Answerer answers({{"target directory belongs to the source directory", "\r"}});
-    EXPECT_EQ(CopyTree("D:\\", "src", target, 0), 0) << target;
-    EXPECT_TRUE(answers.Finish()) << target;
+    Script script;
+    CopyJob job = Job(script);
+    EXPECT_EQ(CopyTree(job, "D:\\", "src", target).result, OpResult::Skipped) << target;
+    EXPECT_EQ(script.All(), "notice 2106\n") << target;
   }
   EXPECT_FALSE(Exists("src/sub/src"));
   EXPECT_FALSE(PathWithin("D:\\srcother\\x", "D:\\src"));
   EXPECT_TRUE(PathWithin("d:\\SRC\\sub\\..\\sub", "D:\\src"));
-  EXPECT_EQ(CopyTree("D:\\", "src", "D:\\srcother", 0), 0);
+  Script script;
+  CopyJob job = Job(script);
+  EXPECT_TRUE(CopyTree(job, "D:\\", "src", "D:\\srcother").Done());
   EXPECT_EQ(Read("srcother/src/f"), "f");
 }
 
@@ -157,10 +163,10 @@ TEST_F(CopyCommandTest, TreeKeepsLinksAsLinksAndSkipsPipes) {
   std::filesystem::create_symlink("f", Host("src/flink"));
   ASSERT_EQ(mkfifo(Host("src/pipe").c_str(), 0644), 0);
   MakeDir("dst");
-  Confirm = false;
-  Answerer answers({{"Named pipe not copied", "\r"}});
-  EXPECT_EQ(CopyTree("D:\\", "src", "D:\\dst", 0), 0);
-  EXPECT_TRUE(answers.Finish());
+  Script script;
+  CopyJob job = Job(script);
+  EXPECT_TRUE(CopyTree(job, "D:\\", "src", "D:\\dst").Done());
+  EXPECT_EQ(script.All(), "notice Named pipe not copied D:\\src\\pipe\n");
   EXPECT_TRUE(std::filesystem::is_symlink(Host("dst/src/link")));
   EXPECT_EQ(std::filesystem::read_symlink(Host("dst/src/link")), other + "/outside");
   EXPECT_TRUE(std::filesystem::is_symlink(Host("dst/src/flink")));
@@ -174,9 +180,10 @@ TEST_F(CopyCommandTest, TreeKeepsLinksAsLinksAndSkipsPipes) {
 TEST_F(CopyCommandTest, TreeIntoItselfThroughAnotherDriveIsRefused) {
   MakeDir("src/sub");
   MakeFile("src/f", "f");
-  Answerer answers({{"target directory belongs to the source directory", "\r"}});
-  EXPECT_EQ(CopyTree("D:\\", "src", "E:\\src\\sub", 0), 0);
-  EXPECT_TRUE(answers.Finish());
+  Script script;
+  CopyJob job = Job(script);
+  EXPECT_EQ(CopyTree(job, "D:\\", "src", "E:\\src\\sub").result, OpResult::Skipped);
+  EXPECT_EQ(script.Count("notice 2106"), 1);
   EXPECT_FALSE(Exists("src/sub/src"));
   EXPECT_TRUE(TargetInsideTree("E:\\src\\sub\\src", "D:\\src"));
   EXPECT_FALSE(TargetInsideTree("F:\\src", "D:\\src"));
@@ -227,9 +234,11 @@ TEST_F(CopyCommandTest, MoveToANonDirectoryShows2116) {
   MakeFile("a", "A");
   FileList list;
   FillList(list, {{"a", 0}}, false);
-  Answerer answers({{"Target is no directory", "\r"}});
-  EXPECT_GT(MoveEntries(list, 1, 1, "D:\\nothere", "D:\\", MODE_SINGLE), 0);
-  EXPECT_TRUE(answers.Finish());
+  Script script;
+  MoveJob job{script.Callbacks()};
+  OpStatus st = MoveEntries(job, list, 1, 1, "D:\\nothere", "D:\\", MODE_SINGLE);
+  EXPECT_EQ(st.rc, ERROR_PATH_NOT_FOUND);
+  EXPECT_EQ(script.All(), "notice 2116\n");
   EXPECT_EQ(Read("a"), "A");
 }
 
@@ -240,12 +249,95 @@ TEST_F(CopyCommandTest, CopyDialogPassesTargetAndOptions) {
   FillList(list, {{"a", 0}}, false);
   // Type the target over the prefilled one, Enter.
   for (char c : std::string("D:\\d")) PushCode(static_cast<uint8_t>(c));
-  PushCode(13);
+  PushCode(KEY_ENTER);
   EXPECT_EQ(CopyCommand(list, 1, 1, "D:\\elsewhere", "D:\\", MODE_SINGLE), 0);
   EXPECT_EQ(Read("d/a"), "A");
   EXPECT_EQ(LastCopyTarget, "D:\\d\\");
-  PushCode(27);
+  PushCode(KEY_ESC);
   EXPECT_EQ(CopyCommand(list, 1, 1, "D:\\d", "D:\\", MODE_SINGLE), CANCELLED);
+}
+
+// The engine's errors and questions reach the user through the command's
+// boxes: the overwrite question, then the Retry box of a failing read
+// naming the call and the file.
+TEST_F(CopyCommandTest, EngineErrorsShowInTheCommandsBoxes) {
+  MakeFile("a", std::string(50000, 'a'));
+  MakeDir("t");
+  MakeFile("t/a", "old");
+  DosTestAddFault({DosFaultCall::Read, ERROR_READ_FAULT, "D:\\a", 0, false, 0, 0});
+  FileList list;
+  FillList(list, {{"a", 0}}, false);
+  Answerer answers({{"Overwrite ?", "Y"}, {"Retry ?", "N"}});
+  EXPECT_EQ(CopyEntries(list, 1, 1, "D:\\t", "D:\\", MODE_SINGLE, 0), static_cast<int>(ERROR_READ_FAULT));
+  ASSERT_TRUE(answers.Finish());
+  EXPECT_NE(answers.step(1).seenScreen.find("DosRead()"), std::string::npos);
+  EXPECT_NE(answers.step(1).seenScreen.find("D:\\a"), std::string::npos);
+  EXPECT_EQ(Read("t/a"), "old");
+  DosTestClearFaults();
+
+  // An Esc while the copy runs asks "Continue ?"; No cancels it and the
+  // old target stays.
+  Confirm = false;
+  PushCode(KEY_ESC);
+  Answerer stop({{"Continue ?", "N"}});
+  EXPECT_EQ(CopyEntries(list, 1, 1, "D:\\t", "D:\\", MODE_SINGLE, 0), CANCELLED);
+  EXPECT_TRUE(stop.Finish());
+  EXPECT_EQ(Read("t/a"), "old");
+}
+
+// A failed entry of a tagged move asks whether to go on; the moved
+// entries leave, the failed one stays.
+TEST_F(CopyCommandTest, TaggedMoveGoesOnAfterAFailureWhenAsked) {
+  MakeFile("a", "A");
+  MakeFile("b", "B");
+  MakeFile("c", "C");
+  MakeDir("to");
+  MakeFile("to/b", "in the way");
+  for (bool goOn : {false, true}) {
+    FileList list;
+    FillList(list, {{"a", 0}, {"b", 0}, {"c", 0}}, true);
+    Script script;
+    if (goOn) script.errors = {ErrorAnswer::Ignore};
+    MoveJob job{script.Callbacks()};
+    OpStatus st = MoveEntries(job, list, 1, 3, "D:\\to", "D:\\", MODE_TAGGED);
+    EXPECT_EQ(script.Count("error 5 DosMove() b"), 1) << script.All();
+    EXPECT_EQ(st.result, goOn ? OpResult::Done : OpResult::Failed);
+    EXPECT_EQ(EntryName(list[2]), "b");
+    EXPECT_EQ(Exists("c"), !goOn);
+    if (goOn) {
+      EXPECT_EQ(Read("to/c"), "C");
+    }
+    std::filesystem::remove(Host("to/a"));
+    MakeFile("a", "A");
+  }
+}
+
+// Alt-T and F4 fill the target from the registered pickers and the dialog
+// opens again; Ctrl-Ins appends the entry's name.  Move offers the same
+// dialog without Ctrl-Ins.
+TEST_F(CopyCommandTest, TargetDialogTakesTreeAndPathListPicks) {
+  MakeFile("a", "A");
+  MakeDir("picked");
+  FileList list;
+  FillList(list, {{"a", 0}}, false);
+  FileopsUiHooks hooks;
+  hooks.treePick = [](std::string& path) {
+    path = "D:\\picked";
+    return true;
+  };
+  SetFileopsUiHooks(hooks);
+  PushCode(KEY_ALT_T);
+  PushCode(KEY_ENTER);
+  EXPECT_EQ(CopyCommand(list, 1, 1, "D:\\elsewhere", "D:\\", MODE_SINGLE), 0);
+  EXPECT_EQ(Read("picked/a"), "A");
+
+  std::filesystem::remove(Host("picked/a"));
+  std::string moveTarget = "D:\\nowhere";
+  PushCode(KEY_ALT_T);
+  PushCode(KEY_ENTER);
+  EXPECT_EQ(MoveCommand(list, 1, 1, moveTarget, "D:\\", MODE_SINGLE), 0);
+  EXPECT_EQ(moveTarget, "D:\\picked");
+  EXPECT_EQ(Read("picked/a"), "A");
 }
 
 }  // namespace

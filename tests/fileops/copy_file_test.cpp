@@ -4,6 +4,7 @@
 #include "fileops/copy_internal.h"
 #include "fileops/fileops_fixture.h"
 #include "fileops/fileops_hooks.h"
+#include "platform/dos/dos_testing.h"
 
 namespace {
 
@@ -27,7 +28,9 @@ TEST_F(CopyFileTest, CarriesDataEasDatesAndAttributes) {
   ASSERT_EQ(DosSetPathInfo("D:\\src.txt", FIL_STANDARD, st, 0), NO_ERROR);
 
   CopyStatsReset();
-  ASSERT_EQ(CopyFile("D:\\src.txt", "D:\\dst.txt", 0), 0);
+  Script script;
+  CopyJob job = Job(script);
+  ASSERT_TRUE(CopyFile(job, "D:\\src.txt", "D:\\dst.txt").Done()) << script.All();
   EXPECT_EQ(Read("dst.txt"), Read("src.txt"));
   FILESTATUS3 got;
   ASSERT_EQ(DosQueryPathInfo("D:\\dst.txt", FIL_STANDARD, got), NO_ERROR);
@@ -47,7 +50,9 @@ TEST_F(CopyFileTest, CarriesDataEasDatesAndAttributes) {
 TEST_F(CopyFileTest, EmptyFileWithEasIsCreatedWithThem) {
   MakeFile("empty", "");
   SetEas("D:\\empty", {Ea("ONLY", "meta")});
-  ASSERT_EQ(CopyFile("D:\\empty", "D:\\copy", 0), 0);
+  Script script;
+  CopyJob job = Job(script);
+  ASSERT_TRUE(CopyFile(job, "D:\\empty", "D:\\copy").Done());
   EXPECT_TRUE(Exists("copy"));
   EXPECT_EQ(Read("copy"), "");
   auto eas = GetEas("D:\\copy");
@@ -59,7 +64,11 @@ TEST_F(CopyFileTest, OverwriteReplacesTargetCompletely) {
   MakeFile("src", "new contents");
   MakeFile("dst", "old contents that were longer");
   SetEas("D:\\dst", {Ea("OLD", "gone")});
-  ASSERT_EQ(CopyFile("D:\\src", "D:\\dst", 0), 0);
+  Script script;
+  script.answers = {Answer::Yes};
+  CopyJob job = Job(script, true);
+  ASSERT_TRUE(CopyFile(job, "D:\\src", "D:\\dst").Done());
+  EXPECT_EQ(script.Count("ask Overwrite D:\\src"), 1);
   EXPECT_EQ(Read("dst"), "new contents");
   EXPECT_TRUE(GetEas("D:\\dst").empty());
   EXPECT_EQ(ScratchFiles(""), 0);
@@ -71,31 +80,40 @@ TEST_F(CopyFileTest, FailuresLeaveSourceAndOldTargetUntouched) {
   struct Case {
     const char* what;
     void (*arm)();
-    std::pair<std::string, std::string> answer;
-    int expected;
+    OpResult result;
+    APIRET rc;
+    const char* logged;  // the error or notice the user was shown
   };
   const std::vector<Case> cases = {
-      {"disk full", [] { DosTestFailWritesAfter(70000); }, {"Retry ?", "N"}, 112},
-      {"read error", [] { CopyTestFailReadAt(100000, ERROR_READ_FAULT, true); }, {"Retry ?", "N"}, 30},
-      {"write error", [] { CopyTestFailWriteAt(50000, ERROR_WRITE_FAULT, true); }, {"Retry ?", "N"}, 29},
-      {"rename", [] { CopyTestFailRename(ERROR_ACCESS_DENIED); }, {"DosMove()", "\r"}, 5},
-      {"platform rename", [] { DosTestFailMoveReplace(ERROR_WRITE_FAULT); }, {"DosMove()", "\r"}, 29},
-      {"cancel", [] { PushCode(27); }, {"Continue ?", "N"}, CANCELLED},
+      {"disk full", [] { DosTestFailWritesAfter(70000); }, OpResult::Failed, 112, "error 112 DosWrite() D:\\dst"},
+      {"read error", [] { DosTestAddFault({DosFaultCall::Read, ERROR_READ_FAULT, "D:\\src", 100000, false, 0, 0}); },
+       OpResult::Failed, 30, "error 30 DosRead() D:\\src"},
+      {"write error", [] { DosTestAddFault({DosFaultCall::Write, ERROR_WRITE_FAULT, "", 50000, false, 0, 0}); },
+       OpResult::Failed, 29, "error 29 DosWrite() D:\\dst"},
+      {"rename", [] { DosTestAddFault({DosFaultCall::Rename, ERROR_ACCESS_DENIED, "D:\\dst", 0, false, 0, 0}); },
+       OpResult::Failed, 5, "error 5 DosMove() D:\\dst"},
+      {"platform rename", [] { DosTestFailMoveReplace(ERROR_WRITE_FAULT); }, OpResult::Failed, 29,
+       "error 29 DosMove() D:\\dst"},
+      {"close", [] { DosTestAddFault({DosFaultCall::Close, ERROR_WRITE_FAULT, "D:\\", 0, false, 0, 1}); },
+       OpResult::Failed, 29, "error 29 DosClose() D:\\dst"},
+      {"cancel", nullptr, OpResult::Cancelled, 0, nullptr},
   };
   const std::string source = Pattern(300000), old = "the old target";
   for (const Case& c : cases) {
     MakeFile("src", source);
     MakeFile("dst", old);
-    FlushKeys();
-    c.arm();
-    Answerer answers({c.answer});
-    CopyWindowOpen();
-    int rc = CopyFile("D:\\src", "D:\\dst", 0);
-    CopyWindowClose();
-    EXPECT_TRUE(answers.Finish()) << c.what;
+    if (c.arm) c.arm();
+    Script script;
+    script.answers = {Answer::Yes};
+    if (!c.arm) script.stopAfter = 2;
+    CopyJob job = Job(script, true);
+    OpStatus st = CopyFile(job, "D:\\src", "D:\\dst");
     DosTestClearFaults();
-    CopyTestClearFaults();
-    EXPECT_EQ(rc, c.expected) << c.what;
+    EXPECT_EQ(st.result, c.result) << c.what;
+    EXPECT_EQ(st.rc, c.rc) << c.what;
+    if (c.logged) {
+      EXPECT_EQ(script.Count(c.logged), 1) << c.what << "\n" << script.All();
+    }
     EXPECT_EQ(Read("src"), source) << c.what;
     EXPECT_EQ(Read("dst"), old) << c.what;
     EXPECT_EQ(ScratchFiles(""), 0) << c.what;
@@ -104,21 +122,41 @@ TEST_F(CopyFileTest, FailuresLeaveSourceAndOldTargetUntouched) {
 
 TEST_F(CopyFileTest, RetryAfterReadErrorCompletesTheCopy) {
   MakeFile("src", Pattern(150000));
-  CopyTestFailReadAt(20000, ERROR_READ_FAULT, false);
-  Answerer answers({{"Retry ?", "Y"}});
-  EXPECT_EQ(CopyFile("D:\\src", "D:\\dst", 0), 0);
-  EXPECT_TRUE(answers.Finish());
+  int fault = DosTestAddFault({DosFaultCall::Read, ERROR_READ_FAULT, "D:\\src", 20000, false, 0, 1});
+  Script script;
+  script.errors = {ErrorAnswer::Retry};
+  CopyJob job = Job(script);
+  EXPECT_TRUE(CopyFile(job, "D:\\src", "D:\\dst").Done());
+  EXPECT_EQ(DosTestFaultHits(fault), 1u);
+  EXPECT_EQ(script.Count("error 30 DosRead()"), 1);
   EXPECT_EQ(Read("dst"), Read("src"));
 }
 
-TEST_F(CopyFileTest, DiskFullOnNewTargetLeavesNothing) {
+// A full disk may be retried as a whole: the file starts again from its
+// first byte once there is room.
+TEST_F(CopyFileTest, DiskFullIsRetriedFromTheStartOrLeavesNothing) {
   MakeFile("src", Pattern(100000));
   DosTestFailWritesAfter(10000);
-  Answerer answers({{"Retry ?", "N"}});
-  EXPECT_EQ(CopyFile("D:\\src", "D:\\dst", 0), 112);
-  EXPECT_TRUE(answers.Finish());
+  Script script;
+  CopyJob job = Job(script);
+  OpStatus st = CopyFile(job, "D:\\src", "D:\\dst");
+  EXPECT_EQ(st.result, OpResult::Failed);
+  EXPECT_EQ(st.rc, 112u);
   EXPECT_FALSE(Exists("dst"));
   EXPECT_EQ(ScratchFiles(""), 0);
+
+  // Room again before the answer: Retry copies the whole file.
+  DosTestFailWritesAfter(10000);
+  Script again;
+  again.errors = {ErrorAnswer::Retry};
+  CopyJob job2 = Job(again);
+  job2.cb.error = [&again](const OpError& e) {
+    DosTestClearFaults();
+    return again.Callbacks().error(e);
+  };
+  EXPECT_TRUE(CopyFile(job2, "D:\\src", "D:\\dst").Done());
+  EXPECT_EQ(again.Count("error 112 DosWrite() D:\\dst"), 1);
+  EXPECT_EQ(Read("dst"), Read("src"));
 }
 
 // The same file under another name (here the same directory mapped as a
@@ -127,9 +165,13 @@ TEST_F(CopyFileTest, RefusesTargetThatIsTheSourceItself) {
   MakeFile("a", "precious");
   ASSERT_EQ(link(Host("a").c_str(), Host("hard").c_str()), 0);
   for (const char* target : {"D:\\a", "D:\\.\\A", "E:\\a", "E:\\hard"}) {
-    Answerer answers({{"same file", "\r"}});
-    EXPECT_EQ(CopyFile("D:\\a", target, 0), static_cast<int>(COPY_SAME_FILE)) << target;
-    EXPECT_TRUE(answers.Finish()) << target;
+    Script script;
+    CopyJob job = Job(script, true);
+    OpStatus st = CopyFile(job, "D:\\a", target);
+    EXPECT_EQ(st.result, OpResult::Failed) << target;
+    EXPECT_EQ(st.rc, COPY_SAME_FILE) << target;
+    EXPECT_EQ(script.Count("notice Source and target are the same file !"), 1) << target;
+    EXPECT_EQ(script.Count("ask"), 0) << target;
     EXPECT_EQ(Read("a"), "precious");
   }
   MakeFile("b", "other");
@@ -145,9 +187,11 @@ TEST_F(CopyFileTest, ReadOnlyOrDirectoryTargetIsRefusedAndKept) {
   ASSERT_EQ(DosSetPathInfo("D:\\ro", FIL_STANDARD, st, 0), NO_ERROR);
   MakeDir("dir");
   for (const char* t : {"D:\\ro", "D:\\dir"}) {
-    Answerer answers({{"Retry ?", "N"}});
-    EXPECT_EQ(CopyFile("D:\\src", t, 0), 5) << t;
-    EXPECT_TRUE(answers.Finish());
+    Script script;
+    CopyJob job = Job(script);
+    OpStatus st = CopyFile(job, "D:\\src", t);
+    EXPECT_EQ(st.rc, 5u) << t;
+    EXPECT_EQ(script.Count("error 5 DosOpen()"), 1) << t;
   }
   EXPECT_EQ(Read("ro"), "keep me");
   EXPECT_EQ(ScratchFiles(""), 0);
@@ -163,13 +207,13 @@ TEST_F(CopyFileTest, FileAclIsCopiedOnlyAfterSuccess) {
   };
   SetFileopsNetHooks(hooks);
   MakeFile("src", Pattern(50000));
-  EXPECT_EQ(CopyFile("D:\\src", "D:\\ok", COPY_FILE_ACL), 0);
+  Script script;
+  CopyJob job = Job(script);
+  job.options = COPY_FILE_ACL;
+  EXPECT_TRUE(CopyFile(job, "D:\\src", "D:\\ok").Done());
   EXPECT_EQ(calls, 1);
   DosTestFailWritesAfter(1000);
-  {
-    Answerer answers({{"Retry ?", "N"}});
-    EXPECT_EQ(CopyFile("D:\\src", "D:\\full", COPY_FILE_ACL), 112);
-  }
+  EXPECT_EQ(CopyFile(job, "D:\\src", "D:\\full").rc, 112u);
   EXPECT_EQ(calls, 1);
   SetFileopsNetHooks(FileopsNetHooks{});
 }
@@ -177,9 +221,46 @@ TEST_F(CopyFileTest, FileAclIsCopiedOnlyAfterSuccess) {
 TEST_F(CopyFileTest, LargeTotalsAndRatesStayCorrect) {
   Stats.totalBytes = (uint64_t{5} << 32);  // beyond 32 bits
   MakeFile("src", Pattern(70000));
-  ASSERT_EQ(CopyFile("D:\\src", "D:\\dst", 0), 0);
+  Script script;
+  CopyJob job = Job(script);
+  ASSERT_TRUE(CopyFile(job, "D:\\src", "D:\\dst").Done());
   EXPECT_EQ(Stats.totalBytes, (uint64_t{5} << 32) + 70000);
   EXPECT_EQ(Grouped10(1234567), " 1.234.567");
+}
+
+// Yes copies over, No keeps the target and goes on, All copies over and
+// asks no more in this job, Cancel ends it.
+TEST_F(CopyFileTest, OverwriteAnswersDecideEachTarget) {
+  for (const char* n : {"a", "b", "c"}) {
+    MakeFile(std::string("s") + n, std::string("new ") + n);
+    MakeFile(std::string("t") + n, "old");
+  }
+  struct Case {
+    std::vector<Answer> answers;
+    const char* contents;  // of ta, tb, tc afterwards
+    int asked;
+    OpResult last;
+  };
+  const Case cases[] = {
+      {{Answer::No, Answer::Yes, Answer::No}, "oldnew bold", 3, OpResult::Skipped},
+      {{Answer::Yes, Answer::All}, "new anew bnew c", 2, OpResult::Done},
+      {{Answer::No, Answer::Cancel}, "oldoldold", 2, OpResult::Cancelled},
+  };
+  for (const Case& c : cases) {
+    for (const char* n : {"a", "b", "c"}) MakeFile(std::string("t") + n, "old");
+    Script script;
+    script.answers = c.answers;
+    CopyJob job = Job(script, true);
+    job.multi = true;
+    OpStatus st;
+    for (const char* n : {"a", "b", "c"}) {
+      st = CopyFile(job, std::string("D:\\s") + n, std::string("D:\\t") + n);
+      if (st.result == OpResult::Cancelled) break;
+    }
+    EXPECT_EQ(Read("ta") + Read("tb") + Read("tc"), c.contents);
+    EXPECT_EQ(script.Count("ask Overwrite"), c.asked);
+    EXPECT_EQ(st.result, c.last);
+  }
 }
 
 }  // namespace

@@ -21,19 +21,22 @@ TEST_F(EntryOpsTest, TreeWithReadOnlyFilesAsksForEachAndRemovesAll) {
   MakeFile("t/plain", "p");
   MakeReadOnly("D:\\t\\a\\r1");
   MakeReadOnly("D:\\t\\a\\b\\r2");
-  Answerer answers({{"Delete directory including all files ?", "Y"}, {"READ ONLY", "Y"}, {"READ ONLY", "Y"}});
-  EXPECT_EQ(DeleteEntry("t", FILE_DIRECTORY, MODE_SINGLE, "D:\\"), 0);
-  EXPECT_TRUE(answers.Finish());
-  EXPECT_NE(answers.step(0).seenScreen.find("D:\\t "), std::string::npos);
+  Script script;
+  script.answers = {Answer::Yes, Answer::Yes, Answer::Yes};
+  DeleteJob job = Deletion(script);
+  EXPECT_TRUE(DeleteEntry(job, "t", FILE_DIRECTORY, "D:\\").Done());
+  EXPECT_EQ(script.Count("ask DeleteDirectory D:\\t"), 1) << script.All();
+  EXPECT_EQ(script.Count("ask DeleteReadOnly"), 2) << script.All();
   EXPECT_FALSE(Exists("t"));
 }
 
 TEST_F(EntryOpsTest, DirectoryQuestionIsAskedEvenWithConfirmOff) {
   MakeDir("t");
-  Confirm = false;
-  Answerer answers({{"Delete directory including all files ?", "N"}});
-  EXPECT_EQ(DeleteEntry("t", FILE_DIRECTORY, MODE_SINGLE, "D:\\"), DELETE_DECLINED);
-  EXPECT_TRUE(answers.Finish());
+  Script script;
+  DeleteJob job = Deletion(script);
+  job.confirm = false;
+  EXPECT_EQ(DeleteEntry(job, "t", FILE_DIRECTORY, "D:\\").result, OpResult::Declined);
+  EXPECT_EQ(script.All(), "ask DeleteDirectory D:\\t\n");
   EXPECT_TRUE(Exists("t"));
 }
 
@@ -42,9 +45,11 @@ TEST_F(EntryOpsTest, DeclinedReadOnlyFileKeepsItsDirectoriesAndNeverLoops) {
   MakeFile("t/sub/keep", "k");
   MakeFile("t/go", "g");
   MakeReadOnly("D:\\t\\sub\\keep");
-  Answerer answers({{"Delete directory", "Y"}, {"READ ONLY", "N"}});
-  EXPECT_EQ(DeleteEntry("t", FILE_DIRECTORY, MODE_SINGLE, "D:\\"), DELETE_DECLINED);
-  EXPECT_TRUE(answers.Finish());
+  Script script;
+  script.answers = {Answer::Yes, Answer::No};
+  DeleteJob job = Deletion(script);
+  EXPECT_EQ(DeleteEntry(job, "t", FILE_DIRECTORY, "D:\\").result, OpResult::Declined);
+  EXPECT_EQ(script.Count("ask"), 2);
   EXPECT_EQ(Read("t/sub/keep"), "k");
   EXPECT_FALSE(Exists("t/go"));
 }
@@ -59,11 +64,14 @@ TEST_F(EntryOpsTest, UndeletableEntryEndsTheWalkOnce) {
   ASSERT_EQ(DosOpen("D:\\t\\busy", &h, &action, 0, 0, OPEN_ACTION_OPEN_IF_EXISTS, OPEN_ACCESS_READONLY | OPEN_SHARE_DENYNONE,
                     nullptr),
             NO_ERROR);
-  Answerer answers({{"Delete directory", "Y"}, {"Retry ?", "N"}});
-  int rc = DeleteEntry("t", FILE_DIRECTORY, MODE_SINGLE, "D:\\");
-  EXPECT_TRUE(answers.Finish());
+  Script script;
+  script.answers = {Answer::Yes};
+  DeleteJob job = Deletion(script);
+  OpStatus st = DeleteEntry(job, "t", FILE_DIRECTORY, "D:\\");
   DosClose(h);
-  EXPECT_GT(rc, 0);
+  EXPECT_EQ(st.result, OpResult::Failed);
+  EXPECT_GT(st.rc, 0u);
+  EXPECT_EQ(script.Count("error"), 1) << script.All();
   EXPECT_TRUE(Exists("t/busy"));
   EXPECT_TRUE(Exists("t"));
 }
@@ -73,10 +81,11 @@ TEST_F(EntryOpsTest, TreeDeleteRemovesLinksNotWhatTheyPointTo) {
   std::filesystem::create_directory(other + "/outside");
   std::ofstream(other + "/outside/keep") << "k";
   std::filesystem::create_directory_symlink(other + "/outside", Host("t/link"));
-  Confirm = false;
-  Answerer answers({{"Delete directory", "Y"}});
-  EXPECT_EQ(DeleteEntry("t", FILE_DIRECTORY, MODE_SINGLE, "D:\\"), 0);
-  EXPECT_TRUE(answers.Finish());
+  Script script;
+  script.answers = {Answer::Yes};
+  DeleteJob job = Deletion(script);
+  job.confirm = false;
+  EXPECT_TRUE(DeleteEntry(job, "t", FILE_DIRECTORY, "D:\\").Done());
   EXPECT_FALSE(Exists("t"));
   EXPECT_TRUE(std::filesystem::exists(other + "/outside/keep"));
 }
@@ -174,7 +183,7 @@ TEST_F(EntryOpsTest, RenameToOtherCaseRenames) {
   MakeFile("name.txt", "n");
   std::string newName;
   for (char c : std::string("NAME.TXT")) PushCode(static_cast<uint8_t>(c));
-  PushCode(13);
+  PushCode(KEY_ENTER);
   ASSERT_TRUE(RenameCommand("name.txt", newName, "D:\\"));
   EXPECT_EQ(newName, "NAME.TXT");
   EXPECT_TRUE(std::filesystem::exists(Host("NAME.TXT")));
@@ -210,6 +219,23 @@ TEST_F(EntryOpsTest, ChangeCaseOfMarkedEntriesAsksAndSkips) {
   EXPECT_EQ(EntryName(list[1]), "Alpha");
   EXPECT_EQ(EntryName(list[2]), "beta");
   EXPECT_TRUE(std::filesystem::exists(Host("beta")));
+}
+
+// A directory that cannot be listed ends the walk with its code, once
+// shown, and keeps what was not reached with all its parents.
+TEST_F(EntryOpsTest, TreeDeleteStopsAtADirectoryItCannotList) {
+  MakeDir("t/sub");
+  MakeFile("t/sub/f", "f");
+  MakeFile("t/g", "g");
+  DosTestAddFault({DosFaultCall::DirRead, ERROR_ACCESS_DENIED, "D:\\t\\sub", 0, false, 0, 0});
+  Script script;
+  script.answers = {Answer::Yes};
+  DeleteJob job = Deletion(script);
+  OpStatus st = DeleteEntry(job, "t", FILE_DIRECTORY, "D:\\");
+  EXPECT_EQ(st.result, OpResult::Failed);
+  EXPECT_EQ(st.rc, ERROR_ACCESS_DENIED);
+  EXPECT_EQ(script.Count("error 5 DosFindNext() D:\\t\\sub"), 1) << script.All();
+  EXPECT_EQ(Read("t/sub/f"), "f");
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // Fixture trees in a temporary directory mapped as drive D: (and the same
 // directory again as E:, so one file can be named twice), a memory
-// screen, and an answerer that waits for a question to appear and then
-// types its answer.
+// screen, scripted callbacks for the engines, and for the few tests of the
+// screens an answerer that waits for a question to appear and then types
+// its answer.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,6 +12,8 @@
 #include <atomic>
 #include <initializer_list>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -21,8 +24,10 @@
 
 #include "core/input.h"
 #include "core/panel_state.h"
-#include "fileops/copy_testing.h"
+#include "core/runtime/keys.h"
 #include "fileops/file_commands.h"
+#include "fileops/fileops_state.h"
+#include "fileops/op_callbacks.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/dos_testing.h"
 #include "platform/vio/vio.h"
@@ -32,7 +37,7 @@ inline void PushCode(int code) {
   if (code >= 256)
     PushKey(0, static_cast<uint8_t>(code - 256));
   else
-    PushKey(static_cast<uint8_t>(code), code == 13 ? 28 : 0);
+    PushKey(static_cast<uint8_t>(code), code == KEY_ENTER ? 28 : 0);
 }
 
 inline std::string ScreenText() {
@@ -45,7 +50,8 @@ inline std::string ScreenText() {
 }
 
 // Each step: when `marker` shows on the screen, type `keys` (text of
-// characters; "\x1b" is Esc, "\r" Enter) and wait for the marker to go.
+// characters; "\x1b" is Esc, "\r" Enter) and wait for the box to go or
+// change.
 // A step whose marker never shows within the limit is recorded as missed
 // and Esc is typed, so a failing test ends instead of hanging.
 class Answerer {
@@ -86,18 +92,75 @@ class Answerer {
         std::this_thread::sleep_for(std::chrono::milliseconds(3));
       }
       if (!s.seen) {
-        PushCode(27);
+        PushCode(KEY_ESC);
         continue;
       }
       for (char c : s.keys) PushCode(static_cast<uint8_t>(c));
+      // Answered once the box went or another took its place (a next
+      // question with the same marker shows another path).
       auto gone = clock::now() + std::chrono::seconds(2);
-      while (clock::now() < gone && ScreenText().find(s.marker) != std::string::npos)
+      for (;;) {
+        std::string now = ScreenText();
+        if (clock::now() >= gone || now.find(s.marker) == std::string::npos || now != s.seenScreen) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(3));
+      }
     }
   }
   std::vector<Step> steps_;
   std::atomic<bool> stop_{false};
   std::thread thread_;
+};
+
+// Answers for an engine, in order, and a log of everything it asked and
+// told: "error 112 DosWrite() D:\dst", "ask Overwrite D:\src",
+// "notice Named pipe not copied D:\x", "notice 2106".  Errors that offer
+// a choice take the next of `errors` (Cancel when none is left), questions
+// the next of `answers` (No when none is left); `stopAfter` polls of the
+// stop callback pass before it asks the run to stop (-1 = never).
+struct Script {
+  std::vector<ErrorAnswer> errors;
+  std::vector<Answer> answers;
+  int stopAfter = -1;
+  bool keepGoing = false;
+  std::vector<std::string> log;
+
+  OpCallbacks Callbacks() {
+    OpCallbacks cb;
+    cb.error = [this](const OpError& e) {
+      log.push_back("error " + std::to_string(e.rc) + " " + std::string(e.call) + " " + std::string(e.path));
+      if (e.offer == ErrorOffer::None || errors.empty()) return ErrorAnswer::Cancel;
+      ErrorAnswer a = errors.front();
+      errors.erase(errors.begin());
+      return a;
+    };
+    cb.ask = [this](const OpQuestion& q) {
+      static const char* names[] = {"Overwrite", "DeleteDirectory", "DeleteFile", "DeleteReadOnly"};
+      log.push_back(std::string("ask ") + names[static_cast<int>(q.what)] + " " + std::string(q.path));
+      if (answers.empty()) return Answer::No;
+      Answer a = answers.front();
+      answers.erase(answers.begin());
+      return a;
+    };
+    cb.notice = [this](const OpNotice& n) {
+      log.push_back(n.message ? "notice " + std::to_string(n.message)
+                              : "notice " + std::string(n.text) + " " + std::string(n.path));
+    };
+    cb.stop = [this] { return stopAfter >= 0 && stopAfter-- == 0; };
+    cb.keepGoing = [this] { return keepGoing; };
+    return cb;
+  }
+  // The entries of the log that start with prefix.
+  int Count(const std::string& prefix) const {
+    int n = 0;
+    for (const std::string& l : log)
+      if (l.starts_with(prefix)) ++n;
+    return n;
+  }
+  std::string All() const {
+    std::string s;
+    for (const std::string& l : log) s += l + "\n";
+    return s;
+  }
 };
 
 class FileopsTest : public ::testing::Test {
@@ -119,23 +182,26 @@ class FileopsTest : public ::testing::Test {
     FlushKeys();
     FlushMouse();
     Confirm = true;
-    StillConfirming = true;
+    ResetFileopsState();
+    // A test that hangs in a box gets an Esc every 100 ms after 30 s, so
+    // it fails instead of hanging.
     watchdogStop = false;
     watchdog = std::thread([this] {
-      auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-      while (!watchdogStop && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      while (!watchdogStop) {
-        PushCode(27);
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-      }
+      std::unique_lock<std::mutex> lock(watchdogLock);
+      if (watchdogWake.wait_for(lock, std::chrono::seconds(30), [this] { return watchdogStop; })) return;
+      while (!watchdogWake.wait_for(lock, std::chrono::milliseconds(100), [this] { return watchdogStop; }))
+        PushCode(KEY_ESC);
     });
   }
   void TearDown() override {
-    watchdogStop = true;
+    {
+      std::lock_guard<std::mutex> lock(watchdogLock);
+      watchdogStop = true;
+    }
+    watchdogWake.notify_all();
     if (watchdog.joinable()) watchdog.join();
     DosTestClearFaults();
-    CopyTestClearFaults();
+    ResetFileopsState();
     FlushKeys();
     DosConfigureDrives({});
     std::error_code ec;
@@ -200,7 +266,22 @@ class FileopsTest : public ::testing::Test {
     }
   }
 
+  // A copy job on scripted answers that does not ask before overwriting.
+  static CopyJob Job(Script& script, bool confirm = false) {
+    CopyJob job;
+    job.cb = script.Callbacks();
+    job.confirm = confirm;
+    return job;
+  }
+  static DeleteJob Deletion(Script& script) {
+    DeleteJob job;
+    job.cb = script.Callbacks();
+    return job;
+  }
+
   std::string root, other;
-  std::atomic<bool> watchdogStop{false};
+  std::mutex watchdogLock;
+  std::condition_variable watchdogWake;
+  bool watchdogStop = false;
   std::thread watchdog;
 };

@@ -147,6 +147,7 @@ APIRET DosReadDir(HDIRH h, std::vector<DIRENTRYH>& entries) {
   entries.clear();
   OpenDirectory d;
   if (!FindDir(h, d)) return ERROR_INVALID_HANDLE;
+  if (APIRET rc = FaultCheck(DosFaultCall::DirRead, d.host)) return rc;
   int fd = dup(d.fd);
   if (fd < 0) return ErrnoToRc(errno);
   DIR* dir = fdopendir(fd);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/dos/dos.h"
+#include "platform/dos/dos_testing.h"
 
 namespace dosimpl {
 
@@ -254,5 +255,12 @@ uint32_t FsQueryDelayMs();
 // The fault DosMoveReplace reports instead of renaming (0 = none).
 APIRET MoveReplaceFault();
 uint32_t FsQueryTimeoutMs();
+// Any fault of the hook is armed.
+bool FaultsArmed();
+// The fault hook at one call: 0 to go on, else the code the call reports.
+// Read and Write give the file offset and length of the transfer; a short
+// write reports 0 and sets *allowed to the bytes it may still write.
+APIRET FaultCheck(DosFaultCall call, const std::string& host, uint64_t offset = 0, uint32_t length = 0,
+                  uint32_t* allowed = nullptr);
 
 }  // namespace dosimpl

@@ -52,6 +52,7 @@ bool XattrList(const XattrTarget& t, std::vector<std::string>& names) {
 bool XattrGet(const XattrTarget& t, const std::string& name, std::vector<uint8_t>& value) {
   value.clear();
   if (XattrsDisabled()) { errno = ENOTSUP; return false; }
+  if (FaultCheck(DosFaultCall::XattrGet, t.path)) { errno = EIO; return false; }
   value.resize(4096);
   for (int tries = 0; tries < 4; ++tries) {
     ssize_t n = t.fd >= 0 ? fgetxattr(t.fd, name.c_str(), value.data(), value.size())
@@ -70,6 +71,7 @@ bool XattrGet(const XattrTarget& t, const std::string& name, std::vector<uint8_t
 
 bool XattrSet(const XattrTarget& t, const std::string& name, const std::vector<uint8_t>& value) {
   if (XattrsDisabled()) { errno = ENOTSUP; return false; }
+  if (FaultCheck(DosFaultCall::XattrSet, t.path)) { errno = EIO; return false; }
   int rc = t.fd >= 0 ? fsetxattr(t.fd, name.c_str(), value.data(), value.size(), 0)
            : t.nofollow ? lsetxattr(t.path.c_str(), name.c_str(), value.data(), value.size(), 0)
                         : setxattr(t.path.c_str(), name.c_str(), value.data(), value.size(), 0);
@@ -78,6 +80,7 @@ bool XattrSet(const XattrTarget& t, const std::string& name, const std::vector<u
 
 bool XattrRemove(const XattrTarget& t, const std::string& name) {
   if (XattrsDisabled()) { errno = ENOTSUP; return false; }
+  if (FaultCheck(DosFaultCall::XattrSet, t.path)) { errno = EIO; return false; }
   int rc = t.fd >= 0 ? fremovexattr(t.fd, name.c_str())
            : t.nofollow ? lremovexattr(t.path.c_str(), name.c_str())
                         : removexattr(t.path.c_str(), name.c_str());

@@ -348,6 +348,7 @@ APIRET DosOpen(std::string_view path, HFILE* ph, uint32_t* pulAction, uint64_t c
   LastPart last = (openFlags & OPEN_ACTION_EXACT_NAME) && ifNew == 1 ? LastPart::Create : LastPart::Lookup;
   if (APIRET rc = ResolvePath(path, last, r)) return rc;
   if (r.isRoot) return ERROR_ACCESS_DENIED;
+  if (APIRET rc = FaultCheck(DosFaultCall::Open, r.host)) return rc;
   // Through a share the server's rights decide first: reading and writing
   // an existing file, or creating a new one.
   if (!r.shareRoot.empty()) {
@@ -440,6 +441,10 @@ APIRET DosRead(HFILE h, void* buf, uint32_t cb, uint32_t* pcbActual) {
   if (!f->read) return ERROR_ACCESS_DENIED;
   if (APIRET rc = CheckServerOpen(*f)) return rc;
   if (f->fd < 0) return NO_ERROR;   // NUL and printers read nothing
+  if (FaultsArmed()) {
+    off_t pos = lseek(f->fd, 0, SEEK_CUR);
+    if (APIRET rc = FaultCheck(DosFaultCall::Read, f->host, pos < 0 ? 0 : static_cast<uint64_t>(pos), cb)) return rc;
+  }
   uint32_t done = 0;
   auto* p = static_cast<uint8_t*>(buf);
   while (done < cb) {
@@ -488,6 +493,13 @@ APIRET DosWrite(HFILE h, const void* buf, uint32_t cb, uint32_t* pcbActual) {
   }
   int64_t budget = WriteBudget();
   if (budget >= 0 && budget < static_cast<int64_t>(want)) want = static_cast<uint32_t>(budget);
+  if (FaultsArmed()) {
+    off_t pos = lseek(f->fd, 0, SEEK_CUR);
+    uint32_t allowed = want;
+    if (APIRET rc = FaultCheck(DosFaultCall::Write, f->host, pos < 0 ? 0 : static_cast<uint64_t>(pos), want, &allowed))
+      return rc;
+    want = std::min(want, allowed);
+  }
   uint32_t done = 0;
   APIRET rc = NO_ERROR;
   while (done < want) {
@@ -540,6 +552,7 @@ APIRET DosSetFileSize(HFILE h, uint64_t size) {
 APIRET DosResetBuffer(HFILE h) {
   OpenFile* f = FindHandle(h);
   if (!f || f->serverClosed) return ERROR_INVALID_HANDLE;
+  if (APIRET rc = FaultCheck(DosFaultCall::Fsync, f->host)) return rc;
   if (f->fd >= 0 && f->write && fsync(f->fd) != 0 && errno != EINVAL) return ErrnoToRc(errno);
   return NO_ERROR;
 }
@@ -553,6 +566,13 @@ APIRET DosClose(HFILE h) {
     if (it == t.open.end()) return ERROR_INVALID_HANDLE;
     f = std::move(it->second);
     t.open.erase(it);
+  }
+  // The handle is gone whatever the hook says; only the report differs.
+  APIRET fault = FaultCheck(DosFaultCall::Close, f->host);
+  if (fault != NO_ERROR) {
+    if (f->fd >= 0 && f->device == Device::None) close(f->fd);
+    f->fd = -1;
+    return fault;
   }
   if (f->device == Device::Lpt && !f->spool.empty()) {
     PrintSpoolFn fn = spooler.load();
@@ -615,7 +635,7 @@ APIRET DosCopyFileData(HFILE hSrc, HFILE hDst, uint32_t cb, FILECOPYDATA& r) {
   // Inside the kernel between two files, unless a test limits the bytes a
   // write may take (that is counted by DosWrite).
   bool kernel = s->device == Device::None && d->device == Device::None && s->fd >= 0 && d->fd >= 0 &&
-                !s->noKernelCopy && !d->noKernelCopy && WriteBudget() < 0;
+                !s->noKernelCopy && !d->noKernelCopy && WriteBudget() < 0 && !FaultsArmed();
   while (kernel && r.cbCopied < cb) {
     ssize_t n = copy_file_range(s->fd, nullptr, d->fd, nullptr, cb - r.cbCopied, 0);
     if (n > 0) {

@@ -14,6 +14,13 @@ namespace {
 
 std::string LastProgramName(const Resolved& r) { return r.program.substr(r.program.find_last_of('\\') + 1); }
 
+// The fault hook of a rename: either name may be the one a test chose.
+APIRET RenameFault(const Resolved& from, const Resolved& to) {
+  if (!FaultsArmed()) return NO_ERROR;
+  if (APIRET rc = FaultCheck(DosFaultCall::Rename, from.host)) return rc;
+  return FaultCheck(DosFaultCall::Rename, to.host);
+}
+
 bool Below(const std::string& dir, const std::string& path) {
   return path.size() > dir.size() && path.starts_with(dir) && path[dir.size()] == '/';
 }
@@ -107,6 +114,7 @@ APIRET DosMove(std::string_view oldPath, std::string_view newPath) {
   if (same) return NO_ERROR;
   if (to.found) return ERROR_ACCESS_DENIED;   // never replaces
   if (APIRET rc = CheckSource(from, to)) return rc;
+  if (APIRET rc = RenameFault(from, to)) return rc;
 
   if (renameat2(AT_FDCWD, from.host.c_str(), AT_FDCWD, to.host.c_str(), RENAME_NOREPLACE) == 0) return NO_ERROR;
   int err = errno;
@@ -151,6 +159,7 @@ APIRET DosMoveReplace(std::string_view oldPath, std::string_view newPath) {
   }
   if (APIRET rc = CheckSource(from, to)) return rc;
   if (APIRET rc = MoveReplaceFault()) return rc;
+  if (APIRET rc = RenameFault(from, to)) return rc;
   if (rename(from.host.c_str(), to.host.c_str()) != 0) return errno == ENOENT ? ERROR_PATH_NOT_FOUND : ErrnoToRc(errno);
   return NO_ERROR;
 }
