@@ -3,7 +3,7 @@
 // comments, F5 after a change on the server, and a server that does not
 // answer.
 #include "net/net_user_list.h"
-#include "platform/lan/domain_fixture.h"
+#include "platform/embedded/domain_fixture.h"
 #include "ui/boxes_fixture.h"
 #include "ui/list_window_fixture.h"
 
