@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "core/panel_state.h"
+#include "core/panel/panel_state.h"
 #include "fileops/copy_engine.h"
 #include "fileops/file_commands.h"
 #include "platform/dos/dos.h"

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "core/file_list.h"
+#include "core/filelist/file_list.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/input.h"
+#include "core/runtime/input.h"
 #include "ui/key_bar.h"
 #include "ui/list_helpers.h"
 #include "ui/list_window.h"

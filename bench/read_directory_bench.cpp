@@ -14,8 +14,8 @@
 #include <cstring>
 #include <string>
 
-#include "core/file_list.h"
-#include "core/input.h"
+#include "core/filelist/file_list.h"
+#include "core/runtime/input.h"
 #include "platform/dos/dos.h"
 #include "platform/vio/vio.h"
 #include "ui/screen.h"

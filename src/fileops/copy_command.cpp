@@ -1,6 +1,6 @@
 // The copy command: its dialog, the checks of the target, the directory
 // warning and the loop over the entries.
-#include "core/panel_state.h"
+#include "core/panel/panel_state.h"
 #include "fileops/copy_internal.h"
 #include "fileops/entry_dialogs.h"
 #include "fileops/file_commands.h"

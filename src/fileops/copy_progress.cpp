@@ -3,7 +3,7 @@
 // the operation started, and the chunk size that follows the rate.
 #include <cstdlib>
 
-#include "core/input.h"
+#include "core/runtime/input.h"
 #include "fileops/copy_engine.h"
 #include "fileops/copy_internal.h"
 #include "fileops/fileops_hooks.h"

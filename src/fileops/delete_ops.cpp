@@ -10,8 +10,8 @@
 // not or should not be removed keeps its parents.
 #include <vector>
 
-#include "core/input.h"
-#include "core/panel_state.h"
+#include "core/runtime/input.h"
+#include "core/panel/panel_state.h"
 #include "fileops/entry_dialogs.h"
 #include "fileops/file_commands.h"
 #include "ui/screen.h"

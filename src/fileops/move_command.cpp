@@ -2,9 +2,9 @@
 // ("Get File(s)").
 #include <vector>
 
-#include "core/input.h"
-#include "core/messages.h"
-#include "core/panel_state.h"
+#include "core/runtime/input.h"
+#include "core/runtime/messages.h"
+#include "core/panel/panel_state.h"
 #include "fileops/entry_dialogs.h"
 #include "fileops/file_commands.h"
 #include "fileops/fileops_hooks.h"

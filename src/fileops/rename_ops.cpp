@@ -1,6 +1,6 @@
 // Renaming an entry, making a directory and changing the case of names.
-#include "core/messages.h"
-#include "core/panel_state.h"
+#include "core/runtime/messages.h"
+#include "core/panel/panel_state.h"
 #include "fileops/entry_dialogs.h"
 #include "fileops/file_commands.h"
 #include "ui/dialog.h"

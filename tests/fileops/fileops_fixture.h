@@ -19,8 +19,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/input.h"
-#include "core/panel_state.h"
+#include "core/runtime/input.h"
+#include "core/panel/panel_state.h"
 #include "fileops/copy_testing.h"
 #include "fileops/file_commands.h"
 #include "platform/dos/dos.h"

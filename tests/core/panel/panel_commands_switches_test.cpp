@@ -1,0 +1,110 @@
+// The switches of the panel, re-reading, the sort popup, the root key,
+// QEV.INI read again, and the quit question.
+#include "core/runtime/config.h"
+#include "panel_commands_fixture.h"
+
+namespace {
+
+constexpr int ENTER = 13, DOWN = 336, ESC = 27, F2 = 316, F5 = 319, CTRL_F5 = 354;
+
+using PanelSwitchesTest = PanelCommandsTest;
+
+TEST_F(PanelSwitchesTest, TogglesFlipTheirSwitches) {
+  MakeFiles(2);
+  Start();
+  struct Case {
+    int key;
+    bool* value;
+  };
+  for (Case c : {Case{24, &ShowEAColumn}, Case{302, &Confirm}, Case{351, &HidePath}}) {
+    SCOPED_TRACE(c.key);
+    const bool before = *c.value;
+    Keys({c.key});
+    EXPECT_EQ(*c.value, !before);
+    Keys({c.key});
+    EXPECT_EQ(*c.value, before);
+  }
+  Keys({302});
+  EXPECT_EQ(RowText(18, 77, 3), "OFF");
+  // Directory sizes need the directory-limit functions: the re-read of
+  // Ctrl-H switches them off again.
+  Keys({8});
+  EXPECT_FALSE(ShowDirSize);
+}
+
+TEST_F(PanelSwitchesTest, DateModeCyclesAndResortsOnlyWhenSortingByDate) {
+  MakeFiles(2);
+  Start();
+  Keys({F2});
+  EXPECT_EQ(DateMode, DATE_LAST_ACCESS);
+  EXPECT_EQ(RowText(2, 6, 11), "Last Access");
+  Keys({F2});
+  EXPECT_EQ(DateMode, DATE_CREATION);
+  Keys({F2});
+  EXPECT_EQ(DateMode, DATE_LAST_WRITE);
+  PanelState& p = Active();
+  p.sortKey = SORT_NAME;
+  EXPECT_EQ(DateModeCommand(p) & PANEL_RESORT, 0);
+  p.sortKey = SORT_DATE;
+  EXPECT_NE(DateModeCommand(p) & PANEL_RESORT, 0);
+}
+
+TEST_F(PanelSwitchesTest, SortPopupSetsThePanelsKeyAndResorts) {
+  MakeFile("SMALL.TXT", "x");
+  MakeFile("BIG.TXT", std::string(5000, 'x'));
+  Start();
+  ASSERT_EQ(Names(), (std::vector<std::string>{"BIG.TXT", "SMALL.TXT"}));
+  MakeFile("AAA.TXT", std::string(100, 'x'));
+  Dialogue('S', {{"Sort Mode", {'S'}}});
+  EXPECT_EQ(Active().sortKey, SORT_SIZE);
+  EXPECT_EQ(RowText(2, 66, 4), "Size");
+  Dialogue('S', {{"Sort Mode", {'+'}}});
+  EXPECT_EQ(SortDirection, 1);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"SMALL.TXT", "BIG.TXT"}));
+  Dialogue('S', {{"Sort Mode", {ESC}}});
+  EXPECT_EQ(Active().sortKey, SORT_SIZE);
+}
+
+TEST_F(PanelSwitchesTest, RefreshKeepsMarksAndTheCurrentEntry) {
+  for (const char* n : {"B.TXT", "C.TXT", "D.TXT"}) MakeFile(n);
+  Start();
+  MarkNames({"B.TXT"});
+  Keys({DOWN});
+  MakeFile("A.TXT");
+  Keys({F5});
+  EXPECT_EQ(Names(), (std::vector<std::string>{"A.TXT", "B.TXT", "C.TXT", "D.TXT"}));
+  EXPECT_EQ(Active().list[2].mark, 1u);
+  EXPECT_EQ(CurrentName(), "C.TXT");
+}
+
+TEST_F(PanelSwitchesTest, BackslashGoesToTheRoot) {
+  MakeDir("A");
+  MakeDir("A/B");
+  Start();
+  Keys({ENTER, DOWN, ENTER});
+  ASSERT_EQ(Active().path, "D:\\A\\B");
+  Keys({'\\'});
+  EXPECT_EQ(Active().path, "D:\\");
+  EXPECT_EQ(Names(), (std::vector<std::string>{"A"}));
+}
+
+TEST_F(PanelSwitchesTest, CtrlF5ReadsQevIniAgain) {
+  const std::string saved = ConfigText;
+  MakeFile("QEV.INI", "[Misc]\r\nMarker = fresh\r\n");
+  Start();
+  Dialogue(CTRL_F5, {{"Reading QEV.INI", {}}});
+  std::string value;
+  ConfigGet(ConfigText, "Misc", "Marker", value, 40, 0);
+  ConfigText = saved;
+  EXPECT_EQ(value, "fresh");
+}
+
+TEST_F(PanelSwitchesTest, EscAsksToQuitAndNoStays) {
+  MakeFiles(1);
+  Start();
+  Dialogue(ESC, {{"Quit KELDAR/2   ?", {'N'}}});
+  Dialogue(317, {{"Quit KELDAR/2   ?", {ESC}}});  // F3 is Esc
+  EXPECT_EQ(Active().list.count, 1);
+}
+
+}  // namespace
