@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <array>
 
-#include "core/runtime/input.h"
 #include "core/runtime/exit.h"
+#include "core/runtime/input.h"
 #include "platform/dos/dos.h"
 #include "ui/key_bar.h"
 #include "ui/popup.h"

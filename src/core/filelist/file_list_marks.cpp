@@ -4,10 +4,6 @@
 #include "core/runtime/messages.h"
 #include "ui/screen.h"
 
-namespace {
-
-}  // namespace
-
 int SetMark(FileList& list, int index, int count, int mode) {
   if (count == 0) return 1;
   FileEntry& e = list[index];

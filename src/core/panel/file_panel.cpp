@@ -6,10 +6,11 @@
 #include <algorithm>
 #include <mutex>
 
-#include "core/runtime/input.h"
-#include "core/runtime/messages.h"
 #include "core/panel/panel_dispatch.h"
 #include "core/panel/panel_state_loop.h"
+#include "core/runtime/input.h"
+#include "core/runtime/keys.h"
+#include "core/runtime/messages.h"
 #include "platform/vio/vio.h"
 #include "ui/boxes.h"
 #include "ui/menu.h"
@@ -19,12 +20,6 @@ PanelLoop Loop;
 
 namespace {
 
-constexpr int KEY_DUMMY = 257;
-constexpr int KEY_HOME = 327, KEY_UP = 328, KEY_PGUP = 329, KEY_LEFT = 331, KEY_RIGHT = 333;
-constexpr int KEY_END = 335, KEY_DOWN = 336, KEY_PGDN = 337;
-constexpr int KEY_CTRL_LEFT = 371, KEY_CTRL_RIGHT = 372, KEY_CTRL_END = 373, KEY_CTRL_PGDN = 374;
-constexpr int KEY_CTRL_HOME = 375, KEY_CTRL_PGUP = 388;
-constexpr int KEY_CTRL_H = 8, KEY_CTRL_X = 24, KEY_ALT_C = 302;
 constexpr uint8_t VERTICAL = 179;
 
 bool IsScrollKey(int key) {
@@ -339,7 +334,7 @@ void FilePanelPass() {
   PanelState& p = ActivePanelState();
   SetPanelRows(p);
 
-  // 1-3: a list to show, read when asked or when the drive changed.
+  // A list to show, read when asked or when the drive changed.
   if (!p.hasList) {
     p.list = FileList();
     p.hasList = true;
@@ -366,7 +361,7 @@ void FilePanelPass() {
     read = true;
   }
 
-  // 4: the path and title of the panel.
+  // The path and title of the panel.
   if (Loop.lastActive != ActivePanel || read) {
     BuildPathAndTitle(p);
     Loop.lastActive = ActivePanel;
@@ -378,13 +373,13 @@ void FilePanelPass() {
     Loop.redraw = Loop.reselect = true;
   }
 
-  // 5: the entry to come back to.
+  // The entry to come back to.
   const int count = p.list.count;
   if (count != Loop.lastCount) Loop.redraw = Loop.reselect = true;
   if (Loop.reselect) Reselect(p);
   Loop.lastCount = count;
 
-  // 6: totals.
+  // Totals.
   Loop.totals = ListTotals(p.list, count);
   if (Loop.totals.marked != Loop.lastMarked) {
     Loop.markedBytes = MarkedBytes(p.list, count);
@@ -395,7 +390,7 @@ void FilePanelPass() {
     Loop.diskQuery = false;
   }
 
-  // 7: the whole page.
+  // The whole page.
   Loop.linesDrawn = std::clamp(count - p.top, 0, p.pageRows);
   if (p.row > Loop.linesDrawn) p.row = std::max(1, Loop.linesDrawn);
   if (p.row < 1) p.row = 1;
@@ -415,14 +410,14 @@ void FilePanelPass() {
     DrawPanelPage(p, false);
     Loop.barRow = barRow;
   } else if (barRow != Loop.barRow || Loop.cursorRedraw) {
-    // 8: only the two lines the bar left and reached.
+    // Only the two lines the bar left and reached.
     if (Loop.barRow >= p.firstRow && Loop.barRow <= p.lastRow && Loop.barRow != barRow)
       DrawPanelRow(p, Loop.barRow, false, false);
     if (barRow >= 0) DrawPanelRow(p, barRow, true, false);
     Loop.barRow = barRow;
   }
 
-  // 9: status values, scroll bar and position text.
+  // Status values, scroll bar and position text.
   DrawStatusValues(p);
   if (p.cursorIndex != Loop.lastCursorIndex || count != Loop.lastBarCount || Loop.redraw) {
     Loop.thumbRow = DrawVScrollBar(1, VBAR_COL, p.firstRow, p.lastRow, p.cursorIndex, 1, count);
@@ -431,7 +426,7 @@ void FilePanelPass() {
     Loop.lastBarCount = count;
   }
 
-  // 10: forget the name to come back to; the entry map.
+  // Forget the name to come back to; the entry map.
   DriveRecordOf(drive).reselectName.clear();
   for (int r = 0; r < VIO_MAX_ROWS; ++r) {
     const int index = p.top + (r - p.firstRow) + 1;
@@ -439,7 +434,7 @@ void FilePanelPass() {
   }
   Loop.redraw = Loop.cursorRedraw = Loop.reselect = false;
 
-  // 11: the next key.
+  // The next key.
   SetCursor(barRow >= 0 ? barRow : p.firstRow, 0);
   MOUEVENTINFO ev;
   int key = NextKey(p, ev);

@@ -5,11 +5,11 @@
 #include "core/panel/file_panel.h"
 #include "core/panel/panel_state_loop.h"
 #include "core/runtime/exit.h"
+#include "ui/glyphs.h"
 #include "ui/screen.h"
 
 namespace {
 
-constexpr uint8_t MARK_SIGN = 0x10;
 constexpr uint8_t RULE_TEE_LEFT = 195;   // rule meets the vertical rule from the right
 constexpr uint8_t RULE_TEE_DOWN = 194;
 constexpr uint8_t RULE_TEE_UP = 193;
@@ -91,7 +91,7 @@ void WriteBytes(uint64_t bytes, int row) {
 
 std::string FormatListLine(const FileEntry& e, int shift) {
   std::string line;
-  line += static_cast<char>(e.mark ? MARK_SIGN : ' ');
+  line += static_cast<char>(e.mark ? GLYPH_TRIANGLE_RIGHT : ' ');
   if (shift < 3) line += FormatDate(ShownDate(e), true);
   if (shift < 1) {
     line += ' ';

@@ -4,17 +4,15 @@
 #include <algorithm>
 
 #include "core/panel/file_panel.h"
-#include "core/runtime/input.h"
 #include "core/panel/panel_dispatch.h"
 #include "core/panel/panel_state_loop.h"
+#include "core/runtime/input.h"
+#include "core/runtime/keys.h"
 #include "ui/screen.h"
 
 namespace {
 
 constexpr uint16_t BUTTON1_BITS = MOUSE_BN1_DOWN | MOUSE_MOTION_WITH_BN1_DOWN;
-constexpr int KEY_F2 = 316, KEY_ALT_L = 294, KEY_ALT_C = 302;
-constexpr int KEY_UP = 328, KEY_DOWN = 336;
-constexpr int KEY_LEFT = 331, KEY_RIGHT = 333, KEY_CTRL_LEFT = 371, KEY_CTRL_RIGHT = 372;
 constexpr uint16_t BUTTON2_BITS = MOUSE_BN2_DOWN | MOUSE_MOTION_WITH_BN2_DOWN;
 
 // Toggles the marks of entry index and of the entries above it that carry
@@ -64,13 +62,13 @@ int PanelMouse(const MOUEVENTINFO& ev) {
   PanelState& p = ActivePanelState();
   const int row = ev.row, col = ev.col;
 
-  // 1: the entries.
+  // The entries.
   if (col >= 0 && col <= LIST_RIGHT) {
     const int index = EntryAtRow(row);
     if (index > 0) return ListPress(p, ev, index);
   }
 
-  // 2: hot spots.
+  // Hot spots.
   if (row == 2 && col >= 0 && col <= VBAR_COL) return KEY_F2;
   if (row == 2 && col >= 60) return 'S';
   if (row == 3 && col >= 69) return KEY_ALT_L;
@@ -78,14 +76,14 @@ int PanelMouse(const MOUEVENTINFO& ev) {
   if (row == 18 && col >= 68) return KEY_ALT_C;
   if (row == 18 && col >= 60 && col <= 67) return SplitScreen ? KEY_TAB : KEY_CTRL_RETURN;
 
-  // 3: the split screen.
+  // The split screen.
   if (SplitScreen && col >= 0 && col <= VBAR_COL) {
     if (row == SplitRow) return KEY_CTRL_RETURN;
     if (ActivePanel == 1 && row > SplitRow && row <= LastRow) return KEY_TAB;
     if (ActivePanel == 2 && row >= FirstRow && row < SplitRow) return KEY_TAB;
   }
 
-  // 4: the scroll bars.
+  // The scroll bars.
   if (col == VBAR_COL && row >= p.firstRow && row <= p.lastRow) {
     MOUEVENTINFO e = ev;
     const int key = VScrollBarClick(p.firstRow, p.lastRow, VBAR_COL, Loop.thumbRow, e);

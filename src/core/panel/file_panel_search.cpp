@@ -1,9 +1,10 @@
 // Quick search: while the left Shift key is held, typed characters build a
 // search text and the cursor jumps to the first entry whose name begins
 // with it; Shift-Enter goes on to the next one.
-#include "core/runtime/input.h"
 #include "core/panel/panel_dispatch.h"
 #include "core/panel/panel_state_loop.h"
+#include "core/runtime/input.h"
+#include "core/runtime/keys.h"
 #include "platform/dos/dos.h"
 #include "ui/boxes.h"
 #include "ui/screen.h"
@@ -59,14 +60,14 @@ bool QuickSearch(int& key) {
     key = KEY_SHIFT_ENTER;
     return false;
   }
-  if (!leftShift || key <= 0 || key >= 257) return false;
+  if (!leftShift || key <= 0 || key > KEY_EXTENDED) return false;
   // Shift turns the digit row into punctuation; the search wants the digits.
   // Only the shifted digit-row characters are turned back, so a scan code
   // of an earlier key can never change a letter.
   const int scan = LastScanCode.load();
   if (scan >= 2 && scan <= 11 && std::string_view("!@#$%^&*()").find(static_cast<char>(key)) != std::string_view::npos)
     key = scan == 11 ? '0' : '0' + scan - 1;
-  if (key < 32 || key == '?' || key == '+' || key == '*') return false;
+  if (key < KEY_SPACE || key == '?' || key == '+' || key == '*') return false;
   if (Loop.searchText.size() < MAX_SEARCH) Loop.searchText += static_cast<char>(UpperChar(static_cast<uint8_t>(key)));
   Search();
   return true;

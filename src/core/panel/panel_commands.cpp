@@ -5,21 +5,12 @@
 #include "core/panel/file_panel.h"
 #include "core/panel/panel_commands_hooks.h"
 #include "core/panel/panel_state_loop.h"
+#include "core/runtime/keys.h"
 #include "ui/boxes.h"
 #include "ui/menu.h"
 #include "ui/screen.h"
 
 namespace {
-
-constexpr int KEY_CTRL_A = 1, KEY_CTRL_C = 3, KEY_CTRL_D = 4, KEY_CTRL_F = 6, KEY_CTRL_H = 8;
-constexpr int KEY_CTRL_L = 12, KEY_CTRL_P = 16, KEY_CTRL_S = 19, KEY_CTRL_T = 20, KEY_CTRL_U = 21;
-constexpr int KEY_CTRL_V = 22, KEY_CTRL_X = 24, KEY_CTRL_M = 511;
-constexpr int KEY_ALT_R = 275, KEY_ALT_T = 276, KEY_ALT_ENTER = 284, KEY_ALT_A = 286, KEY_ALT_L = 294;
-constexpr int KEY_ALT_Z = 300, KEY_ALT_C = 302;
-constexpr int KEY_F1 = 315, KEY_F2 = 316, KEY_F4 = 318, KEY_F5 = 319, KEY_F7 = 321, KEY_F8 = 322;
-constexpr int KEY_F9 = 323, KEY_LEFT = 331, KEY_RIGHT = 333, KEY_SHIFT_F7 = 346, KEY_CTRL_F2 = 351;
-constexpr int KEY_CTRL_F5 = 354, KEY_CTRL_F6 = 355, KEY_CTRL_F7 = 356, KEY_CTRL_END = 373;
-constexpr int KEY_CTRL_HOME = 375, KEY_CTRL_F12 = 394, KEY_CTRL_UP = 397, KEY_CTRL_TAB = 404;
 
 // The commands that act on the entries of the directory shown: when that
 // directory has gone meanwhile they would act on what no longer exists.
@@ -83,7 +74,7 @@ int RunPanelCommand(int key, PanelState& panel, const FileEntry* current, std::s
     case KEY_ALT_ENTER:
       if (current != nullptr && !IsDirectory(*current) && hooks.execute != nullptr) hooks.execute(name, 1);
       return 0;
-    case KEY_EXECUTE_ANY:
+    case KEY_SHIFT_ENTER:
       if (hooks.execute != nullptr) hooks.execute("", 0);
       return 0;
     case '.':

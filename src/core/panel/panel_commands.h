@@ -13,11 +13,6 @@
 #include "core/panel/panel_dispatch.h"
 #include "core/panel/panel_state.h"
 
-// Internal key codes of the menus.
-constexpr int KEY_EDITOR_NAME = 1001;  // menu "Name of Editor"
-constexpr int KEY_MARK_BY_MASK = 1002;  // '+' and '-' after normalisation
-constexpr int KEY_EXECUTE_ANY = 2001;   // Shift-Enter
-
 // ---- Remembered for the whole run ---------------------------------------------
 constexpr size_t FIND_TEXT_MAX = 40;
 constexpr size_t MARK_MASK_MAX = 20;
@@ -41,9 +36,9 @@ bool NeedsMarkedEntries(int key);
 std::string NetEntryPath(std::string_view name);
 // Puts a key through the normalisation.  Returns the key to run, or -1
 // when the key was dropped or already carried out (guard, mouse speed,
-// Alt-X, Net keys).  For 1002 the mark mode is left for the command.
+// Alt-X, Net keys).  For KEY_MARK_BY_MASK the mark mode is left for the command.
 int NormalisePanelKey(int key, PanelState& panel, const FileEntry* current);
-// After NormalisePanelKey: '+' (true) or '-' (false) for key 1002, and
+// After NormalisePanelKey: '+' (true) or '-' (false) for KEY_MARK_BY_MASK, and
 // whether 'F' continues after the cursor (it was 'N').
 bool MarkByMaskMarks();
 bool FindContinues();

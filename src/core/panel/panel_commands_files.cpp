@@ -1,15 +1,14 @@
 // Copy and move as the panel runs them (the target proposed, the cursor
 // kept, the moved entries taken out, both panels read again), and the
 // delete commands with the loop over the marked entries.
-#include "core/runtime/input.h"
 #include "core/panel/panel_commands.h"
 #include "core/panel/panel_commands_hooks.h"
 #include "core/panel/panel_state_loop.h"
+#include "core/runtime/input.h"
+#include "core/runtime/keys.h"
 #include "ui/boxes.h"
 
 namespace {
-
-constexpr int KEY_CTRL_C = 3, KEY_CTRL_M = 511;
 
 // After a copy or move that did not fail: every panel with a list that is
 // not showing File Find hits is read again, keeping its marks.

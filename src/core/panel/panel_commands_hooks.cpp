@@ -2,6 +2,8 @@
 // the file panel, and the hand-over of the Net keys.
 #include "core/panel/panel_commands_hooks.h"
 
+#include "core/runtime/keys.h"
+
 namespace {
 PanelCommandHooks Hooks;
 }
@@ -11,7 +13,8 @@ PanelCommandHooks& PanelHooks() { return Hooks; }
 void SetPanelCommandHooks(const PanelCommandHooks& hooks) { Hooks = hooks; }
 
 bool IsNetCommand(int key) {
-  return (key >= 360 && key <= 369) || key == 395 || key == 396 || (key >= 1110 && key <= 1112);
+  return (key >= KEY_ALT_F1 && key <= KEY_ALT_F10) || key == KEY_ALT_F11 || key == KEY_ALT_F12 ||
+         (key >= KEY_NET_WHO_AM_I && key <= KEY_NET_LOGOFF);
 }
 
 void NetDispatch(int command, std::string_view entryPath) {

@@ -133,7 +133,7 @@ struct PanelCommandHooks {
 PanelCommandHooks& PanelHooks();
 void SetPanelCommandHooks(const PanelCommandHooks& hooks);
 
-// The Net commands: 360..369, 395, 396 and 1110..1112.
+// The Net commands: Alt-F1..Alt-F12 and the Net menu's KEY_NET_WHO_AM_I..KEY_NET_LOGOFF.
 bool IsNetCommand(int key);
 // Hands a Net command to the registered Net dispatcher (nothing when there
 // is none yet).

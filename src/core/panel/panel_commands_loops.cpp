@@ -1,10 +1,11 @@
 // The loops over the marked files (the viewer in turn, the text search),
 // viewing the current file, and File Find mode: entering it, leaving it,
 // and opening a hit's directory in the other panel.
-#include "core/runtime/input.h"
-#include "core/runtime/messages.h"
 #include "core/panel/panel_commands.h"
 #include "core/panel/panel_commands_hooks.h"
+#include "core/runtime/input.h"
+#include "core/runtime/keys.h"
+#include "core/runtime/messages.h"
 #include "ui/boxes.h"
 #include "ui/dialog.h"
 #include "ui/screen.h"

@@ -1,7 +1,8 @@
 // Marking entries, the masks of the panel and the search for a list entry.
-#include "core/runtime/messages.h"
 #include "core/panel/panel_commands.h"
 #include "core/panel/panel_state_loop.h"
+#include "core/runtime/keys.h"
+#include "core/runtime/messages.h"
 #include "ui/boxes.h"
 #include "ui/dialog.h"
 #include "ui/screen.h"
@@ -12,7 +13,6 @@ std::string MarkMaskText;
 
 namespace {
 
-constexpr int KEY_DOWN = 336;
 constexpr int MASK_FIELD = 12;
 // Letters and digits, blank, the wildcards and the other characters of a name.
 const char* const MASK_SPEC = "@!@9@C@X$ *?(){}-_!@$&'#%~.";

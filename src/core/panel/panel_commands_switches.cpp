@@ -1,9 +1,9 @@
 // The switches of the panel and the re-reading of the directory and of the
 // configuration file.
-#include "core/runtime/config.h"
-#include "core/runtime/messages.h"
 #include "core/panel/panel_commands.h"
 #include "core/panel/panel_commands_hooks.h"
+#include "core/runtime/config.h"
+#include "core/runtime/messages.h"
 #include "ui/boxes.h"
 #include "ui/menu.h"
 #include "ui/screen.h"

@@ -1,19 +1,11 @@
 // The file panel's dispatcher: the key is normalised, then the command of
-// the table runs; keys the table does not know go to the registered
-// commands, and any other key only resets the current attribute.
+// the table runs (the table reaches the subsystems through the panel's
+// hooks); any other key only resets the current attribute.
 #include "core/panel/panel_dispatch.h"
 
 #include "core/panel/panel_commands.h"
 #include "ui/boxes.h"
 #include "ui/screen.h"
-
-namespace {
-
-PanelCommandFn Commands = nullptr;
-
-}  // namespace
-
-void SetPanelCommands(PanelCommandFn fn) { Commands = fn; }
 
 int GoToParent(PanelState& panel) {
   std::string here = CurrentPath();
@@ -49,10 +41,6 @@ int PanelDispatch(int key, PanelState& panel, const FileEntry* current, std::str
   if (key < 0) return 0;
   int result = RunPanelCommand(key, panel, current, otherPath);
   if (result >= 0) return result;
-  if (Commands != nullptr) {
-    result = Commands(key, panel, current, otherPath);
-    if (result >= 0) return result;
-  }
   SetAttr(PanelColour);
   return 0;
 }

@@ -19,23 +19,9 @@ constexpr int PANEL_SAVE_CURSOR = 0x20;     // come back to the current entry af
 constexpr int PANEL_SWITCH_PANEL = 0x40;
 constexpr int PANEL_TOGGLE_SPLIT = 0x80;
 
-// Key codes the panel and its dispatcher know by name.
-constexpr int KEY_TAB = 9;
-constexpr int KEY_CTRL_RETURN = 10;
-constexpr int KEY_ENTER = 13;
-constexpr int KEY_ESC = 27;
-constexpr int KEY_ALT_X = 301;
-constexpr int KEY_F12 = 390;
-
 // Runs the command of key.  current is list[cursorIndex] (nullptr when the
 // list is empty).  Returns the PANEL_* bits.
 int PanelDispatch(int key, PanelState& panel, const FileEntry* current, std::string_view otherPath);
-
-// The commands of a later stage register here; PanelDispatch hands them
-// every key it does not know.  A result of -1 means "not mine".
-using PanelCommandFn = int (*)(int key, PanelState& panel, const FileEntry* current,
-                               std::string_view otherPath);
-void SetPanelCommands(PanelCommandFn fn);
 
 // '.' and Enter on "..": to the parent directory, with the cursor on the
 // directory just left.  Returns the PANEL_* bits.

@@ -10,6 +10,7 @@
 #include <condition_variable>
 
 #include "core/runtime/input.h"
+#include "core/runtime/keys.h"
 #include "platform/vio/vio.h"
 #include "ui/screen.h"
 
@@ -97,9 +98,9 @@ KeySpec ParseSpec(std::string_view spec) {
 int FilterKey(const KeySpec& k, uint8_t ch, uint8_t scan) {
   if ((ch == 0 || ch == 0xE0) && scan != 0) {
     if (ch == 0 && scan == 0xFE) return KEY_SHIFT_ENTER;
-    return 256 + scan;
+    return KEY_EXTENDED + scan;
   }
-  if (ch == 27) return 27;
+  if (ch == KEY_ESC) return KEY_ESC;
   if (k.upper || k.yesNo) ch = UpperChar(ch);
   if (k.digits && !IsDigit(ch)) return -1;
   if (k.letters && !IsLetter(ch)) return -1;
@@ -220,7 +221,7 @@ bool TakeMouseEvent(MOUEVENTINFO& event) {
 bool EscPending() {
   std::lock_guard<std::mutex> guard(Keys.lock);
   for (int pos = Keys.read; pos != Keys.write; pos = NextKeyPos(pos)) {
-    if (Keys.bytes[pos] == 27) {
+    if (Keys.bytes[pos] == KEY_ESC) {
       Keys.read = Keys.write = 0;
       return true;
     }

@@ -36,13 +36,6 @@ extern bool MouseActive;  // the mouse exists and its threads run
 // ScreenLock; whoever else takes one of them takes no second one.
 extern std::recursive_mutex MouseQueueLock, KbdLock, MousePaintLock, ScreenLock;
 
-// Key code of Shift-Enter from a terminal that sends it as its own key
-// (and cannot say when Shift is held).
-constexpr int KEY_SHIFT_ENTER = 2001;
-// The speed keys of the mouse.
-constexpr int KEY_MOUSE_FASTER = 283;
-constexpr int KEY_MOUSE_SLOWER = 309;
-
 constexpr int KEY_RING_SLOTS = 31;
 constexpr int MOUSE_RING_SLOTS = 31;
 

@@ -13,9 +13,10 @@
 #include <thread>
 
 #include "core/runtime/config.h"
+#include "core/runtime/exit.h"
 #include "core/runtime/input.h"
 #include "core/runtime/input_threads.h"
-#include "core/runtime/exit.h"
+#include "core/runtime/keys.h"
 #include "platform/kbd/kbd.h"
 #include "platform/mou/mou.h"
 #include "platform/vio/vio.h"
@@ -159,9 +160,9 @@ void PublishShift(uint16_t state) {
 bool KeyboardTakeKey(uint8_t ch, uint8_t scan, uint16_t shiftState) {
   PublishShift(shiftState);
   LastScanCode.store(scan);
-  // Ctrl-M keeps apart from Enter as key 511; a raw CR from a terminal is
+  // Ctrl-M keeps apart from Enter as KEY_CTRL_M; a raw CR from a terminal is
   // always Enter, whatever the shift state says.
-  if (ch == 13 && scan == SCAN_CTRL_M) {
+  if (ch == KEY_ENTER && scan == SCAN_CTRL_M) {
     ch = 0;
     scan = 0xFF;
   }

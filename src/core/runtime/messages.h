@@ -26,7 +26,6 @@ std::string ErrorText(APIRET rc);
 [[noreturn]] void OutOfMemory(std::string_view text);
 [[noreturn]] void InternalError(std::string_view text);
 
-
 // Exit codes of the stops; the normal ways out end with 0.
 constexpr int EXIT_OUT_OF_MEMORY = 2;
 constexpr int EXIT_INTERNAL_ERROR = 3;

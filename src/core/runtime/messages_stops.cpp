@@ -2,8 +2,8 @@
 // after one box, with a non-zero exit code.
 #include <atomic>
 
-#include "core/runtime/messages.h"
 #include "core/runtime/exit.h"
+#include "core/runtime/messages.h"
 #include "ui/boxes.h"
 #include "ui/screen.h"
 

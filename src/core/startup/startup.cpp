@@ -10,12 +10,14 @@
 #include "core/runtime/config.h"
 #include "core/runtime/exit.h"
 #include "core/runtime/input.h"
+#include "core/runtime/keys.h"
 #include "core/runtime/switches.h"
 #include "platform/dos/dos.h"
 #include "platform/lan/lan.h"
 #include "platform/ses/process.h"
 #include "platform/vio/vio.h"
 #include "ui/boxes.h"
+#include "ui/glyphs.h"
 #include "ui/screen.h"
 
 namespace {
@@ -144,7 +146,7 @@ int KeldarMain(int argc, char** argv, const StartupHooks& hooks) {
   ShowCursor(false);
   uint16_t codePage = 437;
   VioGetCp(0, &codePage);
-  MarkChar = codePage == 437 ? 0xFB : '*';
+  MarkChar = codePage == 437 ? GLYPH_CHECK : '*';
 
   SetupPalette(ConfigGetSwitch(ConfigText, "Misc", "mono") == SWITCH_ON);
   ClearScreen(PanelColour);
@@ -162,6 +164,6 @@ int KeldarMain(int argc, char** argv, const StartupHooks& hooks) {
 
   HLine(1);
   HLine(ScreenRows - 2);
-  PushKey(0, 1);  // the dummy key 257 lets the first pass finish without waiting
+  PushKey(0, KEY_DUMMY - KEY_EXTENDED);  // lets the first pass finish without waiting
   RunFilePanel();
 }

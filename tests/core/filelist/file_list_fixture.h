@@ -12,6 +12,7 @@
 #include <string>
 
 #include "core/runtime/input.h"
+#include "core/runtime/keys.h"
 #include "platform/dos/dos.h"
 #include "platform/vio/vio.h"
 #include "ui/screen.h"
@@ -44,7 +45,7 @@ class DriveDTest : public ::testing::Test {
 
   // A box that waits for a key takes the Enter queued here; a test that
   // expects no box finds it still waiting.
-  static void QueueEnter() { PushKey(13, 28); }
+  static void QueueEnter() { PushKey(KEY_ENTER, 28); }
 
   std::string root;
 };

@@ -6,6 +6,7 @@
 
 #include "core/filelist/file_list.h"
 #include "core/filelist/file_list_fixture.h"
+#include "core/runtime/keys.h"
 
 namespace {
 
@@ -92,11 +93,11 @@ TEST_F(MarksTest, TotalsIn64Bits) {
 }
 
 TEST_F(MarksTest, AnyMarkedAsksOnlyWhenNothingIs) {
-  PushKey(13, 28);
+  PushKey(KEY_ENTER, 28);
   EXPECT_FALSE(AnyMarked(list, list.count));
   EXPECT_FALSE(KeyAvailable());  // message 2104 took the key
   list[5].mark = 1;
-  PushKey(13, 28);
+  PushKey(KEY_ENTER, 28);
   EXPECT_TRUE(AnyMarked(list, list.count));
   EXPECT_TRUE(KeyAvailable());
 }

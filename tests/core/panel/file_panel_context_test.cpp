@@ -6,6 +6,7 @@
 
 #include "core/panel/panel_commands_hooks.h"
 #include "core/panel/panel_state.h"
+#include "core/runtime/keys.h"
 #include "file_panel_fixture.h"
 #include "ui/menu.h"
 
@@ -130,7 +131,7 @@ TEST_F(FilePanelContextTest, SwitchesMenuChecksFollowThePanelSwitches) {
     int key;
     bool* source;
   };
-  const Case cases[] = {{10, &SplitScreen}, {302, &Confirm}, {8, &ShowDirSize}, {24, &ShowEAColumn}};
+  const Case cases[] = {{KEY_CTRL_RETURN, &SplitScreen}, {KEY_ALT_C, &Confirm}, {KEY_CTRL_H, &ShowDirSize}, {KEY_CTRL_X, &ShowEAColumn}};
   for (const Case& c : cases) {
     const bool before = *c.source;
     for (bool value : {true, false}) {

@@ -5,10 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "core/panel/file_panel.h"
-#include "core/runtime/input.h"
-#include "core/panel/panel_state.h"
 #include "core/filelist/file_list_fixture.h"
+#include "core/panel/file_panel.h"
+#include "core/panel/panel_state.h"
+#include "core/runtime/input.h"
+#include "core/runtime/keys.h"
 #include "ui/screen.h"
 
 class FilePanelTest : public DriveDTest {
@@ -35,14 +36,14 @@ class FilePanelTest : public DriveDTest {
 
   // Key codes as the keyboard gives them.
   static void Push(int key) {
-    if (key >= 256)
-      PushKey(0, static_cast<uint8_t>(key - 256));
+    if (key >= KEY_EXTENDED)
+      PushKey(0, static_cast<uint8_t>(key - KEY_EXTENDED));
     else
       PushKey(static_cast<uint8_t>(key), 0);
   }
   // The first pass: reads and draws, then takes the dummy key.
   static void Start() {
-    Push(257);
+    Push(KEY_DUMMY);
     FilePanelPass();
   }
   // One pass per key, then one more that draws the result.
@@ -51,7 +52,7 @@ class FilePanelTest : public DriveDTest {
       Push(k);
       FilePanelPass();
     }
-    Push(257);
+    Push(KEY_DUMMY);
     FilePanelPass();
   }
   // A mouse press handled by one pass, then the drawing pass.
@@ -64,7 +65,7 @@ class FilePanelTest : public DriveDTest {
     PointerCol = col;
     PushMouseEvent(ev);
     FilePanelPass();
-    Push(257);
+    Push(KEY_DUMMY);
     FilePanelPass();
   }
 

@@ -5,6 +5,7 @@
 
 #include "core/panel/file_panel.h"
 #include "core/panel/panel_state.h"
+#include "ui/glyphs.h"
 #include "ui/screen.h"
 
 namespace {
@@ -29,7 +30,7 @@ struct LineCase {
   int shift;
   bool eaColumn;
   FileEntry entry;
-  const char* expected;  // trailing blanks cut
+  std::string expected;  // trailing blanks cut
 };
 
 TEST(FilePanelLine, EveryColumnShift) {
@@ -41,7 +42,7 @@ TEST(FilePanelLine, EveryColumnShift) {
       {0, false, file, " 15.06.23 13.45.20    1.234.567  ...ra.  report.txt"},
       {0, false, dir, " 15.06.23 13.45.20               d..... \\SUB"},
       {0, false, sized, " 15.06.23 13.45.20     2.048 KB  d..... \\BIG"},
-      {0, true, marked, "\x10" "15.06.23    120              5  .....x  m.bin"},
+      {0, true, marked, std::string(1, GLYPH_TRIANGLE_RIGHT) + "15.06.23    120              5  .....x  m.bin"},
       {1, false, file, " 15.06.23    1.234.567  ...ra.  report.txt"},
       {2, false, file, " 15.06.23    1.234.567  report.txt"},
       {3, false, file, "     1.234.567  report.txt"},

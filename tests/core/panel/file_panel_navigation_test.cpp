@@ -1,19 +1,17 @@
 // The file panel on a fixture drive: layout, cursor movement, re-selection
 // after directory changes, split screen and panel switching.
+#include "core/runtime/keys.h"
 #include "file_panel_fixture.h"
+#include "ui/glyphs.h"
 
 namespace {
-
-constexpr int DOWN = 336, UP = 328, PGDN = 337, PGUP = 329, HOME = 327, END = 335;
-constexpr int CTRL_END = 373, CTRL_HOME = 375, RIGHT = 333, LEFT = 331;
-constexpr int ENTER = 13, TAB = 9, CTRL_RETURN = 10;
 
 TEST_F(FilePanelTest, EmptyDirectoryShowsNoBarAndZeroPosition) {
   Start();
   EXPECT_EQ(Active().list.count, 0);
   EXPECT_EQ(RowText(2, 48, 11), "    0/0    ");
   EXPECT_TRUE(BarRows().empty());
-  Keys({DOWN, UP, PGDN, END});
+  Keys({KEY_DOWN, KEY_UP, KEY_PGDN, KEY_END});
   EXPECT_TRUE(BarRows().empty());
   EXPECT_EQ(RowText(2, 48, 11), "    0/0    ");
   for (int r = 3; r <= 20; ++r) EXPECT_EQ(EntryAtRow(r), -1);
@@ -30,9 +28,9 @@ TEST_F(FilePanelTest, LayoutOfStatusPanelAndRules) {
   EXPECT_EQ(RowText(18, 60, 7), "List #1");
   EXPECT_EQ(RowText(18, 77, 3), "ON ");
   EXPECT_EQ(RowText(20, 63, 14), "KELDAR/2  5.0 ");
-  EXPECT_EQ(ReadChar(1, 59), 194);
-  EXPECT_EQ(ReadChar(23, 59), 193);
-  EXPECT_EQ(ReadChar(10, 59), 179);
+  EXPECT_EQ(ReadChar(1, 59), GLYPH_TEE_DOWN);
+  EXPECT_EQ(ReadChar(23, 59), GLYPH_TEE_UP);
+  EXPECT_EQ(ReadChar(10, 59), GLYPH_V);
   EXPECT_EQ(RowText(22, 0, 6), "D:\\*  ");
   EXPECT_EQ(RowText(2, 48, 11), "    1/3    ");
   EXPECT_EQ(BarRows(), std::vector<int>{3});
@@ -45,15 +43,15 @@ TEST_F(FilePanelTest, UnsplitShowsEighteenEntriesAndSplitEightAndNine) {
   EXPECT_EQ(EntryAtRow(21), -1);
   EXPECT_TRUE(RowShows(20, "F18.TXT"));
 
-  Keys({CTRL_RETURN});
+  Keys({KEY_CTRL_RETURN});
   EXPECT_TRUE(SplitScreen);
-  EXPECT_EQ(ReadChar(11, 0), 196);
-  EXPECT_EQ(ReadChar(11, 59), 180);
+  EXPECT_EQ(ReadChar(11, 0), GLYPH_H);
+  EXPECT_EQ(ReadChar(11, 59), GLYPH_TEE_LEFT);
   for (int r = 3; r <= 10; ++r) EXPECT_EQ(EntryAtRow(r), r - 2) << r;
   EXPECT_EQ(EntryAtRow(11), -1);
   EXPECT_EQ(EntryAtRow(12), -1);
 
-  Keys({TAB});
+  Keys({KEY_TAB});
   EXPECT_EQ(ActivePanel, 2);
   for (int r = 12; r <= 20; ++r) EXPECT_EQ(EntryAtRow(r), r - 11) << r;
   EXPECT_EQ(EntryAtRow(10), -1);
@@ -63,9 +61,9 @@ TEST_F(FilePanelTest, UnsplitShowsEighteenEntriesAndSplitEightAndNine) {
   EXPECT_EQ(RowText(18, 60, 7), "List #2");
 
   // Leaving split mode puts the rule of the status panel back.
-  Keys({CTRL_RETURN});
+  Keys({KEY_CTRL_RETURN});
   EXPECT_FALSE(SplitScreen);
-  EXPECT_EQ(ReadChar(11, 59), 179);
+  EXPECT_EQ(ReadChar(11, 59), GLYPH_V);
   EXPECT_TRUE(RowShows(11, "F09.TXT"));
   for (int r = 3; r <= 20; ++r) EXPECT_EQ(EntryAtRow(r), r - 2) << r;
 }
@@ -73,9 +71,9 @@ TEST_F(FilePanelTest, UnsplitShowsEighteenEntriesAndSplitEightAndNine) {
 TEST_F(FilePanelTest, DownAtTheBottomScrollsOneLine) {
   MakeFiles(30);
   Start();
-  Keys({END});
+  Keys({KEY_END});
   EXPECT_EQ(BarRows(), std::vector<int>{20});
-  Keys({DOWN});
+  Keys({KEY_DOWN});
   EXPECT_EQ(Active().top, 1);
   EXPECT_EQ(Active().cursorIndex, 19);
   EXPECT_TRUE(RowShows(3, "F02.TXT"));
@@ -83,7 +81,7 @@ TEST_F(FilePanelTest, DownAtTheBottomScrollsOneLine) {
   EXPECT_TRUE(RowShows(20, "F19.TXT"));
   EXPECT_EQ(BarRows(), std::vector<int>{20});
   EXPECT_EQ(RowText(2, 48, 11), "   19/30   ");
-  Keys({HOME, UP});
+  Keys({KEY_HOME, KEY_UP});
   EXPECT_EQ(Active().top, 0);
   EXPECT_TRUE(RowShows(3, "F01.TXT"));
   EXPECT_TRUE(RowShows(20, "F18.TXT"));
@@ -95,24 +93,24 @@ TEST_F(FilePanelTest, DownAtTheBottomScrollsOneLine) {
 TEST_F(FilePanelTest, DownAndPgDnAtTheEnd) {
   MakeFiles(30);
   Start();
-  Keys({PGDN});
+  Keys({KEY_PGDN});
   EXPECT_EQ(Active().top, 18);
   EXPECT_EQ(Active().row, 1);
   EXPECT_TRUE(RowShows(3, "F19.TXT"));
   EXPECT_EQ(LineAt(15), "");  // rows below the last entry are cleared
-  Keys({PGDN});
+  Keys({KEY_PGDN});
   EXPECT_EQ(Active().cursorIndex, 30);
   EXPECT_EQ(BarRows(), std::vector<int>{14});
-  Keys({DOWN, PGDN});
+  Keys({KEY_DOWN, KEY_PGDN});
   EXPECT_EQ(Active().cursorIndex, 30);
   EXPECT_EQ(Active().top, 18);
-  Keys({PGUP});
+  Keys({KEY_PGUP});
   EXPECT_EQ(Active().top, 0);
-  Keys({CTRL_END});
+  Keys({KEY_CTRL_END});
   EXPECT_EQ(Active().top, 12);
   EXPECT_EQ(Active().cursorIndex, 30);
   EXPECT_EQ(BarRows(), std::vector<int>{20});
-  Keys({CTRL_HOME});
+  Keys({KEY_CTRL_HOME});
   EXPECT_EQ(Active().cursorIndex, 1);
 }
 
@@ -123,9 +121,9 @@ TEST_F(FilePanelTest, ParentReselectsTheDirectoryLeft) {
   MakeFile("BETA/inner.txt");
   MakeFile("zeta.txt");
   Start();
-  Keys({DOWN});
+  Keys({KEY_DOWN});
   ASSERT_EQ(CurrentName(), "BETA");
-  Keys({ENTER});
+  Keys({KEY_ENTER});
   EXPECT_EQ(CurrentPath(), "D:\\BETA");
   EXPECT_EQ(CurrentName(), "..");
   EXPECT_EQ(RowText(22, 0, 9), "D:\\BETA\\*");
@@ -134,7 +132,7 @@ TEST_F(FilePanelTest, ParentReselectsTheDirectoryLeft) {
   EXPECT_EQ(CurrentName(), "BETA");
   EXPECT_EQ(BarRows(), std::vector<int>{4});
   // Enter on ".." does the same.
-  Keys({ENTER, ENTER});
+  Keys({KEY_ENTER, KEY_ENTER});
   EXPECT_EQ(CurrentPath(), "D:\\");
   EXPECT_EQ(CurrentName(), "BETA");
   // '.' at the root changes nothing.
@@ -145,7 +143,7 @@ TEST_F(FilePanelTest, ParentReselectsTheDirectoryLeft) {
 TEST_F(FilePanelTest, ParentReselectsOnALaterPage) {
   for (int i = 1; i <= 25; ++i) MakeDir("D" + std::to_string(100 + i));
   Start();
-  Keys({CTRL_END, ENTER});
+  Keys({KEY_CTRL_END, KEY_ENTER});
   EXPECT_EQ(CurrentPath(), "D:\\D125");
   Keys({'.'});
   EXPECT_EQ(CurrentName(), "D125");
@@ -158,14 +156,14 @@ TEST_F(FilePanelTest, ColumnShiftRedrawsHeaderAndLines) {
   Start();
   EXPECT_EQ(RowText(2, 6, 10), "Last Write");
   EXPECT_EQ(RowText(2, 23, 22), "Size       Attr.  File");
-  Keys({RIGHT, RIGHT, RIGHT, RIGHT});
+  Keys({KEY_RIGHT, KEY_RIGHT, KEY_RIGHT, KEY_RIGHT});
   EXPECT_EQ(ColumnShift, 4);
   EXPECT_EQ(RowText(2, 3, 8), "Filename");
   EXPECT_EQ(LineAt(3), "   a.txt");  // the name at column 3, under "Filename"
-  Keys({RIGHT, RIGHT, RIGHT, RIGHT, RIGHT});
+  Keys({KEY_RIGHT, KEY_RIGHT, KEY_RIGHT, KEY_RIGHT, KEY_RIGHT});
   EXPECT_EQ(ColumnShift, 8);
   EXPECT_EQ(RowText(2, 3, 20), "Filename (continued)");
-  Keys({LEFT});
+  Keys({KEY_LEFT});
   EXPECT_EQ(ColumnShift, 7);
 }
 
@@ -174,18 +172,18 @@ TEST_F(FilePanelTest, SwitchUnsplitShowsTheOtherPanelsDirectory) {
   MakeFile("SUB/x.txt");
   MakeFile("top.txt");
   Start();
-  Keys({CTRL_RETURN, TAB});
+  Keys({KEY_CTRL_RETURN, KEY_TAB});
   ASSERT_EQ(ActivePanel, 2);
-  Keys({ENTER});  // panel 2 goes into SUB
+  Keys({KEY_ENTER});  // panel 2 goes into SUB
   EXPECT_EQ(CurrentPath(), "D:\\SUB");
-  Keys({CTRL_RETURN});
+  Keys({KEY_CTRL_RETURN});
   EXPECT_FALSE(SplitScreen);
-  Keys({TAB});
+  Keys({KEY_TAB});
   EXPECT_EQ(ActivePanel, 1);
   EXPECT_EQ(CurrentPath(), "D:\\");
   EXPECT_TRUE(RowShows(3, "SUB"));
   EXPECT_EQ(RowText(22, 0, 4), "D:\\*");
-  Keys({TAB});
+  Keys({KEY_TAB});
   EXPECT_EQ(ActivePanel, 2);
   EXPECT_EQ(CurrentPath(), "D:\\SUB");
   EXPECT_EQ(RowText(22, 0, 8), "D:\\SUB\\*");

@@ -2,11 +2,11 @@
 #include <atomic>
 #include <thread>
 
+#include "core/runtime/keys.h"
 #include "file_panel_fixture.h"
+#include "ui/glyphs.h"
 
 namespace {
-
-constexpr int ENTER = 13;
 
 class FilePanelSearchTest : public FilePanelTest {
  protected:
@@ -22,9 +22,9 @@ TEST_F(FilePanelSearchTest, ShiftTypingJumpsAndShiftEnterGoesOn) {
   LeftShiftDown = 2;
   Keys({'R', 'E'});
   EXPECT_EQ(CurrentName(), "READ.ME");
-  Keys({ENTER});
+  Keys({KEY_ENTER});
   EXPECT_EQ(CurrentName(), "RED.TXT");
-  Keys({ENTER});
+  Keys({KEY_ENTER});
   EXPECT_EQ(CurrentName(), "REPORT.TXT");
   // Releasing Shift ends the search; the next one starts afresh.
   LeftShiftDown = 0;
@@ -51,7 +51,7 @@ TEST_F(FilePanelSearchTest, ShiftedDigitRowCountsAsDigits) {
 }
 
 TEST_F(FilePanelSearchTest, MissShowsTheBoxUntilShiftIsReleased) {
-  Keys({336, 336});
+  Keys({KEY_DOWN, KEY_DOWN});
   const std::string before = CurrentName();
   std::atomic<bool> sawBox{false};
   LeftShiftDown = 2;
@@ -79,7 +79,7 @@ TEST_F(FilePanelSearchTest, ClickMarksMovesAndShiftClickMarksARun) {
   EXPECT_EQ(ActivePanelState().cursorIndex, 3);
   Click(5, 20);  // away from the mark column: only the cursor
   EXPECT_NE(list[3].mark, 0u);
-  CtrlDown = 4;
+  CtrlDown = 4;  // the published Ctrl bit
   Click(4, 20);
   CtrlDown = 0;
   EXPECT_NE(list[2].mark, 0u);
@@ -92,7 +92,7 @@ TEST_F(FilePanelSearchTest, ClickMarksMovesAndShiftClickMarksARun) {
   EXPECT_NE(list[3].mark, 0u);
   EXPECT_EQ(list[6].mark, 0u);
   EXPECT_EQ(RowText(12, 74, 5), "    4");
-  EXPECT_EQ(ReadChar(7, 0), 0x10);
+  EXPECT_EQ(ReadChar(7, 0), GLYPH_TRIANGLE_RIGHT);
   // A click on an empty row does nothing.
   Click(15, 0);
   EXPECT_EQ(ActivePanelState().cursorIndex, 5);

@@ -1,10 +1,9 @@
 // Copy, move and delete as the panel runs them, making directories, and
 // directories that vanish between two keys.
+#include "core/runtime/keys.h"
 #include "panel_commands_fixture.h"
 
 namespace {
-
-constexpr int ENTER = 13, DOWN = 336, TAB = 9, CTRL_RETURN = 10, CTRL_D = 4, CTRL_M = 511, F5 = 319, F8 = 322;
 
 using PanelFilesTest = PanelCommandsTest;
 
@@ -14,9 +13,9 @@ TEST_F(PanelFilesTest, CopyMoveAndDeleteOnDotDotDoNothing) {
   MakeDir("DEST");
   LastCopyTarget = LastMoveTarget = "D:\\DEST";
   Start();
-  Keys({DOWN, DOWN, ENTER});
+  Keys({KEY_DOWN, KEY_DOWN, KEY_ENTER});
   ASSERT_EQ(CurrentName(), "..");
-  for (int key : {int{'C'}, int{'M'}, int{'D'}, 339}) {
+  for (int key : {int{'C'}, int{'M'}, int{'D'}, KEY_DEL}) {
     SCOPED_TRACE(key);
     Dialogue(key, {});
     EXPECT_EQ(Names(), (std::vector<std::string>{"..", "A.TXT"}));
@@ -31,9 +30,9 @@ TEST_F(PanelFilesTest, MovingMarkedFilesRemovesExactlyThemAndKeepsTheCursorIndex
   LastMoveTarget = "D:\\DEST";
   Start();
   MarkNames({"B", "D"});
-  Keys({DOWN, DOWN});
+  Keys({KEY_DOWN, KEY_DOWN});
   ASSERT_EQ(CurrentName(), "B");
-  Dialogue(CTRL_M, {{"Move Tagged Files/Directories", {ENTER}}});
+  Dialogue(KEY_CTRL_M, {{"Move Tagged Files/Directories", {KEY_ENTER}}});
   EXPECT_EQ(Names(), (std::vector<std::string>{"DEST", "A", "C", "E"}));
   EXPECT_EQ(Active().cursorIndex, 3);  // the current entry went; its place stays
   EXPECT_TRUE(Exists("DEST/B") && Exists("DEST/D"));
@@ -48,7 +47,7 @@ TEST_F(PanelFilesTest, MoveThatStopsPartWayStillTakesOutWhatMoved) {
   Start();
   MarkNames({"A", "B", "C"});
   std::filesystem::remove(Host("B"));  // gone behind the program's back
-  Dialogue(CTRL_M, {{"Move Tagged Files/Directories", {ENTER}}, {"Continue ?", {'N'}}});
+  Dialogue(KEY_CTRL_M, {{"Move Tagged Files/Directories", {KEY_ENTER}}, {"Continue ?", {'N'}}});
   EXPECT_EQ(Names(), (std::vector<std::string>{"DEST", "C"}));
   EXPECT_TRUE(Exists("DEST/A"));
   EXPECT_TRUE(Exists("C"));
@@ -58,16 +57,16 @@ TEST_F(PanelFilesTest, SplitCopyProposesTheOtherPanelAndBothPanelsReadAgain) {
   MakeDir("DEST");
   MakeFile("A.TXT");
   Start();
-  Keys({CTRL_RETURN, TAB, ENTER, TAB});  // panel 2 shows DEST
+  Keys({KEY_CTRL_RETURN, KEY_TAB, KEY_ENTER, KEY_TAB});  // panel 2 shows DEST
   ASSERT_EQ(Panels[1].path, "D:\\DEST");
   ASSERT_EQ(ActivePanel, 1);
-  Keys({DOWN});
+  Keys({KEY_DOWN});
   ASSERT_EQ(CurrentName(), "A.TXT");
-  Dialogue('C', {{"Copy: A.TXT", {}}, {"D:\\DEST", {ENTER}}});
+  Dialogue('C', {{"Copy: A.TXT", {}}, {"D:\\DEST", {KEY_ENTER}}});
   EXPECT_TRUE(Exists("DEST/A.TXT"));
   EXPECT_EQ(CurrentName(), "A.TXT");
   EXPECT_TRUE(Panels[1].reread);
-  Keys({TAB});
+  Keys({KEY_TAB});
   EXPECT_EQ(Names(), (std::vector<std::string>{"..", "A.TXT"}));
 }
 
@@ -76,13 +75,13 @@ TEST_F(PanelFilesTest, CtrlDAsksContinueAfterAnErrorAndNoKeepsTheRest) {
     SCOPED_TRACE(goOn);
     for (const char* n : {"A.TXT", "B.TXT", "C.TXT"}) MakeFile(n);
     Start();
-    Keys({F5});
+    Keys({KEY_F5});
     MarkNames({"A.TXT", "B.TXT", "C.TXT"});
     std::filesystem::remove(Host("B.TXT"));
     std::vector<Answer> answers = {{"D:\\A.TXT", {'Y'}}, {"D:\\B.TXT", {'Y'}}, {"Retry ?", {'N'}},
                                    {"Continue ?", {goOn ? 'Y' : 'N'}}};
     if (goOn) answers.push_back({"D:\\C.TXT", {'Y'}});
-    Dialogue(CTRL_D, answers);
+    Dialogue(KEY_CTRL_D, answers);
     EXPECT_FALSE(Exists("A.TXT"));
     EXPECT_EQ(Exists("C.TXT"), !goOn);
     // B stays listed until the directory is read again: its delete failed.
@@ -96,11 +95,11 @@ TEST_F(PanelFilesTest, CtrlDAsksContinueAfterAnErrorAndNoKeepsTheRest) {
 TEST_F(PanelFilesTest, DeleteTakesTheEntryOutAndMakeDirectoryComesBackToIt) {
   MakeFiles(3);
   Start();
-  Keys({DOWN});
+  Keys({KEY_DOWN});
   Dialogue('D', {{"Delete File ?", {'Y'}}});
   EXPECT_EQ(Names(), (std::vector<std::string>{"F01.TXT", "F03.TXT"}));
   EXPECT_FALSE(Exists("F02.TXT"));
-  Dialogue(F8, {{"Make Directory:", Typed("NEWDIR\\INNER")}});
+  Dialogue(KEY_F8, {{"Make Directory:", Typed("NEWDIR\\INNER")}});
   EXPECT_TRUE(Exists("NEWDIR/INNER"));
   EXPECT_EQ(CurrentName(), "NEWDIR");
 }
@@ -111,7 +110,7 @@ TEST_F(PanelFilesTest, EnterIntoAVanishedDirectoryReportsItAndReadsAgain) {
   Start();
   ASSERT_EQ(CurrentName(), "GONE");
   std::filesystem::remove(Host("GONE"));
-  Dialogue(ENTER, {{"GONE", {ENTER}}});
+  Dialogue(KEY_ENTER, {{"GONE", {KEY_ENTER}}});
   EXPECT_EQ(Active().path, "D:\\");
   EXPECT_EQ(Names(), (std::vector<std::string>{"F01.TXT", "F02.TXT"}));
 }
@@ -121,21 +120,21 @@ TEST_F(PanelFilesTest, RefreshOfAVanishedDirectoryShows2111AndTheRoot) {
   MakeFile("SUB/A.TXT");
   MakeFile("TOP.TXT");
   Start();
-  Keys({ENTER});
+  Keys({KEY_ENTER});
   ASSERT_EQ(Active().path, "D:\\SUB");
   std::filesystem::remove_all(Host("SUB"));
-  Dialogue(F5, {{"Directory no longer valid", {ENTER}}});
+  Dialogue(KEY_F5, {{"Directory no longer valid", {KEY_ENTER}}});
   EXPECT_EQ(Active().path, "D:\\");
   EXPECT_EQ(Names(), (std::vector<std::string>{"TOP.TXT"}));
   // Nothing stale is acted on: a delete in a vanished directory is refused
   // before it starts.
   MakeDir("SUB2");
   MakeFile("SUB2/B.TXT");
-  Keys({F5, 375, ENTER});
+  Keys({KEY_F5, KEY_CTRL_HOME, KEY_ENTER});
   ASSERT_EQ(Active().path, "D:\\SUB2");
   std::filesystem::remove_all(Host("SUB2"));
-  Keys({DOWN});
-  Dialogue('D', {{"Directory no longer valid", {ENTER}}});
+  Keys({KEY_DOWN});
+  Dialogue('D', {{"Directory no longer valid", {KEY_ENTER}}});
   EXPECT_EQ(Active().path, "D:\\");
 }
 
@@ -144,10 +143,10 @@ TEST_F(PanelFilesTest, PanelWhoseDirectoryVanishedShowsNoStaleEntries) {
   MakeFile("SUB/STALE.TXT");
   MakeFile("TOP.TXT");
   Start();
-  Keys({CTRL_RETURN, TAB, ENTER, TAB});
+  Keys({KEY_CTRL_RETURN, KEY_TAB, KEY_ENTER, KEY_TAB});
   ASSERT_EQ(Panels[1].path, "D:\\SUB");
   std::filesystem::remove_all(Host("SUB"));
-  Dialogue(TAB, {{"SUB", {ENTER}}});
+  Dialogue(KEY_TAB, {{"SUB", {KEY_ENTER}}});
   EXPECT_EQ(ActivePanel, 2);
   EXPECT_EQ(IndexOf("STALE.TXT"), -1);
 }
@@ -155,9 +154,9 @@ TEST_F(PanelFilesTest, PanelWhoseDirectoryVanishedShowsNoStaleEntries) {
 TEST_F(PanelFilesTest, EnterOnDotDotReselectsTheDirectoryLeft) {
   for (const char* d : {"AAA", "BBB", "CCC"}) MakeDir(d);
   Start();
-  Keys({DOWN, ENTER});
+  Keys({KEY_DOWN, KEY_ENTER});
   ASSERT_EQ(Active().path, "D:\\BBB");
-  Keys({ENTER});
+  Keys({KEY_ENTER});
   EXPECT_EQ(Active().path, "D:\\");
   EXPECT_EQ(CurrentName(), "BBB");
 }

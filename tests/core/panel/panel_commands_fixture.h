@@ -82,12 +82,12 @@ class PanelCommandsTest : public FilePanelTest {
     // A pass that went astray is led out: Esc closes boxes, No answers
     // the quit question.
     for (int i = 0; lost && !done && i < 200; ++i) {
-      Push(i % 2 == 0 ? 27 : 'N');
+      Push(i % 2 == 0 ? KEY_ESC : 'N');
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     pass.join();
     FlushKeys();
-    Push(257);
+    Push(KEY_DUMMY);
     FilePanelPass();
   }
 
@@ -101,7 +101,7 @@ class PanelCommandsTest : public FilePanelTest {
   }
 
   // Text typed into a field, then the keys after it.
-  static std::vector<int> Typed(const std::string& text, std::vector<int> then = {13}) {
+  static std::vector<int> Typed(const std::string& text, std::vector<int> then = {KEY_ENTER}) {
     std::vector<int> keys;
     for (char c : text) keys.push_back(static_cast<uint8_t>(c));
     keys.insert(keys.end(), then.begin(), then.end());

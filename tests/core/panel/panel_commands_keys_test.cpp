@@ -3,11 +3,10 @@
 // that give the same command as their keys.
 #include <utility>
 
+#include "core/runtime/keys.h"
 #include "panel_commands_fixture.h"
 
 namespace {
-
-constexpr int DOWN = 336, ENTER = 13, ALT_F1 = 360;
 
 struct Call {
   std::string name;
@@ -30,7 +29,7 @@ int RecordCompare(FileList&, int, std::string_view) {
 }
 int RecordView(HFILE, std::string_view name, int64_t&, int) {
   Calls.push_back({"view " + std::string(name), 0});
-  return 27;
+  return KEY_ESC;
 }
 
 class PanelKeysTest : public PanelCommandsTest {
@@ -42,20 +41,27 @@ class PanelKeysTest : public PanelCommandsTest {
 };
 
 TEST(PanelKeyAliasTest, EveryAliasAndOtherKeysUnchanged) {
-  const std::pair<int, int> table[] = {{317, 27},  {338, 322}, {339, 'D'}, {401, 397}, {9, 397},  {271, 397},
-                                       {388, 375}, {374, 373}, {371, 331}, {372, 333}, {'Z', 300}};
+  const std::pair<int, int> table[] = {
+      {KEY_F3, KEY_ESC},           {KEY_INS, KEY_F8},           {KEY_DEL, 'D'},
+      {KEY_CTRL_DOWN, KEY_CTRL_UP}, {KEY_TAB, KEY_CTRL_UP},      {KEY_SHIFT_TAB, KEY_CTRL_UP},
+      {KEY_CTRL_PGUP, KEY_CTRL_HOME}, {KEY_CTRL_PGDN, KEY_CTRL_END}, {KEY_CTRL_LEFT, KEY_LEFT},
+      {KEY_CTRL_RIGHT, KEY_RIGHT}, {'Z', KEY_ALT_Z}};
   for (auto [from, to] : table) EXPECT_EQ(PanelKeyAlias(from), to) << from;
-  for (int key : {13, 27, int{'A'}, int{'D'}, int{'N'}, int{'F'}, 322, 397, 300, 1002, 2001}) EXPECT_EQ(PanelKeyAlias(key), key) << key;
+  for (int key : {KEY_ENTER, KEY_ESC, int{'A'}, int{'D'}, int{'N'}, int{'F'}, KEY_F8, KEY_CTRL_UP, KEY_ALT_Z,
+                  KEY_MARK_BY_MASK, KEY_SHIFT_ENTER})
+    EXPECT_EQ(PanelKeyAlias(key), key) << key;
 }
 
 TEST(PanelKeyAliasTest, NetCommandsAndMarkedCommands) {
-  for (int key = 350; key <= 1200; ++key) {
-    bool net = (key >= 360 && key <= 369) || key == 395 || key == 396 || (key >= 1110 && key <= 1112);
+  for (int key = KEY_CTRL_F1; key <= 1200; ++key) {
+    bool net = (key >= KEY_ALT_F1 && key <= KEY_ALT_F10) || key == KEY_ALT_F11 || key == KEY_ALT_F12 ||
+               key == KEY_NET_WHO_AM_I || key == KEY_NET_LOGON || key == KEY_NET_LOGOFF;
     EXPECT_EQ(IsNetCommand(key), net) << key;
   }
   for (int key = 0; key < 600; ++key) {
-    bool marked = key == 1 || key == 3 || key == 4 || key == 6 || key == 16 || key == 22 || key == 355 ||
-                  key == 356 || key == 511;
+    bool marked = key == KEY_CTRL_A || key == KEY_CTRL_C || key == KEY_CTRL_D || key == KEY_CTRL_F ||
+                  key == KEY_CTRL_P || key == KEY_CTRL_V || key == KEY_CTRL_F6 || key == KEY_CTRL_F7 ||
+                  key == KEY_CTRL_M;
     EXPECT_EQ(NeedsMarkedEntries(key), marked) << key;
   }
 }
@@ -66,9 +72,10 @@ TEST_F(PanelKeysTest, CommandsOnMarkedEntriesShow2104AndNothingElse) {
   PanelHooks().compareFiles = RecordCompare;
   PanelHooks().viewFile = RecordView;
   Start();
-  for (int key : {1, 3, 4, 6, 16, 22, 355, 356, 511}) {
+  for (int key : {KEY_CTRL_A, KEY_CTRL_C, KEY_CTRL_D, KEY_CTRL_F, KEY_CTRL_P, KEY_CTRL_V, KEY_CTRL_F6, KEY_CTRL_F7,
+                  KEY_CTRL_M}) {
     SCOPED_TRACE(key);
-    Dialogue(key, {{"No entries selected", {ENTER}}});
+    Dialogue(key, {{"No entries selected", {KEY_ENTER}}});
     EXPECT_EQ(Active().list.count, 3);
     EXPECT_FALSE(KeyAvailable());
   }
@@ -82,13 +89,13 @@ TEST_F(PanelKeysTest, NetKeysGetTheEntryPath) {
   MakeFile("TOP.TXT");
   PanelHooks().netDispatch = RecordNet;
   Start();
-  Keys({DOWN, ALT_F1});  // root: "\" and the name
-  Keys({328, ENTER, DOWN, 396});
+  Keys({KEY_DOWN, KEY_ALT_F1});  // root: "\" and the name
+  Keys({KEY_UP, KEY_ENTER, KEY_DOWN, KEY_ALT_F12});
   ASSERT_EQ(Calls.size(), 2u);
   EXPECT_EQ(Calls[0].name, "\\TOP.TXT");
-  EXPECT_EQ(Calls[0].mode, ALT_F1);
+  EXPECT_EQ(Calls[0].mode, KEY_ALT_F1);
   EXPECT_EQ(Calls[1].name, "SUB\\FILE.TXT");
-  EXPECT_EQ(Calls[1].mode, 396);
+  EXPECT_EQ(Calls[1].mode, KEY_ALT_F12);
   EXPECT_EQ(NetEntryPath("\\\\SRV\\SHARE\\X"), "\\\\SRV\\SHARE\\X");
 }
 
@@ -96,9 +103,9 @@ TEST_F(PanelKeysTest, EnterAltEnterAndShiftEnterRunPrograms) {
   MakeFile("RUN.CMD");
   PanelHooks().execute = RecordExecute;
   Start();
-  Keys({ENTER, 284});
+  Keys({KEY_ENTER, KEY_ALT_ENTER});
   RightShiftDown = 1;
-  Keys({ENTER});
+  Keys({KEY_ENTER});
   RightShiftDown = 0;
   ASSERT_EQ(Calls.size(), 3u);
   EXPECT_EQ(Calls[0].name, "RUN.CMD");
@@ -129,16 +136,16 @@ TEST_F(PanelKeysTest, MenuChoicesBehaveAsTheirKeys) {
     int key;
   };
   const Case cases[] = {
-      {{289, 'K'}, 20},  // File / Mark all Files = Ctrl-T
-      {{306, 'U'}, 21},  // Marked / Unmark all Files = Ctrl-U
-      {{287, 'C'}, 302}, // Switches / Confirm = Alt-C
-      {{287, 'X'}, 24},  // Switches / Ext. Attributes = Ctrl-X
+      {{KEY_ALT_F, 'K'}, KEY_CTRL_T},  // File / Mark all Files
+      {{KEY_ALT_M, 'U'}, KEY_CTRL_U},  // Marked / Unmark all Files
+      {{KEY_ALT_S, 'C'}, KEY_ALT_C},   // Switches / Confirm
+      {{KEY_ALT_S, 'X'}, KEY_CTRL_X},  // Switches / Ext. Attributes
   };
   // The menu reads its keys within one pass.
   auto choose = [](const std::vector<int>& keys) {
     for (int k : keys) Push(k);
     FilePanelPass();
-    Push(257);
+    Push(KEY_DUMMY);
     FilePanelPass();
   };
   auto state = [&] {
@@ -166,9 +173,9 @@ TEST_F(PanelKeysTest, MenuChoicesBehaveAsTheirKeys) {
     EXPECT_EQ(state(), byMenu);
   }
   // Options / Change To Root is '\'.
-  choose({ENTER});
+  choose({KEY_ENTER});
   EXPECT_EQ(Active().path, "D:\\SUB");
-  choose({280, 'C'});
+  choose({KEY_ALT_O, 'C'});
   EXPECT_EQ(Active().path, "D:\\");
 }
 

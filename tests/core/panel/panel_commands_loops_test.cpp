@@ -1,11 +1,10 @@
 // The loops over marked files (viewer in turn, text search) and File Find
 // mode, with the viewer, the search routine and File Find replaced by
 // recorders.
+#include "core/runtime/keys.h"
 #include "panel_commands_fixture.h"
 
 namespace {
-
-constexpr int ENTER = 13, ESC = 27, CTRL_V = 22, CTRL_F = 6, CTRL_S = 19, CTRL_TAB = 404, CTRL_RETURN = 10;
 
 struct Viewed {
   std::string name;
@@ -25,7 +24,7 @@ int FakeViewer(HFILE file, std::string_view name, int64_t& offset, int flags) {
   DosSetFilePtr(file, offset, FILE_BEGIN, &pos);
   DosRead(file, buf, sizeof buf, &got);
   Views.push_back({std::string(name), offset, flags, std::string(buf, got)});
-  if (ViewerAnswers.empty()) return ESC;
+  if (ViewerAnswers.empty()) return KEY_ESC;
   int key = ViewerAnswers.front();
   ViewerAnswers.erase(ViewerAnswers.begin());
   return key;
@@ -82,20 +81,20 @@ TEST_F(PanelLoopsTest, CtrlVCyclesTheMarkedFilesUntilEsc) {
   for (const char* n : {"A.TXT", "B.TXT", "C.TXT"}) MakeFile(n, n);
   Start();
   MarkNames({"SUB", "A.TXT", "C.TXT"});
-  ViewerAnswers = {9, 9, 9};
-  Keys({CTRL_V});
+  ViewerAnswers = {KEY_TAB, KEY_TAB, KEY_TAB};
+  Keys({KEY_CTRL_V});
   EXPECT_EQ(ViewedNames(), (std::vector<std::string>{"A.TXT", "C.TXT", "A.TXT", "C.TXT"}));
   EXPECT_EQ(Views[0].firstBytes, "A.TXT");
   EXPECT_EQ(Views[0].flags, 0);
   // The next Ctrl-V goes on after the file shown last.
   Views.clear();
-  Keys({CTRL_V});
+  Keys({KEY_CTRL_V});
   EXPECT_EQ(ViewedNames(), (std::vector<std::string>{"A.TXT"}));
   // Only a directory marked: nothing to view.
   Views.clear();
   Active().list[IndexOf("A.TXT")].mark = 0;
   Active().list[IndexOf("C.TXT")].mark = 0;
-  Dialogue(CTRL_V, {});
+  Dialogue(KEY_CTRL_V, {});
   EXPECT_TRUE(Views.empty());
 }
 
@@ -105,7 +104,7 @@ TEST_F(PanelLoopsTest, CtrlVReportsAFileThatCannotBeOpenedAndEnds) {
   Start();
   MarkNames({"A.TXT"});
   std::filesystem::remove(Host("A.TXT"));
-  Dialogue(CTRL_V, {{"A.TXT", {ENTER}}});
+  Dialogue(KEY_CTRL_V, {{"A.TXT", {KEY_ENTER}}});
   EXPECT_TRUE(Views.empty());
 }
 
@@ -115,8 +114,8 @@ TEST_F(PanelLoopsTest, TextSearchShowsEachHitInTheViewer) {
   MakeFile("C.TXT", "NeEdLe first");
   Start();
   MarkNames({"A.TXT", "B.TXT", "C.TXT"});
-  ViewerAnswers = {9};
-  Dialogue(CTRL_F, {{"Text Search", Typed("needle")}});
+  ViewerAnswers = {KEY_TAB};
+  Dialogue(KEY_CTRL_F, {{"Text Search", Typed("needle")}});
   EXPECT_TRUE(IgnoreCase);
   EXPECT_EQ(FindText, "NEEDLE");
   ASSERT_EQ(ViewedNames(), (std::vector<std::string>{"A.TXT", "C.TXT"}));
@@ -125,18 +124,18 @@ TEST_F(PanelLoopsTest, TextSearchShowsEachHitInTheViewer) {
   EXPECT_EQ(Views[1].offset, 0);
   // Esc in the viewer ends the search; the text is offered again.
   Views.clear();
-  Dialogue(CTRL_F, {{"NEEDLE", {ENTER}}});
+  Dialogue(KEY_CTRL_F, {{"NEEDLE", {KEY_ENTER}}});
   EXPECT_EQ(ViewedNames(), (std::vector<std::string>{"A.TXT"}));
   // Esc in the dialog: no search.
   Views.clear();
-  Dialogue(CTRL_F, {{"Text Search", {ESC}}});
+  Dialogue(KEY_CTRL_F, {{"Text Search", {KEY_ESC}}});
   EXPECT_TRUE(Views.empty());
 }
 
 TEST_F(PanelLoopsTest, FileFindWithoutHitsSays2107AndReadsTheDirectory) {
   MakeFile("A.TXT");
   Start();
-  Dialogue(CTRL_S, {{"No file matches condition(s)", {ENTER}}});
+  Dialogue(KEY_CTRL_S, {{"No file matches condition(s)", {KEY_ENTER}}});
   EXPECT_FALSE(Active().findMode);
   EXPECT_EQ(Names(), (std::vector<std::string>{"A.TXT"}));
   EXPECT_EQ(FindText, "found text");
@@ -148,15 +147,15 @@ TEST_F(PanelLoopsTest, FileFindHitsStayUntilEscIsAnsweredYes) {
   MakeFile("A.TXT");
   Hits = {"D:\\SUB\\X.TXT", "D:\\A.TXT"};
   Start();
-  Keys({CTRL_S});
+  Keys({KEY_CTRL_S});
   ASSERT_TRUE(Active().findMode);
   EXPECT_EQ(Names(), Hits);
   EXPECT_EQ(Active().cursorIndex, 1);
-  Dialogue(ESC, {{"Exit File Find ?", {'N'}}});
+  Dialogue(KEY_ESC, {{"Exit File Find ?", {'N'}}});
   EXPECT_TRUE(Active().findMode);
-  Dialogue(ESC, {{"Exit File Find ?", {ESC}}});
+  Dialogue(KEY_ESC, {{"Exit File Find ?", {KEY_ESC}}});
   EXPECT_TRUE(Active().findMode);
-  Dialogue(ESC, {{"Exit File Find ?", {'Y'}}});
+  Dialogue(KEY_ESC, {{"Exit File Find ?", {'Y'}}});
   EXPECT_FALSE(Active().findMode);
   EXPECT_EQ(Names(), (std::vector<std::string>{"SUB", "A.TXT"}));
 }
@@ -167,9 +166,9 @@ TEST_F(PanelLoopsTest, CtrlTabOpensTheHitsDirectoryInTheOtherPanel) {
   MakeFile("SUB/X.TXT");
   Hits = {"D:\\A.TXT", "\\SUB\\X.TXT"};
   Start();
-  Keys({CTRL_RETURN, CTRL_S, 336});
+  Keys({KEY_CTRL_RETURN, KEY_CTRL_S, KEY_DOWN});
   ASSERT_TRUE(Active().findMode);
-  Keys({CTRL_TAB});
+  Keys({KEY_CTRL_TAB});
   EXPECT_EQ(ActivePanel, 2);
   EXPECT_EQ(Active().path, "D:\\SUB");
   EXPECT_EQ(CurrentName(), "X.TXT");

@@ -1,10 +1,9 @@
 // Marking keys, marking by mask, the "Specifications" masks box and the
 // search for a list entry.
+#include "core/runtime/keys.h"
 #include "panel_commands_fixture.h"
 
 namespace {
-
-constexpr int ENTER = 13, TAB = 9, UP = 328, ESC = 27;
 
 class PanelMarksTest : public PanelCommandsTest {
  protected:
@@ -23,7 +22,7 @@ TEST_F(PanelMarksTest, SpaceTAndUMarkAndMoveDownCtrlTAndCtrlUAll) {
   Keys({' ', ' '});  // SUB, F01
   EXPECT_EQ(Marked(), (std::vector<std::string>{"SUB", "F01.TXT"}));
   EXPECT_EQ(Active().cursorIndex, 3);
-  Keys({'T', UP, UP, 'U'});  // F02 marked; F01 unmarked
+  Keys({'T', KEY_UP, KEY_UP, 'U'});  // F02 marked; F01 unmarked
   EXPECT_EQ(Marked(), (std::vector<std::string>{"SUB", "F02.TXT"}));
   EXPECT_EQ(Active().cursorIndex, 3);
   EXPECT_EQ(ReadAttr(3, 20), MarkColour);  // SUB's line is drawn marked
@@ -40,9 +39,9 @@ TEST_F(PanelMarksTest, PlusAndMinusByMaskRememberTheMask) {
   EXPECT_EQ(Marked(), (std::vector<std::string>{"SUB.TXT", "A.TXT", "B.TXT"}));
   EXPECT_EQ(MarkMaskText, "*.TXT");
   // The mask is offered again; Enter takes it.
-  Dialogue('-', {{"Unmark Entries", {}}, {"*.TXT", {ENTER}}});
+  Dialogue('-', {{"Unmark Entries", {}}, {"*.TXT", {KEY_ENTER}}});
   EXPECT_TRUE(Marked().empty());
-  Dialogue('+', {{"Mark Entries", {ESC}}});
+  Dialogue('+', {{"Mark Entries", {KEY_ESC}}});
   EXPECT_TRUE(Marked().empty());
 }
 
@@ -50,11 +49,11 @@ TEST_F(PanelMarksTest, MasksBoxWithAnEmptyFieldKeepsBothMasks) {
   MakeFile("A.TXT");
   MakeFile("B.DOC");
   Start();
-  Dialogue('?', {{"Specifications", Typed("*.TXT", {TAB, ' ', ENTER})}});
+  Dialogue('?', {{"Specifications", Typed("*.TXT", {KEY_TAB, ' ', KEY_ENTER})}});
   EXPECT_EQ(FileMask[0], "*");
   EXPECT_EQ(DirMask[0], "*");
   EXPECT_EQ(Active().list.count, 2);
-  Dialogue('?', {{"Specifications", Typed("*.TXT", {ESC})}});
+  Dialogue('?', {{"Specifications", Typed("*.TXT", {KEY_ESC})}});
   EXPECT_EQ(FileMask[0], "*");
 }
 
@@ -64,13 +63,13 @@ TEST_F(PanelMarksTest, MasksTakeEveryAllowedCharacterAndReadAgain) {
   MakeFile("a1(){}-_!@$&");
   MakeFile("B.DOC");
   Start();
-  Dialogue('?', {{"Specifications", Typed("a1(){}-_!@$&", {TAB})}, {"Dir's:", Typed("'#%~.*?Z9")}});
+  Dialogue('?', {{"Specifications", Typed("a1(){}-_!@$&", {KEY_TAB})}, {"Dir's:", Typed("'#%~.*?Z9")}});
   EXPECT_EQ(FileMask[0], "A1(){}-_!@$&");
   EXPECT_EQ(DirMask[0], "'#%~.*?Z9");
   // Only what the new masks let through is listed: the directory's mask
   // wants a leading quote, so no directory is left.
   EXPECT_EQ(Names(), (std::vector<std::string>{"a1(){}-_!@$&"}));
-  Dialogue('?', {{"Specifications", Typed("*", {TAB, '*', '?', ENTER})}});
+  Dialogue('?', {{"Specifications", Typed("*", {KEY_TAB, '*', '?', KEY_ENTER})}});
   EXPECT_EQ(DirMask[0], "*?");
   EXPECT_EQ(Names(), (std::vector<std::string>{"#%~.Z9", "OTHER", "a1(){}-_!@$&", "B.DOC"}));
 }
@@ -86,9 +85,9 @@ TEST_F(PanelMarksTest, FindFromTheStartAndNextAfterTheCursor) {
   EXPECT_EQ(CurrentName(), "F21.TXT");  // on the second page
   EXPECT_EQ(Active().top, 18);
   // 'F' starts at entry 1 again, offering the last text.
-  Dialogue('F', {{"Find List Entry", {ENTER}}});
+  Dialogue('F', {{"Find List Entry", {KEY_ENTER}}});
   EXPECT_EQ(CurrentName(), "F02.TXT");
-  Dialogue('F', {{"Find List Entry", Typed("ZZ")}, {"No file matches condition(s)", {ENTER}}});
+  Dialogue('F', {{"Find List Entry", Typed("ZZ")}, {"No file matches condition(s)", {KEY_ENTER}}});
   EXPECT_EQ(CurrentName(), "F02.TXT");
 }
 

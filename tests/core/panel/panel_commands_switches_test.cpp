@@ -1,11 +1,10 @@
 // The switches of the panel, re-reading, the sort popup, the root key,
 // QEV.INI read again, and the quit question.
+#include "core/runtime/keys.h"
 #include "core/runtime/config.h"
 #include "panel_commands_fixture.h"
 
 namespace {
-
-constexpr int ENTER = 13, DOWN = 336, ESC = 27, F2 = 316, F5 = 319, CTRL_F5 = 354;
 
 using PanelSwitchesTest = PanelCommandsTest;
 
@@ -16,7 +15,7 @@ TEST_F(PanelSwitchesTest, TogglesFlipTheirSwitches) {
     int key;
     bool* value;
   };
-  for (Case c : {Case{24, &ShowEAColumn}, Case{302, &Confirm}, Case{351, &HidePath}}) {
+  for (Case c : {Case{KEY_CTRL_X, &ShowEAColumn}, Case{KEY_ALT_C, &Confirm}, Case{KEY_CTRL_F2, &HidePath}}) {
     SCOPED_TRACE(c.key);
     const bool before = *c.value;
     Keys({c.key});
@@ -24,7 +23,7 @@ TEST_F(PanelSwitchesTest, TogglesFlipTheirSwitches) {
     Keys({c.key});
     EXPECT_EQ(*c.value, before);
   }
-  Keys({302});
+  Keys({KEY_ALT_C});
   EXPECT_EQ(RowText(18, 77, 3), "OFF");
   // Directory sizes need the directory-limit functions: the re-read of
   // Ctrl-H switches them off again.
@@ -35,12 +34,12 @@ TEST_F(PanelSwitchesTest, TogglesFlipTheirSwitches) {
 TEST_F(PanelSwitchesTest, DateModeCyclesAndResortsOnlyWhenSortingByDate) {
   MakeFiles(2);
   Start();
-  Keys({F2});
+  Keys({KEY_F2});
   EXPECT_EQ(DateMode, DATE_LAST_ACCESS);
   EXPECT_EQ(RowText(2, 6, 11), "Last Access");
-  Keys({F2});
+  Keys({KEY_F2});
   EXPECT_EQ(DateMode, DATE_CREATION);
-  Keys({F2});
+  Keys({KEY_F2});
   EXPECT_EQ(DateMode, DATE_LAST_WRITE);
   PanelState& p = Active();
   p.sortKey = SORT_NAME;
@@ -61,7 +60,7 @@ TEST_F(PanelSwitchesTest, SortPopupSetsThePanelsKeyAndResorts) {
   Dialogue('S', {{"Sort Mode", {'+'}}});
   EXPECT_EQ(SortDirection, 1);
   EXPECT_EQ(Names(), (std::vector<std::string>{"SMALL.TXT", "BIG.TXT"}));
-  Dialogue('S', {{"Sort Mode", {ESC}}});
+  Dialogue('S', {{"Sort Mode", {KEY_ESC}}});
   EXPECT_EQ(Active().sortKey, SORT_SIZE);
 }
 
@@ -69,9 +68,9 @@ TEST_F(PanelSwitchesTest, RefreshKeepsMarksAndTheCurrentEntry) {
   for (const char* n : {"B.TXT", "C.TXT", "D.TXT"}) MakeFile(n);
   Start();
   MarkNames({"B.TXT"});
-  Keys({DOWN});
+  Keys({KEY_DOWN});
   MakeFile("A.TXT");
-  Keys({F5});
+  Keys({KEY_F5});
   EXPECT_EQ(Names(), (std::vector<std::string>{"A.TXT", "B.TXT", "C.TXT", "D.TXT"}));
   EXPECT_EQ(Active().list[2].mark, 1u);
   EXPECT_EQ(CurrentName(), "C.TXT");
@@ -81,7 +80,7 @@ TEST_F(PanelSwitchesTest, BackslashGoesToTheRoot) {
   MakeDir("A");
   MakeDir("A/B");
   Start();
-  Keys({ENTER, DOWN, ENTER});
+  Keys({KEY_ENTER, KEY_DOWN, KEY_ENTER});
   ASSERT_EQ(Active().path, "D:\\A\\B");
   Keys({'\\'});
   EXPECT_EQ(Active().path, "D:\\");
@@ -92,7 +91,7 @@ TEST_F(PanelSwitchesTest, CtrlF5ReadsQevIniAgain) {
   const std::string saved = ConfigText;
   MakeFile("QEV.INI", "[Misc]\r\nMarker = fresh\r\n");
   Start();
-  Dialogue(CTRL_F5, {{"Reading QEV.INI", {}}});
+  Dialogue(KEY_CTRL_F5, {{"Reading QEV.INI", {}}});
   std::string value;
   ConfigGet(ConfigText, "Misc", "Marker", value, 40, 0);
   ConfigText = saved;
@@ -102,8 +101,8 @@ TEST_F(PanelSwitchesTest, CtrlF5ReadsQevIniAgain) {
 TEST_F(PanelSwitchesTest, EscAsksToQuitAndNoStays) {
   MakeFiles(1);
   Start();
-  Dialogue(ESC, {{"Quit KELDAR/2   ?", {'N'}}});
-  Dialogue(317, {{"Quit KELDAR/2   ?", {ESC}}});  // F3 is Esc
+  Dialogue(KEY_ESC, {{"Quit KELDAR/2   ?", {'N'}}});
+  Dialogue(317, {{"Quit KELDAR/2   ?", {KEY_ESC}}});  // F3 is Esc
   EXPECT_EQ(Active().list.count, 1);
 }
 

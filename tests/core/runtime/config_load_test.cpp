@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "core/runtime/config.h"
 #include "core/filelist/file_list_fixture.h"
+#include "core/runtime/config.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "core/runtime/input.h"
+#include "core/runtime/keys.h"
 #include "platform/vio/vio.h"
 #include "ui/screen.h"
 
@@ -67,9 +68,9 @@ TEST_F(InputRings, GetKeyFilters) {
       {"@Y", {{'n', 0x31}}, 'N'},
       {"$ABC", {{'x', 0x2D}, {'B', 0x30}}, 'B'},
       {"@!$ABC", {{'c', 0x2E}}, 'C'},
-      {"@9", {{0, 0x3B}}, 315},   // extended keys pass every filter
-      {"@9", {{0xE0, 0x48}}, 328},
-      {"@Y", {{27, 0x01}}, 27},   // and so does Esc
+      {"@9", {{0, 0x3B}}, KEY_F1},   // extended keys pass every filter
+      {"@9", {{0xE0, 0x48}}, KEY_UP},
+      {"@Y", {{KEY_ESC, 0x01}}, KEY_ESC},   // and so does Esc
       {"", {{0, 0xFE}}, KEY_SHIFT_ENTER},
   };
   for (const FilterCase& c : cases) {
@@ -116,7 +117,7 @@ TEST_F(InputRings, EscPendingEmptiesTheRingOnlyWhenEscWaits) {
   PushKey('b', 0x30);
   EXPECT_FALSE(EscPending());
   EXPECT_EQ(GetKeySimple(""), 'a');
-  PushKey(27, 0x01);
+  PushKey(KEY_ESC, 0x01);
   PushKey('c', 0x2E);
   EXPECT_TRUE(EscPending());
   EXPECT_FALSE(KeyAvailable());

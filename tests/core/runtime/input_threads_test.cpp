@@ -8,6 +8,7 @@
 
 #include "core/runtime/input.h"
 #include "core/runtime/input_threads.h"
+#include "core/runtime/keys.h"
 #include "platform/kbd/kbd.h"
 #include "platform/mou/mou.h"
 #include "platform/vio/vio.h"
@@ -32,10 +33,10 @@ class InputThreadSteps : public ::testing::Test {
 };
 
 TEST_F(InputThreadSteps, CtrlMBecomesKey511AndAltXIsNotQueued) {
-  EXPECT_FALSE(KeyboardTakeKey(13, 0x32, 0));
-  EXPECT_EQ(GetKeySimple(""), 511);
-  EXPECT_FALSE(KeyboardTakeKey(13, 0x1C, KBDSTF_CONTROL));
-  EXPECT_EQ(GetKeySimple(""), 13);  // a raw CR stays Enter
+  EXPECT_FALSE(KeyboardTakeKey(KEY_ENTER, 0x32, 0));
+  EXPECT_EQ(GetKeySimple(""), KEY_CTRL_M);
+  EXPECT_FALSE(KeyboardTakeKey(KEY_ENTER, 0x1C, KBDSTF_CONTROL));
+  EXPECT_EQ(GetKeySimple(""), KEY_ENTER);  // a raw CR stays Enter
   EXPECT_EQ(CtrlDown.load(), 4);
   EXPECT_TRUE(KeyboardTakeKey(0, 0x2D, 0));
   EXPECT_EQ(ProgramRunning.load(), 0);
@@ -127,7 +128,7 @@ TEST_F(InputThreadSteps, ThreadsOnScriptedInput) {
   EXPECT_TRUE(MouseActive);
 
   KbdMemoryFeed("\x1b[Aj");
-  EXPECT_EQ(GetKey("", nullptr, 5000), 328);
+  EXPECT_EQ(GetKey("", nullptr, 5000), KEY_UP);
   EXPECT_EQ(GetKey("@!", nullptr, 5000), 'J');
 
   KbdMemoryFeed("\x1b[<0;10;4M");

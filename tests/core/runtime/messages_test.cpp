@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "core/runtime/input.h"
+#include "core/runtime/keys.h"
 #include "platform/lan/lan.h"
 #include "platform/msg/msg.h"
 #include "platform/vio/vio.h"
@@ -162,26 +163,26 @@ using MessagesDeathTest = MessagesTest;
 TEST_F(MessagesDeathTest, StopsEndWithNonZeroCodeAfterOk) {
   EXPECT_EXIT(
       {
-        PushKey(13, 28);
+        PushKey(KEY_ENTER, 28);
         OutOfMemory("GetMem()");
       },
       ::testing::ExitedWithCode(EXIT_OUT_OF_MEMORY), "");
   EXPECT_EXIT(
       {
-        PushKey(13, 28);
+        PushKey(KEY_ENTER, 28);
         InternalError("StoreFileName()");
       },
       ::testing::ExitedWithCode(EXIT_INTERNAL_ERROR), "");
   EXPECT_EXIT(
       {
-        PushKey(13, 28);
+        PushKey(KEY_ENTER, 28);
         SysMemory empty;
         SysFree(empty);
       },
       ::testing::ExitedWithCode(EXIT_INTERNAL_ERROR), "");
   EXPECT_EXIT(
       {
-        PushKey(13, 28);
+        PushKey(KEY_ENTER, 28);
         GetMem(static_cast<size_t>(-1));  // more than any block can hold
       },
       ::testing::ExitedWithCode(EXIT_OUT_OF_MEMORY), "");
@@ -203,7 +204,7 @@ TEST_F(MessagesDeathTest, StopBoxNamesProductBeforeStopped) {
                   std::string l2;
                   for (int c = 0; c < ScreenCols; ++c) l2 += static_cast<char>(ReadChar(r2, c));
                   if (l2.find("*** OUT OF MEMORY ***") != std::string::npos) {
-                    PushKey(13, 28);
+                    PushKey(KEY_ENTER, 28);
                     return;
                   }
                 }
