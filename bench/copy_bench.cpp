@@ -86,7 +86,7 @@ int main(int argc, char** argv) {
   VioOpenMemory(25);
   ReadScreenGeometry();
   SetupPalette(false);
-  Confirm = false;
+  PanelSwitch.confirm = false;
 
   // One big file.
   WriteFile(dir + "/big", bigMb << 20, 7);

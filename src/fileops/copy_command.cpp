@@ -123,7 +123,7 @@ int CopyEntries(FileList& list, int current, int count, std::string target, std:
       result = static_cast<int>(COPY_SAME_FILE);
     } else {
       int answer = 0;
-      if (Confirm && StillConfirming && !device) answer = AskOverwrite(src, tgt, mode == MODE_TAGGED);
+      if (PanelSwitch.confirm && StillConfirming && !device) answer = AskOverwrite(src, tgt, mode == MODE_TAGGED);
       if (answer == 'R') StillConfirming = false;
       if (answer == 27) {
         result = CANCELLED;

@@ -81,7 +81,7 @@ const char* SpecialText(uint32_t type) {
 // can be overwritten and there is nothing to ask.
 int CopyOneFile(TreeWalk& walk, const std::string& src, const std::string& tgt, bool newDir) {
   int answer = 0;
-  if (Confirm && StillConfirming && !newDir) answer = AskOverwrite(src, tgt, walk.multi);
+  if (PanelSwitch.confirm && StillConfirming && !newDir) answer = AskOverwrite(src, tgt, walk.multi);
   if (answer == 'R') StillConfirming = false;
   if (answer == 27) return CANCELLED;
   if (answer != 0 && answer != 'Y' && answer != 'R') return 0;

@@ -51,7 +51,7 @@ void NotEntered(std::string_view why, std::string_view path) {
 // The read-only question for path; 0 to go on, else the result for the
 // caller (-key for No, CANCELLED).
 int AskReadOnly(const std::string& path) {
-  if (!Confirm || !StillConfirming) return 0;
+  if (!PanelSwitch.confirm || !StillConfirming) return 0;
   int key = AskQuestion(path + "||Attribute is READ ONLY ||DELETE ?", BTN_SET_YES_REST_NO_CANCEL, 'N', 70, 12);
   if (key == 'R') StillConfirming = false;
   if (key != 'Y' && key != 'R') return -key;
@@ -160,7 +160,7 @@ int DeleteFile(std::string_view path, int mode) {
     if (DosQueryPathInfo(full, FIL_STANDARD, st) == NO_ERROR && (st.attrFile & FILE_READONLY)) break;
     if (ReportError(rc, "DosDelete()||" + Shortened(full, 60), ERR_RETRY) != 'Y') return static_cast<int>(rc);
   }
-  if (Confirm && StillConfirming) {
+  if (PanelSwitch.confirm && StillConfirming) {
     int key = AskQuestion(full + "||Attribute is READ ONLY ||DELETE ?", BTN_SET_YES_REST_NO_CANCEL, 'N', 70, 12);
     if (key == 'R') StillConfirming = false;
     if (key != 'Y' && key != 'R') return -key;
@@ -211,7 +211,7 @@ int DeleteEntry(std::string_view name, uint32_t attributes, int mode, std::strin
     }
     return DeleteTree(full, mode);
   }
-  if (Confirm && StillConfirming) {
+  if (PanelSwitch.confirm && StillConfirming) {
     int set = mode == MODE_TAGGED ? BTN_SET_YES_REST_NO_CANCEL : BTN_SET_YES_NO_CANCEL;
     int key = AskQuestion(full + "|| Delete File ?", set, 'N', 70, 10);
     if (key == 'R') StillConfirming = false;

@@ -178,7 +178,7 @@ int GetFiles(std::string_view pattern, std::string_view currentDir) {
     std::string src = JoinPath(srcDir, name);
     std::string tgt = JoinPath(currentDir, name);
     int answer = 0;
-    if (Confirm && StillConfirming) answer = AskOverwrite(src, tgt, true);
+    if (PanelSwitch.confirm && StillConfirming) answer = AskOverwrite(src, tgt, true);
     if (answer == 'R') StillConfirming = false;
     if (answer == 27) {
       result = CANCELLED;

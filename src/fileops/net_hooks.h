@@ -1,10 +1,10 @@
 // The LAN server's services that the file list and the copy engine use:
-// directory sizes from the size limits (ShowDirSize), ACL copying and
+// directory sizes from the size limits (ListSwitch.showDirSize), ACL copying and
 // size-limit copying of new directories.
 //
 // The size-limit functions are found by name in module "NETAPI" when the
 // program starts; without all six of them the program offers no size
-// limits: ShowDirSize switches itself off on the next read and the copy
+// limits: ListSwitch.showDirSize switches itself off on the next read and the copy
 // dialog has no size-limit box.  The ACL calls belong to the NET API
 // itself and are always offered.
 #pragma once

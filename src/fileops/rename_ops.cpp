@@ -90,7 +90,7 @@ int ChangeCaseCommand(FileList& list, int count, std::string_view dir) {
   int result = 0;
   for (int i = 1; i <= count; ++i) {
     if (list[i].mark == 0 || IsDotEntry(EntryName(list[i]))) continue;
-    if (Confirm && StillConfirming) {
+    if (PanelSwitch.confirm && StillConfirming) {
       std::string q = std::string(EntryName(list[i])) + "||Rename to " + (upper ? "upper" : "lower") + " case  ?";
       int answer = AskQuestion(q, BTN_SET_YES_REST_NO_CANCEL, 'Y', 70, 11);
       if (answer == 'R') StillConfirming = false;
@@ -100,7 +100,7 @@ int ChangeCaseCommand(FileList& list, int count, std::string_view dir) {
       }
       if (answer != 'Y' && answer != 'R') continue;
     }
-    if (!(Confirm && StillConfirming) && !statusShown) {
+    if (!(PanelSwitch.confirm && StillConfirming) && !statusShown) {
       InfoBox("Changing Case ...", BusyColour, 0, 0);
       statusShown = true;
     }

@@ -157,7 +157,7 @@ TEST_F(CopyCommandTest, TreeKeepsLinksAsLinksAndSkipsPipes) {
   std::filesystem::create_symlink("f", Host("src/flink"));
   ASSERT_EQ(mkfifo(Host("src/pipe").c_str(), 0644), 0);
   MakeDir("dst");
-  Confirm = false;
+  PanelSwitch.confirm = false;
   Answerer answers({{"Named pipe not copied", "\r"}});
   EXPECT_EQ(CopyTree("D:\\", "src", "D:\\dst", 0), 0);
   EXPECT_TRUE(answers.Finish());

@@ -30,7 +30,7 @@ TEST_F(EntryOpsTest, TreeWithReadOnlyFilesAsksForEachAndRemovesAll) {
 
 TEST_F(EntryOpsTest, DirectoryQuestionIsAskedEvenWithConfirmOff) {
   MakeDir("t");
-  Confirm = false;
+  PanelSwitch.confirm = false;
   Answerer answers({{"Delete directory including all files ?", "N"}});
   EXPECT_EQ(DeleteEntry("t", FILE_DIRECTORY, MODE_SINGLE, "D:\\"), DELETE_DECLINED);
   EXPECT_TRUE(answers.Finish());
@@ -73,7 +73,7 @@ TEST_F(EntryOpsTest, TreeDeleteRemovesLinksNotWhatTheyPointTo) {
   std::filesystem::create_directory(other + "/outside");
   std::ofstream(other + "/outside/keep") << "k";
   std::filesystem::create_directory_symlink(other + "/outside", Host("t/link"));
-  Confirm = false;
+  PanelSwitch.confirm = false;
   Answerer answers({{"Delete directory", "Y"}});
   EXPECT_EQ(DeleteEntry("t", FILE_DIRECTORY, MODE_SINGLE, "D:\\"), 0);
   EXPECT_TRUE(answers.Finish());

@@ -118,7 +118,7 @@ class FileopsTest : public ::testing::Test {
     SetupPalette(false);
     FlushKeys();
     FlushMouse();
-    Confirm = true;
+    PanelSwitch.confirm = true;
     StillConfirming = true;
     watchdogStop = false;
     watchdog = std::thread([this] {

@@ -54,7 +54,7 @@ class NetHooksTest : public DriveDTest {
     SetFileopsNetHooks({});
     DosSetEntryAbsent("NETAPI", "", false);
     for (const char* name : SIZE_LIMIT_FUNCTIONS) DosSetEntryAbsent("NETAPI", name, false);
-    ShowDirSize = false;
+    ListSwitch.showDirSize = false;
     access = nullptr;
     domain.reset();
     std::error_code ec;
@@ -115,13 +115,13 @@ TEST_F(NetHooksTest, ShowDirSizeFillsTheUsedKilobytesOfEachDirectory) {
   MakeDir("empty");
   MakeFileOf("plain.txt", 5000);
   ASSERT_TRUE(DirLimitFunctionsAvailable());
-  ShowDirSize = true;
+  ListSwitch.showDirSize = true;
 
   // At the root of the drive and in a directory below it.
   QueueEnter();
   ReadDirectory(list, "*", "*");
   EXPECT_TRUE(KeyAvailable());  // no box asked anything
-  EXPECT_TRUE(ShowDirSize);
+  EXPECT_TRUE(ListSwitch.showDirSize);
   ASSERT_NE(Entry(list, "big"), nullptr);
   EXPECT_EQ(Entry(list, "big")->size, 5u);  // 5048 bytes in the tree
   EXPECT_EQ(Entry(list, "empty")->size, 0u);
@@ -158,11 +158,11 @@ TEST_F(NetHooksTest, AMissingSizeLimitFunctionTakesEverySizeLimitAway) {
   // Without the check function the file list stops showing sizes.
   DosSetEntryAbsent("NETAPI", "NETDASDCHECK", true);
   RegisterNetHooks();
-  ShowDirSize = true;
+  ListSwitch.showDirSize = true;
   QueueEnter();
   ReadDirectory(list, "*", "*");
   EXPECT_TRUE(KeyAvailable());
-  EXPECT_FALSE(ShowDirSize);
+  EXPECT_FALSE(ListSwitch.showDirSize);
   ASSERT_NE(Entry(list, "big"), nullptr);
   EXPECT_EQ(Entry(list, "big")->size, 0u);
 }

@@ -12,14 +12,9 @@
 #include "ui/boxes.h"
 #include "ui/screen.h"
 
-int MaxEntries = MAX_ENTRIES;
-std::string FileMask[2] = {"*", "*"};
-std::string DirMask[2] = {"*", "*"};
-int SortKey = SORT_NAME;
-int SortDirection = -1;
-int DateMode = DATE_LAST_WRITE;
-bool ShowDirSize = false;
-bool HidePath = false;
+ListSwitches ListSwitch;
+
+void ResetListSwitches() { ListSwitch = ListSwitches(); }
 
 namespace {
 
@@ -175,7 +170,7 @@ int ReadEntries(FileList& list, std::string_view fileMask, std::string_view dirM
   // Directory sizes: the server and its path for this directory.
   bool wantSizes = false;
   std::string server, serverPath;
-  if (ShowDirSize && DirLimitFunctionsAvailable()) {
+  if (ListSwitch.showDirSize && DirLimitFunctionsAvailable()) {
     uint32_t drive = 0, logical = 0;
     DosQueryCurrentDisk(&drive, &logical);
     std::string dir;
@@ -188,7 +183,7 @@ int ReadEntries(FileList& list, std::string_view fileMask, std::string_view dirM
     else
       wantSizes = true;
   } else {
-    ShowDirSize = false;
+    ListSwitch.showDirSize = false;
   }
 
   bool first = true;
@@ -239,7 +234,7 @@ int ReadEntries(FileList& list, std::string_view fileMask, std::string_view dirM
         }
       }
     }
-    if (count >= MaxEntries) break;
+    if (count >= ListSwitch.maxEntries) break;
 
     rc = DosFindNext(hdir, buf, &found);
     if (rc != NO_ERROR) {
@@ -272,7 +267,7 @@ int ReadDirectory(FileList& list, std::string_view fileMask, std::string_view di
   StoreFileName(list, "", 0);
 
   const int count = ReadEntries(list, fileMask, dirMask);
-  if (count >= MaxEntries) ShowMessage(2110, "", BoxColour);
+  if (count >= ListSwitch.maxEntries) ShowMessage(2110, "", BoxColour);
   SortEntries(list, count);
   RestoreScreen(saved);
   return count;

@@ -52,7 +52,7 @@ struct FileEntry {
   Unaligned<uint16_t> accessTime;
   Unaligned<uint16_t> writeDate;
   Unaligned<uint16_t> writeTime;
-  Unaligned<uint64_t> size;            // bytes; a directory 0, or its used size in KB with ShowDirSize
+  Unaligned<uint64_t> size;            // bytes; a directory 0, or its used size in KB with ListSwitch.showDirSize
   Unaligned<uint64_t> allocSize;
   Unaligned<uint32_t> attributes;      // FILE_READONLY, FILE_HIDDEN, FILE_SYSTEM, FILE_DIRECTORY, FILE_ARCHIVED
   Unaligned<uint32_t> eaSize;          // size of the EA list; 0 when there are no EAs
@@ -91,8 +91,6 @@ inline std::string JoinPath(std::string_view dir, std::string_view name) {
 constexpr int MAX_ENTRIES = 99999;
 constexpr int LIST_CAPACITY_START = 2000;
 constexpr int LIST_CAPACITY_STEP = 2000;
-// The limit the reader stops at; start-up sets it to MAX_ENTRIES.
-extern int MaxEntries;
 
 // Names of one list, in blocks that never move: a name stays where it is
 // until the whole store is cleared.
@@ -143,11 +141,6 @@ class FileList {
 
 // ---- Panel state kept with the lists ------------------------------------------------
 constexpr int MAX_MASK = 260;
-// Masks of panels 1 and 2 (index 0 and 1): the file mask filters the
-// non-directories, the directory mask the directories ("..") included.
-// Stored upper case; "*" at start.
-extern std::string FileMask[2];
-extern std::string DirMask[2];
 // A mask as it is stored: trailing blanks cut, upper-cased, at most
 // MAX_MASK characters, "*" when nothing is left.
 std::string MaskText(std::string_view typed);
@@ -157,27 +150,43 @@ constexpr int SORT_ATTRIBUTE = 1;
 constexpr int SORT_DATE = 2;
 constexpr int SORT_EXTENSION = 3;
 constexpr int SORT_SIZE = 4;
-// The key CompareEntries sorts by.  Each panel keeps its own key and puts it
-// here before it sorts.
-extern int SortKey;
-// -1 at start; shown as "(-)" when negative, "(+)" otherwise.
-extern int SortDirection;
 
 constexpr int DATE_LAST_WRITE = 1;
 constexpr int DATE_LAST_ACCESS = 2;
 constexpr int DATE_CREATION = 3;
-extern int DateMode;  // the date shown and sorted by
 
-// Directory sizes from the server's directory limits (Ctrl-H); stays on only
-// while the directory-limit functions are there.
-extern bool ShowDirSize;
-// File Find lists show (and sort by) only the name after the last '\'.
-extern bool HidePath;
+// The switches of reading, sorting and showing lists.  Owned by the main
+// thread (the file panel and the commands it runs); no other thread reads
+// them.
+struct ListSwitches {
+  // The limit the reader stops at.
+  int maxEntries = MAX_ENTRIES;
+  // Masks of panels 1 and 2 (index 0 and 1): the file mask filters the
+  // non-directories, the directory mask the directories ("..") included.
+  // Stored upper case; "*" at start.
+  std::string fileMask[2] = {"*", "*"};
+  std::string dirMask[2] = {"*", "*"};
+  // The key CompareEntries sorts by.  Each panel keeps its own key and puts
+  // it here before it sorts.
+  int sortKey = SORT_NAME;
+  // -1 at start; shown as "(-)" when negative, "(+)" otherwise.
+  int sortDirection = -1;
+  // The date shown and sorted by.
+  int dateMode = DATE_LAST_WRITE;
+  // Directory sizes from the server's directory limits (Ctrl-H); stays on
+  // only while the directory-limit functions are there.
+  bool showDirSize = false;
+  // File Find lists show (and sort by) only the name after the last '\'.
+  bool hidePath = false;
+};
+extern ListSwitches ListSwitch;
+// Every list switch back to its value at start (tests).
+void ResetListSwitches();
 
 // ---- Directory-limit functions ---------------------------------------------------
 // The size of directories comes from the server's directory limits.  Those
 // functions register here when they can be loaded; until then the list
-// reports them absent and ShowDirSize switches itself off on the next read.
+// reports them absent and ListSwitch.showDirSize switches itself off on the next read.
 //   localPath: the current directory ("X:\DIR") -> "\\SERVER" and the
 //   server-side path of it.
 //   usedSize: a server-side directory path -> its used size in KB; a code
@@ -208,8 +217,8 @@ bool MatchMask(std::string_view name, std::string_view mask);
 bool IsDotEntry(std::string_view name);
 // Sorts entries 1..count (2..count when entry 1 is "." or "..").
 void SortEntries(FileList& list, int count);
-// Negative when a goes first under SortKey, SortDirection, DateMode and
-// HidePath; 0 only when a and b are the same entry.
+// Negative when a goes first under the list switches sortKey, sortDirection,
+// dateMode and hidePath; 0 only when a and b are the same entry.
 int CompareEntries(const FileEntry& a, const FileEntry& b);
 
 // ---- Marking and totals ----------------------------------------------------------

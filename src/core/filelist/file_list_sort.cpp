@@ -75,7 +75,7 @@ int TieBreak(const FileEntry& a, const FileEntry& b, int scale) {
 }
 
 uint32_t DateKey(const FileEntry& e) {
-  switch (DateMode) {
+  switch (ListSwitch.dateMode) {
     case DATE_LAST_ACCESS:
       return (static_cast<uint32_t>(e.accessDate) << 16) | e.accessTime;
     case DATE_CREATION:
@@ -114,11 +114,11 @@ int CompareExtensions(const char* a, const char* b) {
 }  // namespace
 
 int CompareEntries(const FileEntry& a, const FileEntry& b) {
-  const int d = SortDirection < 0 ? -1 : 1;
+  const int d = ListSwitch.sortDirection < 0 ? -1 : 1;
   const bool aDir = IsDirectory(a);
   const bool bDir = IsDirectory(b);
 
-  switch (SortKey) {
+  switch (ListSwitch.sortKey) {
     case SORT_SIZE: {
       // Files before directories whichever the direction.
       if (aDir != bDir) return aDir ? 1 : -1;
@@ -154,7 +154,7 @@ int CompareEntries(const FileEntry& a, const FileEntry& b) {
     case SORT_NAME:
     default: {
       if (aDir != bDir) return aDir ? d : -d;
-      const int r = HidePath ? CompareFolded(AfterPath(EntryName(a)), AfterPath(EntryName(b)))
+      const int r = ListSwitch.hidePath ? CompareFolded(AfterPath(EntryName(a)), AfterPath(EntryName(b)))
                              : CompareFolded(a.name, b.name);
       if (r != 0) return -d * r;
       return TieBreak(a, b, -d);

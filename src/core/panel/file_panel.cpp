@@ -13,14 +13,13 @@
 #include "core/runtime/messages.h"
 #include "platform/vio/vio.h"
 #include "ui/boxes.h"
+#include "ui/glyphs.h"
 #include "ui/menu.h"
 #include "ui/screen.h"
 
 PanelLoop Loop;
 
 namespace {
-
-constexpr uint8_t VERTICAL = 179;
 
 bool IsScrollKey(int key) {
   return key == KEY_UP || key == KEY_DOWN || key == KEY_LEFT || key == KEY_RIGHT || key == KEY_PGUP ||
@@ -110,7 +109,7 @@ void Resort(PanelState& p) {
   ScreenBuffer saved;
   SaveScreen(saved);
   SortingBox();
-  SortKey = p.sortKey;
+  ListSwitch.sortKey = p.sortKey;
   SortEntries(p.list, p.list.count);
   RestoreScreen(saved);
 }
@@ -170,10 +169,10 @@ int NextKey(PanelState& p, MOUEVENTINFO& ev) {
 
 // The check marks of the Switches menu show the panel's own switches.
 void BindMenuSwitches() {
-  MenuBindToggle(KEY_CTRL_RETURN, [] { return SplitScreen; });
-  MenuBindToggle(KEY_ALT_C, [] { return Confirm; });
-  MenuBindToggle(KEY_CTRL_X, [] { return ShowEAColumn; });
-  MenuBindToggle(KEY_CTRL_H, [] { return ShowDirSize; });
+  MenuBindToggle(KEY_CTRL_RETURN, [] { return PanelSwitch.splitScreen; });
+  MenuBindToggle(KEY_ALT_C, [] { return PanelSwitch.confirm; });
+  MenuBindToggle(KEY_CTRL_X, [] { return PanelSwitch.showEAColumn; });
+  MenuBindToggle(KEY_CTRL_H, [] { return ListSwitch.showDirSize; });
 }
 
 void ApplyActions(int actions) {
@@ -312,15 +311,15 @@ bool MoveCursor(int key) {
     }
     case KEY_RIGHT:
     case KEY_CTRL_RIGHT:
-      if (ColumnShift < MAX_COLUMN_SHIFT) {
-        ++ColumnShift;
+      if (PanelSwitch.columnShift < MAX_COLUMN_SHIFT) {
+        ++PanelSwitch.columnShift;
         Loop.redraw = true;
       }
       break;
     case KEY_LEFT:
     case KEY_CTRL_LEFT:
-      if (ColumnShift > 0) {
-        --ColumnShift;
+      if (PanelSwitch.columnShift > 0) {
+        --PanelSwitch.columnShift;
         Loop.redraw = true;
       }
       break;
@@ -349,7 +348,7 @@ void FilePanelPass() {
     p.findMode = false;
     p.top = 0;
     p.row = 1;
-    SortKey = p.sortKey;
+    ListSwitch.sortKey = p.sortKey;
     if (keepMarks)
       RereadKeepMarks(p.list, PanelFileMask(p), PanelDirMask(p));
     else
@@ -401,7 +400,7 @@ void FilePanelPass() {
     Loop.labelsDrawn = true;
   }
   if (Loop.redraw) {
-    const int headerKey = ColumnShift | (DateMode << 4) | (ShowEAColumn ? 0x100 : 0);
+    const int headerKey = PanelSwitch.columnShift | (ListSwitch.dateMode << 4) | (PanelSwitch.showEAColumn ? 0x100 : 0);
     if (headerKey != Loop.headerKey) {
       DrawColumnHeader();
       Loop.headerKey = headerKey;
@@ -449,14 +448,14 @@ void RunFilePanel() {
 void SwitchPanel() {
   PanelState& old = ActivePanelState();
   PanelState& other = OtherPanelState();
-  if (!SplitScreen && !(old.hasList && other.hasList)) return;
+  if (!PanelSwitch.splitScreen && !(old.hasList && other.hasList)) return;
   // The panel left keeps its list; its drive record its place.
   DriveRecord& oldDrive = DriveRecordOf(0);
   oldDrive.reselectIndex = old.cursorIndex;
   ActivePanel = 3 - ActivePanel;
   PanelState& p = ActivePanelState();
   SetPanelRows(p);
-  if (SplitScreen) {
+  if (PanelSwitch.splitScreen) {
     ClearRect(p.firstRow, 0, p.lastRow, VBAR_COL, PanelColour);
     if (old.hasList) DrawInactivePanel(old);
   }
@@ -473,14 +472,14 @@ void ToggleSplit() {
   PanelState& p = ActivePanelState();
   SaveCursor();
   ClearRect(FirstRow, 0, LastRow, VBAR_COL, PanelColour);
-  if (SplitScreen) {
-    SplitScreen = false;
+  if (PanelSwitch.splitScreen) {
+    PanelSwitch.splitScreen = false;
     SetPanelRows(p);
     uint8_t old = SetAttr(PanelColour);
-    WriteChar(VERTICAL, SplitRow, STATUS_RULE_COL);
+    WriteChar(GLYPH_V, SplitRow, STATUS_RULE_COL);
     SetAttr(old);
   } else {
-    SplitScreen = true;
+    PanelSwitch.splitScreen = true;
     DrawSplitRule();
     SetPanelRows(p);
     PanelState& other = OtherPanelState();

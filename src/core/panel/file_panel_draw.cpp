@@ -10,21 +10,15 @@
 
 namespace {
 
-constexpr uint8_t RULE_TEE_LEFT = 195;   // rule meets the vertical rule from the right
-constexpr uint8_t RULE_TEE_DOWN = 194;
-constexpr uint8_t RULE_TEE_UP = 193;
-constexpr uint8_t RULE_TEE_RIGHT = 180;  // split rule meets the vertical rule
-constexpr uint8_t VERTICAL = 179;
-
 uint16_t ShownDate(const FileEntry& e) {
-  switch (DateMode) {
+  switch (ListSwitch.dateMode) {
     case DATE_LAST_ACCESS: return e.accessDate;
     case DATE_CREATION: return e.creationDate;
     default: return e.writeDate;
   }
 }
 uint16_t ShownTime(const FileEntry& e) {
-  switch (DateMode) {
+  switch (ListSwitch.dateMode) {
     case DATE_LAST_ACCESS: return e.accessTime;
     case DATE_CREATION: return e.creationTime;
     default: return e.writeTime;
@@ -61,7 +55,7 @@ uint8_t Bright() { return static_cast<uint8_t>(White | 0x08); }
 void Label(std::string_view text, int row, int col) { WriteStrAt(text, row, col); }
 
 void StatusRule(int row) {
-  WriteChar(RULE_TEE_LEFT, row, STATUS_RULE_COL);
+  WriteChar(GLYPH_TEE_RIGHT, row, STATUS_RULE_COL);
   HLineSpan(row, STATUS_COL, ScreenCols - 1);
 }
 
@@ -95,7 +89,7 @@ std::string FormatListLine(const FileEntry& e, int shift) {
   if (shift < 3) line += FormatDate(ShownDate(e), true);
   if (shift < 1) {
     line += ' ';
-    if (ShowEAColumn)
+    if (PanelSwitch.showEAColumn)
       line += Field(FormatNumber(e.eaSize, 5, FMT_GROUP), 5) + "  ";
     else
       line += FormatTime(ShownTime(e));
@@ -103,7 +97,7 @@ std::string FormatListLine(const FileEntry& e, int shift) {
   if (shift < 4) line += SizeColumn(e);
   if (shift < 2) line += "  " + AttributeLetters(e);
   line += IsDirectory(e) ? " \\" : "  ";
-  std::string_view name = HidePath ? EntryNamePart(EntryName(e)) : EntryName(e);
+  std::string_view name = ListSwitch.hidePath ? EntryNamePart(EntryName(e)) : EntryName(e);
   if (shift > 4) {
     size_t skip = static_cast<size_t>(shift - 4) * 51;
     name.remove_prefix(std::min(skip, name.size()));
@@ -124,7 +118,7 @@ void DrawPanelRow(const PanelState& p, int screenRow, bool bar, bool inactive) {
   const FileEntry& e = p.list[index];
   uint8_t attr = inactive ? PanelColour : bar ? WarnColour : e.mark ? MarkColour : ListColour;
   uint8_t old = SetAttr(attr);
-  WriteStrAt(FormatListLine(e, ColumnShift), screenRow, 0);
+  WriteStrAt(FormatListLine(e, PanelSwitch.columnShift), screenRow, 0);
   SetAttr(old);
 }
 
@@ -136,20 +130,20 @@ void DrawPanelPage(const PanelState& p, bool inactive) {
 void DrawSplitRule() {
   uint8_t old = SetAttr(PanelColour);
   HLineSpan(SplitRow, 0, VBAR_COL);
-  WriteChar(RULE_TEE_RIGHT, SplitRow, STATUS_RULE_COL);
+  WriteChar(GLYPH_TEE_LEFT, SplitRow, STATUS_RULE_COL);
   SetAttr(old);
 }
 
 void DrawColumnHeader() {
-  const int s = ColumnShift;
+  const int s = PanelSwitch.columnShift;
   ClearRect(2, 0, 2, VBAR_COL, PanelColour);
   uint8_t old = SetAttr(PanelColour);
   if (s < 3) {
-    const char* title = DateMode == DATE_LAST_ACCESS ? "Last Access" : DateMode == DATE_CREATION ? " Creation"
+    const char* title = ListSwitch.dateMode == DATE_LAST_ACCESS ? "Last Access" : ListSwitch.dateMode == DATE_CREATION ? " Creation"
                                                                                                  : "Last Write";
-    WriteStrAt(title, 2, (s > 0 || ShowEAColumn) ? 0 : 6);
+    WriteStrAt(title, 2, (s > 0 || PanelSwitch.showEAColumn) ? 0 : 6);
   }
-  if (ShowEAColumn && s == 0) WriteStrAt("EA-Size", 2, 12);
+  if (PanelSwitch.showEAColumn && s == 0) WriteStrAt("EA-Size", 2, 12);
   switch (s) {
     case 0: WriteStrAt("Size       Attr.  File", 2, 23); break;
     case 1: WriteStrAt("Size       Attr.  File", 2, 14); break;
@@ -196,9 +190,9 @@ void DrawTitleLine(const PanelState& p) {
 void DrawStatusLabels() {
   uint8_t old = SetAttr(PanelColour);
   ClearRect(2, STATUS_COL, ScreenRows - 3, ScreenCols - 1, PanelColour);
-  WriteChar(RULE_TEE_DOWN, 1, STATUS_RULE_COL);
-  for (int r = 2; r <= ScreenRows - 3; ++r) WriteChar(VERTICAL, r, STATUS_RULE_COL);
-  WriteChar(RULE_TEE_UP, ScreenRows - 2, STATUS_RULE_COL);
+  WriteChar(GLYPH_TEE_DOWN, 1, STATUS_RULE_COL);
+  for (int r = 2; r <= ScreenRows - 3; ++r) WriteChar(GLYPH_V, r, STATUS_RULE_COL);
+  WriteChar(GLYPH_TEE_UP, ScreenRows - 2, STATUS_RULE_COL);
   Label("Sort:", 2, 60);
   Label("Disk:", 3, 60);
   StatusRule(4);
@@ -224,13 +218,13 @@ void DrawStatusLabels() {
     StatusRule(ScreenRows - 4);
     WriteStrAt(FormatNumber(ScreenRows, 3, 0) + " Lines Mode", ScreenRows - 3, 61);
   }
-  if (SplitScreen) DrawSplitRule();
+  if (PanelSwitch.splitScreen) DrawSplitRule();
   SetAttr(old);
 }
 
 void DrawStatusValues(const PanelState& p) {
   uint8_t old = SetAttr(PanelColour);
-  WriteStrAt(PadRight(SortName(p.sortKey), 10) + (SortDirection < 0 ? "(-)" : "(+)"), 2, 66);
+  WriteStrAt(PadRight(SortName(p.sortKey), 10) + (ListSwitch.sortDirection < 0 ? "(-)" : "(+)"), 2, 66);
   std::string disk = p.path.size() >= 2 ? p.path.substr(0, 2) : std::string("C:");
   WriteStrPadded(disk + DriveRecordOf(0).volumeLabel, 3, 66, 14);
   WriteBytes(Loop.totals.bytes, 6);
@@ -241,7 +235,7 @@ void DrawStatusValues(const PanelState& p) {
   WriteDiskFigure(Loop.diskSizeKb, 15);
   WriteDiskFigure(Loop.diskFreeKb, 16);
   WriteChar(static_cast<uint8_t>('0' + ActivePanel), 18, 66);
-  if (Confirm) {
+  if (PanelSwitch.confirm) {
     WriteStrAt("ON ", 18, 77);
   } else {
     SetAttr(OffColour);

@@ -74,10 +74,10 @@ int PanelMouse(const MOUEVENTINFO& ev) {
   if (row == 3 && col >= 69) return KEY_ALT_L;
   if (row == 3 && col >= 60 && col <= 67) return 'L';
   if (row == 18 && col >= 68) return KEY_ALT_C;
-  if (row == 18 && col >= 60 && col <= 67) return SplitScreen ? KEY_TAB : KEY_CTRL_RETURN;
+  if (row == 18 && col >= 60 && col <= 67) return PanelSwitch.splitScreen ? KEY_TAB : KEY_CTRL_RETURN;
 
   // The split screen.
-  if (SplitScreen && col >= 0 && col <= VBAR_COL) {
+  if (PanelSwitch.splitScreen && col >= 0 && col <= VBAR_COL) {
     if (row == SplitRow) return KEY_CTRL_RETURN;
     if (ActivePanel == 1 && row > SplitRow && row <= LastRow) return KEY_TAB;
     if (ActivePanel == 2 && row >= FirstRow && row < SplitRow) return KEY_TAB;

@@ -206,16 +206,16 @@ int RunPanelCommand(int key, PanelState& panel, const FileEntry* current, std::s
     case KEY_F2:
       return DateModeCommand(panel);
     case KEY_CTRL_X:
-      ShowEAColumn = !ShowEAColumn;
+      PanelSwitch.showEAColumn = !PanelSwitch.showEAColumn;
       return PANEL_REDRAW_LIST | PANEL_SAVE_CURSOR;
     case KEY_CTRL_H:
-      ShowDirSize = !ShowDirSize;
+      ListSwitch.showDirSize = !ListSwitch.showDirSize;
       return PANEL_REREAD_KEEP_MARKS;
     case KEY_ALT_C:
-      Confirm = !Confirm;
+      PanelSwitch.confirm = !PanelSwitch.confirm;
       return PANEL_REDRAW_LIST;
     case KEY_CTRL_F2:
-      HidePath = !HidePath;
+      ListSwitch.hidePath = !ListSwitch.hidePath;
       return PANEL_REDRAW_LIST;
     case KEY_F5:
       return RefreshCommand(panel);
@@ -249,7 +249,7 @@ int RunPanelCommand(int key, PanelState& panel, const FileEntry* current, std::s
     case KEY_CTRL_UP:
       return PANEL_SWITCH_PANEL;
     case KEY_CTRL_TAB:
-      if (!SplitScreen) return 0;
+      if (!PanelSwitch.splitScreen) return 0;
       if (panel.findMode) OpenHitInOtherPanelCommand(panel, current);
       return PANEL_SWITCH_PANEL;
     case KEY_CTRL_RETURN:

@@ -16,13 +16,19 @@
 // ---- Remembered for the whole run ---------------------------------------------
 constexpr size_t FIND_TEXT_MAX = 40;
 constexpr size_t MARK_MASK_MAX = 20;
-// "Find:" of the text search; also the viewer's search text, and File Find
-// puts its find string here.
-extern std::string FindText;
-// "String:" of the list search ('F', 'N').
-extern std::string ListSearchText;
-// "Mask:" of marking and unmarking by mask.
-extern std::string MarkMaskText;
+// The texts the panel's dialogs propose again.  Owned by the main thread.
+struct PanelTexts {
+  // "Find:" of the text search; also the viewer's search text, and File
+  // Find puts its find string here.
+  std::string findText;
+  // "String:" of the list search ('F', 'N').
+  std::string listSearchText;
+  // "Mask:" of marking and unmarking by mask.
+  std::string markMaskText;
+};
+extern PanelTexts PanelText;
+// Every text emptied (tests).
+void ResetPanelTexts();
 
 // ---- Normalisation -------------------------------------------------------------
 // The key a key stands for (F3 -> Esc, Ins -> F8, Del -> 'D', Tab -> Ctrl-Up,

@@ -34,14 +34,14 @@ int CopyMoveCommand(int key, PanelState& panel, const FileEntry* current, std::s
   int rc;
   if (!move) {
     if (hooks.copyEntries == nullptr) return 0;
-    rc = hooks.copyEntries(list, panel.cursorIndex, count, SplitScreen, otherPath, panel.path, mode);
+    rc = hooks.copyEntries(list, panel.cursorIndex, count, PanelSwitch.splitScreen, otherPath, panel.path, mode);
     if (rc > 0) return PANEL_REDRAW_LIST;
   } else {
     if (hooks.moveEntries == nullptr) return 0;
     // A move that stopped part way has moved some entries all the same:
     // they leave the list too.
     int left = count;
-    rc = hooks.moveEntries(list, panel.cursorIndex, left, SplitScreen, otherPath, panel.path, mode);
+    rc = hooks.moveEntries(list, panel.cursorIndex, left, PanelSwitch.splitScreen, otherPath, panel.path, mode);
     if (left != count) drive.reselectIndex = panel.cursorIndex;
     if (left == count && rc != 0) return PANEL_REDRAW_LIST;
   }

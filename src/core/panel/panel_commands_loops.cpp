@@ -108,14 +108,14 @@ int TextSearchCommand(PanelState& panel) {
   PanelCommandHooks& hooks = PanelHooks();
   ScreenBuffer saved;
   SaveScreen(saved);
-  std::string buffer = PadRight(std::string_view(FindText).substr(0, FIND_TEXT_MAX), FIND_TEXT_MAX);
+  std::string buffer = PadRight(std::string_view(PanelText.findText).substr(0, FIND_TEXT_MAX), FIND_TEXT_MAX);
   if (hooks.setIgnoreCase != nullptr) hooks.setIgnoreCase(true);
   int rc = TextDialog(buffer, FIND_TEXT_MAX, "@C@!@S40", "Find:", "Text Search");
   if (rc != 0 || hooks.searchFile == nullptr) {
     RestoreScreen(saved);
     return 0;
   }
-  FindText = buffer;
+  PanelText.findText = buffer;
   FlushKeys();
   FlushMouse();
   const FileList& list = panel.list;
@@ -132,7 +132,7 @@ int TextSearchCommand(PanelState& panel) {
       continue;
     }
     int64_t position = 0;
-    int64_t hit = hooks.searchFile(file, name, FindText, position, SEARCH_TAKE_SIZE);
+    int64_t hit = hooks.searchFile(file, name, PanelText.findText, position, SEARCH_TAKE_SIZE);
     if (hit == CANCELLED) {
       key = KEY_ESC;
     } else if (hit >= 0) {
@@ -155,11 +155,11 @@ int FileFindCommand(PanelState& panel) {
   if (hooks.fileFind == nullptr) return 0;
   ScreenBuffer saved;
   SaveScreen(saved);
-  std::string text = FindText;
+  std::string text = PanelText.findText;
   int rc = hooks.fileFind(panel.list, text);
   RestoreScreen(saved);
   if (rc == -1) return 0;
-  FindText = Trimmed(text, FIND_TEXT_MAX);
+  PanelText.findText = Trimmed(text, FIND_TEXT_MAX);
   // The directory's entries were given up for the hits.
   if (panel.list.count == 0) {
     ShowMessage(2107, "", BoxColour);

@@ -7,9 +7,9 @@
 #include "ui/dialog.h"
 #include "ui/screen.h"
 
-std::string FindText;
-std::string ListSearchText;
-std::string MarkMaskText;
+PanelTexts PanelText;
+
+void ResetPanelTexts() { PanelText = PanelTexts(); }
 
 namespace {
 
@@ -31,11 +31,11 @@ int MarkCurrentCommand(PanelState& panel, int mode) {
 }
 
 int MarkByMaskCommand(PanelState& panel, bool mark) {
-  std::string buffer = Padded(MarkMaskText, MARK_MASK_MAX);
+  std::string buffer = Padded(PanelText.markMaskText, MARK_MASK_MAX);
   int rc = TextDialog(buffer, MARK_MASK_MAX, "@!@S20", "Mask:", mark ? "Mark Entries" : "Unmark Entries");
-  if (rc == -1) MarkMaskText.clear();
+  if (rc == -1) PanelText.markMaskText.clear();
   if (rc != 0) return 0;
-  MarkMaskText = buffer;
+  PanelText.markMaskText = buffer;
   MarkByMask(panel.list, panel.list.count, MaskText(buffer), mark);
   return PANEL_REDRAW_LIST;
 }
@@ -67,15 +67,15 @@ int MasksCommand(PanelState& panel) {
 
 int FindListEntryCommand(PanelState& panel, bool continueAfter) {
   if (!continueAfter) {
-    std::string buffer = Padded(ListSearchText, FIND_TEXT_MAX);
+    std::string buffer = Padded(PanelText.listSearchText, FIND_TEXT_MAX);
     int rc = TextDialog(buffer, FIND_TEXT_MAX, "@C@!", "String:", "Find List Entry");
-    if (rc == -1) ListSearchText.clear();
+    if (rc == -1) PanelText.listSearchText.clear();
     if (rc != 0) return 0;
-    ListSearchText = buffer;
+    PanelText.listSearchText = buffer;
   }
-  if (ListSearchText.empty()) return 0;
+  if (PanelText.listSearchText.empty()) return 0;
   std::string text;
-  for (char c : ListSearchText) text += static_cast<char>(UpperChar(static_cast<uint8_t>(c)));
+  for (char c : PanelText.listSearchText) text += static_cast<char>(UpperChar(static_cast<uint8_t>(c)));
   const FileList& list = panel.list;
   for (int i = continueAfter ? panel.cursorIndex + 1 : 1; i <= list.count; ++i) {
     std::string part;

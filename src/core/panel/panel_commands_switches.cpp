@@ -23,7 +23,7 @@ bool PanelDirectoryGone(const PanelState& panel) {
 }
 
 int DateModeCommand(PanelState& panel) {
-  DateMode = DateMode >= DATE_CREATION ? DATE_LAST_WRITE : DateMode + 1;
+  ListSwitch.dateMode = ListSwitch.dateMode >= DATE_CREATION ? DATE_LAST_WRITE : ListSwitch.dateMode + 1;
   return panel.sortKey == SORT_DATE ? PANEL_REDRAW_LIST | PANEL_RESORT : PANEL_REDRAW_LIST;
 }
 
@@ -53,10 +53,10 @@ int RootCommand(PanelState& panel) {
 }
 
 int SortModeCommand(PanelState& panel) {
-  int key = panel.sortKey, direction = SortDirection;
+  int key = panel.sortKey, direction = ListSwitch.sortDirection;
   if (!SortModePopup(&key, &direction)) return 0;
-  if (key == panel.sortKey && direction == SortDirection) return 0;
+  if (key == panel.sortKey && direction == ListSwitch.sortDirection) return 0;
   panel.sortKey = key;
-  SortDirection = direction;
+  ListSwitch.sortDirection = direction;
   return PANEL_REDRAW_LIST | PANEL_RESORT;
 }

@@ -9,10 +9,7 @@ int LastRow = 20;
 int PageRows = 18;
 int SplitRow = 11;
 
-int ColumnShift = 0;
-bool ShowEAColumn = false;
-bool Confirm = true;
-bool SplitScreen = false;
+PanelSwitches PanelSwitch;
 
 PanelState Panels[2];
 int ActivePanel = 1;
@@ -22,6 +19,8 @@ namespace {
 DriveSelectFn DriveSelector = nullptr;
 }
 
+void ResetPanelSwitches() { PanelSwitch = PanelSwitches(); }
+
 void ComputePanelGeometry() {
   FirstRow = 3;
   LastRow = ScreenRows - 5;
@@ -30,7 +29,7 @@ void ComputePanelGeometry() {
 }
 
 void SetPanelRows(PanelState& panel) {
-  if (!SplitScreen) {
+  if (!PanelSwitch.splitScreen) {
     panel.firstRow = FirstRow;
     panel.lastRow = LastRow;
   } else if (panel.number == 1) {
@@ -70,15 +69,12 @@ void ResetPanelState() {
   for (int i = 0; i < 2; ++i) {
     Panels[i] = PanelState{};
     Panels[i].number = i + 1;
-    FileMask[i] = "*";
-    DirMask[i] = "*";
+    ListSwitch.fileMask[i] = "*";
+    ListSwitch.dirMask[i] = "*";
   }
   for (DriveRecord& d : Drives) d = DriveRecord{};
   ActivePanel = 1;
-  SplitScreen = false;
-  ColumnShift = 0;
-  ShowEAColumn = false;
-  Confirm = true;
+  ResetPanelSwitches();
   SetPanelRows(Panels[0]);
   SetPanelRows(Panels[1]);
 }

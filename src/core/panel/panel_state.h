@@ -24,11 +24,18 @@ constexpr int STATUS_COL = 60;       // first column of the status panel
 void ComputePanelGeometry();
 
 // ---- Switches -------------------------------------------------------------
-extern int ColumnShift;     // 0..8: how far the list line is shifted left
 constexpr int MAX_COLUMN_SHIFT = 8;
-extern bool ShowEAColumn;   // the EA size in place of the time (Ctrl-X)
-extern bool Confirm;        // overwrite/delete questions (Alt-C); on at start
-extern bool SplitScreen;    // two panels share the list area
+// The switches the panel shows.  Owned by the main thread (the file panel
+// and the commands it runs, the file commands included).
+struct PanelSwitches {
+  int columnShift = 0;        // 0..8: how far the list line is shifted left
+  bool showEAColumn = false;  // the EA size in place of the time (Ctrl-X)
+  bool confirm = true;        // overwrite/delete questions (Alt-C); on at start
+  bool splitScreen = false;   // two panels share the list area
+};
+extern PanelSwitches PanelSwitch;
+// Every panel switch back to its value at start (tests).
+void ResetPanelSwitches();
 
 // ---- Panels ---------------------------------------------------------------
 struct PanelState {
@@ -49,9 +56,9 @@ extern PanelState Panels[2];
 extern int ActivePanel;  // 1 or 2
 inline PanelState& ActivePanelState() { return Panels[ActivePanel - 1]; }
 inline PanelState& OtherPanelState() { return Panels[2 - ActivePanel]; }
-// The file masks of a panel (FileMask/DirMask of the list model).
-inline std::string& PanelFileMask(const PanelState& p) { return FileMask[p.number - 1]; }
-inline std::string& PanelDirMask(const PanelState& p) { return DirMask[p.number - 1]; }
+// The file masks of a panel (ListSwitch.fileMask/dirMask of the list model).
+inline std::string& PanelFileMask(const PanelState& p) { return ListSwitch.fileMask[p.number - 1]; }
+inline std::string& PanelDirMask(const PanelState& p) { return ListSwitch.dirMask[p.number - 1]; }
 // Puts the panel's rows for the current split mode into the panel.
 void SetPanelRows(PanelState& panel);
 

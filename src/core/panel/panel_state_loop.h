@@ -25,7 +25,7 @@ struct PanelLoop {
   uint32_t lastDrive = 0;
   int lastActive = 0;
   int lastCount = -1;
-  int headerKey = -1;         // ColumnShift, DateMode and the EA column the header shows
+  int headerKey = -1;         // the column shift, the date mode and the EA column the header shows
   int lastCursorIndex = -1;   // of the vertical bar and the position text
   int lastBarCount = -1;
   int barRow = -1;            // the screen row that carries the cursor bar

@@ -16,6 +16,9 @@
 extern std::atomic<int> ProgramRunning;
 
 // Published state: written by one thread, read by the others without locks.
+// The keyboard thread writes the shift words, LastScanCode, KeyActivity and
+// KeyJustPressed; the mouse event thread writes the pointer, the buttons
+// and the double clicks.
 extern std::atomic<int> LeftShiftDown;   // 2 or 0
 extern std::atomic<int> RightShiftDown;  // 1 or 0
 extern std::atomic<int> CtrlDown;        // 4 or 0
@@ -27,6 +30,9 @@ extern std::atomic<int> DoubleClick1, DoubleClick2;
 extern std::atomic<int> KeyActivity;
 extern std::atomic<int> KeyJustPressed;
 extern bool MouseActive;  // the mouse exists and its threads run
+// Every published word back to 0, as before the threads start (tests, with
+// no input thread running).
+void ResetInputState();
 // The quick-search text of the file panel belongs to the main thread: the
 // panel empties it when it reads LeftShiftDown as 0, so no other thread
 // ever touches it.

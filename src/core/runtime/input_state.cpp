@@ -13,3 +13,10 @@ std::atomic<int> DoubleClick1{0}, DoubleClick2{0};
 std::atomic<int> KeyActivity{0};
 std::atomic<int> KeyJustPressed{0};
 bool MouseActive = false;
+
+void ResetInputState() {
+  for (std::atomic<int>* word : {&LeftShiftDown, &RightShiftDown, &CtrlDown, &AltDown, &LastScanCode, &PointerRow,
+                                 &PointerCol, &Button1Down, &Button2Down, &DoubleClick1, &DoubleClick2, &KeyActivity,
+                                 &KeyJustPressed})
+    word->store(0);
+}

@@ -1,6 +1,6 @@
 // The program switches record.
 #include "core/runtime/switches.h"
 
-ProgramSwitches Switches;
+ProgramSwitches ProgramSwitch;
 
-void ResetProgramSwitches() { Switches = ProgramSwitches(); }
+void ResetProgramSwitches() { ProgramSwitch = ProgramSwitches(); }

@@ -13,6 +13,6 @@ struct ProgramSwitches {
   // else SHELL, else /bin/sh).
   std::string commandProcessor;
 };
-extern ProgramSwitches Switches;
+extern ProgramSwitches ProgramSwitch;
 // Back to the values before start-up (tests).
 void ResetProgramSwitches();

@@ -17,7 +17,6 @@
 #include "platform/ses/process.h"
 #include "platform/vio/vio.h"
 #include "ui/boxes.h"
-#include "ui/glyphs.h"
 #include "ui/screen.h"
 
 namespace {
@@ -84,7 +83,7 @@ void ApplyArgument(std::string arg) {
       DosFindClose(hdir);
       size_t cut = arg.find_last_of("\\/:");
       std::string mask = cut == std::string::npos ? arg : arg.substr(cut + 1);
-      FileMask[0] = MaskText(mask.empty() ? "*" : mask);
+      ListSwitch.fileMask[0] = MaskText(mask.empty() ? "*" : mask);
       return;
     }
   }
@@ -137,24 +136,21 @@ int KeldarMain(int argc, char** argv, const StartupHooks& hooks) {
   ReadScreenGeometry();
 
   // The command processor: Misc/COMSPEC, else COMSPEC, else the user's shell.
-  if (ConfigGet(ConfigText, "Misc", "COMSPEC", Switches.commandProcessor, 300, 0) &&
-      GetEnvValue("COMSPEC", Switches.commandProcessor) != NO_ERROR &&
-      GetEnvValue("SHELL", Switches.commandProcessor) != NO_ERROR) {
-    Switches.commandProcessor = "/bin/sh";
+  if (ConfigGet(ConfigText, "Misc", "COMSPEC", ProgramSwitch.commandProcessor, 300, 0) &&
+      GetEnvValue("COMSPEC", ProgramSwitch.commandProcessor) != NO_ERROR &&
+      GetEnvValue("SHELL", ProgramSwitch.commandProcessor) != NO_ERROR) {
+    ProgramSwitch.commandProcessor = "/bin/sh";
   }
 
   ShowCursor(false);
-  uint16_t codePage = 437;
-  VioGetCp(0, &codePage);
-  MarkChar = codePage == 437 ? GLYPH_CHECK : '*';
 
   SetupPalette(ConfigGetSwitch(ConfigText, "Misc", "mono") == SWITCH_ON);
   ClearScreen(PanelColour);
   InfoBox("Reading Data...", BoxColour, 0, 0);
 
   std::string value;
-  Switches.aclCheck = !ConfigGet(ConfigText, "Misc", "ACLCheck", value, 20, 0) && UpperStr(TrimRight(value)) == "ON";
-  ShowDirSize = !ConfigGet(ConfigText, "Misc", "ShowDirSize", value, 20, 0) &&
+  ProgramSwitch.aclCheck = !ConfigGet(ConfigText, "Misc", "ACLCheck", value, 20, 0) && UpperStr(TrimRight(value)) == "ON";
+  ListSwitch.showDirSize = !ConfigGet(ConfigText, "Misc", "ShowDirSize", value, 20, 0) &&
                 UpperStr(TrimRight(value)) == "ON";
 
   StartInput();

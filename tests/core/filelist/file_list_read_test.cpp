@@ -18,10 +18,7 @@ namespace {
 class ReadTest : public DriveDTest {
  protected:
   void TearDown() override {
-    MaxEntries = MAX_ENTRIES;
-    ShowDirSize = false;
-    SortKey = SORT_NAME;
-    SortDirection = -1;
+    ResetListSwitches();
     DriveDTest::TearDown();
   }
   std::vector<std::string> Names(const FileList& list) const {
@@ -56,7 +53,7 @@ TEST_F(ReadTest, SubdirectoryStartsWithDotDotThatSortingNeverMoves) {
   MakeFile("sub/a");
   MakeFile("sub/z");
   ASSERT_EQ(DosSetCurrentDir("\\SUB"), NO_ERROR);
-  SortDirection = +1;  // directories last: ".." still stays first
+  ListSwitch.sortDirection = +1;  // directories last: ".." still stays first
   EXPECT_EQ(ReadDirectory(list, "*", "*"), 4);
   EXPECT_EQ(Names(list), (NameList{"..", "z", "a", "inner"}));
   EXPECT_EQ(list[1].nameLength, 2);
@@ -64,9 +61,9 @@ TEST_F(ReadTest, SubdirectoryStartsWithDotDotThatSortingNeverMoves) {
   const FileTotals t = ListTotals(list, list.count);
   EXPECT_EQ(t.files, 3);
   // Size sort: files before directories in both directions, ".." first.
-  SortKey = SORT_SIZE;
+  ListSwitch.sortKey = SORT_SIZE;
   for (int d : {-1, +1}) {
-    SortDirection = d;
+    ListSwitch.sortDirection = d;
     SortEntries(list, list.count);
     EXPECT_EQ(EntryName(list[1]), "..");
     EXPECT_EQ(EntryName(list[4]), "inner");
@@ -114,14 +111,14 @@ TEST_F(ReadTest, TwentyFiveHundredFilesGrowTheListOnce) {
 
 TEST_F(ReadTest, FullListStopsAndSaysSo) {
   for (int i = 0; i < 60; ++i) MakeFile("f" + std::to_string(i));
-  MaxEntries = 50;
+  ListSwitch.maxEntries = 50;
   QueueEnter();
   EXPECT_EQ(ReadDirectory(list, "*", "*"), 50);
   EXPECT_FALSE(KeyAvailable());  // message 2110 was shown
   std::set<std::string> unique;
   for (const std::string& n : Names(list)) unique.insert(n);
   EXPECT_EQ(unique.size(), 50u);
-  MaxEntries = 61;
+  ListSwitch.maxEntries = 61;
   QueueEnter();
   EXPECT_EQ(ReadDirectory(list, "*", "*"), 60);
   EXPECT_TRUE(KeyAvailable());
@@ -240,10 +237,10 @@ TEST_F(ReadTest, NamesWithEveryByteValueAreListed) {
 
 TEST_F(ReadTest, DirectorySizesSwitchOffWithoutTheLimitFunctions) {
   MakeDir("d");
-  ShowDirSize = true;
+  ListSwitch.showDirSize = true;
   ASSERT_FALSE(DirLimitFunctionsAvailable());
   ReadDirectory(list, "*", "*");
-  EXPECT_FALSE(ShowDirSize);
+  EXPECT_FALSE(ListSwitch.showDirSize);
   EXPECT_EQ(list[1].size, 0u);
 }
 

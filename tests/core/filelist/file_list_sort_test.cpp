@@ -47,8 +47,8 @@ void Fill(FileList& list, const std::vector<Spec>& specs) {
 std::vector<std::string> Sorted(const std::vector<Spec>& specs, int key, int direction) {
   FileList list;
   Fill(list, specs);
-  SortKey = key;
-  SortDirection = direction;
+  ListSwitch.sortKey = key;
+  ListSwitch.sortDirection = direction;
   SortEntries(list, list.count);
   std::vector<std::string> names;
   for (int i = 1; i <= list.count; ++i) names.emplace_back(EntryName(list[i]));
@@ -57,12 +57,7 @@ std::vector<std::string> Sorted(const std::vector<Spec>& specs, int key, int dir
 
 class SortTest : public ::testing::Test {
  protected:
-  void TearDown() override {
-    SortKey = SORT_NAME;
-    SortDirection = -1;
-    DateMode = DATE_LAST_WRITE;
-    HidePath = false;
-  }
+  void TearDown() override { ResetListSwitches(); }
 };
 
 using Names = std::vector<std::string>;
@@ -103,7 +98,7 @@ TEST_F(SortTest, DateNewestFirstWithTheDateMode) {
   // Directories are not grouped; equal dates go by name.
   EXPECT_EQ(Sorted(s, SORT_DATE, -1), (Names{"new", "mid", "mid2", "old"}));
   EXPECT_EQ(Sorted(s, SORT_DATE, +1), (Names{"old", "mid", "mid2", "new"}));
-  DateMode = DATE_CREATION;
+  ListSwitch.dateMode = DATE_CREATION;
   EXPECT_EQ(Sorted(s, SORT_DATE, -1), (Names{"old", "mid", "mid2", "new"}));
 }
 
@@ -129,7 +124,7 @@ TEST_F(SortTest, FullPathsByFileNameWhilePathsAreHidden) {
                                {"D:\\ALPHA.TXT"}};
   EXPECT_EQ(Sorted(s, SORT_NAME, -1),
             (Names{"C:\\AAA\\GAMMA.TXT", "C:\\MMM\\BETA.TXT", "C:\\ZZZ\\ALPHA.TXT", "D:\\ALPHA.TXT"}));
-  HidePath = true;
+  ListSwitch.hidePath = true;
   // The same file name in two directories goes by the full path.
   EXPECT_EQ(Sorted(s, SORT_NAME, -1),
             (Names{"C:\\ZZZ\\ALPHA.TXT", "D:\\ALPHA.TXT", "C:\\MMM\\BETA.TXT", "C:\\AAA\\GAMMA.TXT"}));
@@ -151,11 +146,11 @@ TEST_F(SortTest, EveryKeyIsAStrictOrder) {
   Fill(list, TieSet());
   const int n = list.count;
   for (bool hide : {false, true}) {
-    HidePath = hide;
+    ListSwitch.hidePath = hide;
     for (int key = SORT_NAME; key <= SORT_SIZE; ++key) {
       for (int direction : {-1, +1}) {
-        SortKey = key;
-        SortDirection = direction;
+        ListSwitch.sortKey = key;
+        ListSwitch.sortDirection = direction;
         for (int i = 1; i <= n; ++i) {
           EXPECT_EQ(CompareEntries(list[i], list[i]), 0);
           for (int j = 1; j <= n; ++j) {

@@ -131,7 +131,7 @@ TEST_F(FilePanelContextTest, SwitchesMenuChecksFollowThePanelSwitches) {
     int key;
     bool* source;
   };
-  const Case cases[] = {{KEY_CTRL_RETURN, &SplitScreen}, {KEY_ALT_C, &Confirm}, {KEY_CTRL_H, &ShowDirSize}, {KEY_CTRL_X, &ShowEAColumn}};
+  const Case cases[] = {{KEY_CTRL_RETURN, &PanelSwitch.splitScreen}, {KEY_ALT_C, &PanelSwitch.confirm}, {KEY_CTRL_H, &ListSwitch.showDirSize}, {KEY_CTRL_X, &PanelSwitch.showEAColumn}};
   for (const Case& c : cases) {
     const bool before = *c.source;
     for (bool value : {true, false}) {

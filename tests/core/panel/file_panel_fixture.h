@@ -16,20 +16,14 @@ class FilePanelTest : public DriveDTest {
  protected:
   void SetUp() override {
     DriveDTest::SetUp();
+    ResetListSwitches();
     ResetPanelState();
     FilePanelReset();
-    SortKey = SORT_NAME;
-    SortDirection = -1;
-    DateMode = DATE_LAST_WRITE;
-    HidePath = false;
-    LeftShiftDown = 0;
-    RightShiftDown = 0;
-    CtrlDown = 0;
+    ResetInputState();
     FlushMouse();
   }
   void TearDown() override {
-    LeftShiftDown = 0;
-    CtrlDown = 0;
+    ResetInputState();
     FlushMouse();
     DriveDTest::TearDown();
   }

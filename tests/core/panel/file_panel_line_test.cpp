@@ -51,12 +51,12 @@ TEST(FilePanelLine, EveryColumnShift) {
       {4, false, dir, "  \\SUB"},
   };
   for (const LineCase& c : cases) {
-    ShowEAColumn = c.eaColumn;
+    PanelSwitch.showEAColumn = c.eaColumn;
     std::string line = FormatListLine(c.entry, c.shift);
     EXPECT_EQ(line.size(), 58u);
     EXPECT_EQ(TrimRight(line), c.expected) << "shift " << c.shift << " " << c.entry.name;
   }
-  ShowEAColumn = false;
+  PanelSwitch.showEAColumn = false;
 }
 
 TEST(FilePanelLine, LongNamesAreCutAndShifted) {
@@ -77,9 +77,9 @@ TEST(FilePanelLine, LongNamesAreCutAndShifted) {
 
 TEST(FilePanelLine, HidePathShowsOnlyTheName) {
   const FileEntry e = Entry("D:\\DOCS\\NOTES\\plan.txt", 1, 0);
-  HidePath = true;
+  ListSwitch.hidePath = true;
   EXPECT_EQ(TrimRight(FormatListLine(e, 4)), "   plan.txt");
-  HidePath = false;
+  ListSwitch.hidePath = false;
   EXPECT_EQ(TrimRight(FormatListLine(e, 4)), "   D:\\DOCS\\NOTES\\plan.txt");
 }
 

@@ -44,7 +44,7 @@ TEST_F(FilePanelTest, UnsplitShowsEighteenEntriesAndSplitEightAndNine) {
   EXPECT_TRUE(RowShows(20, "F18.TXT"));
 
   Keys({KEY_CTRL_RETURN});
-  EXPECT_TRUE(SplitScreen);
+  EXPECT_TRUE(PanelSwitch.splitScreen);
   EXPECT_EQ(ReadChar(11, 0), GLYPH_H);
   EXPECT_EQ(ReadChar(11, 59), GLYPH_TEE_LEFT);
   for (int r = 3; r <= 10; ++r) EXPECT_EQ(EntryAtRow(r), r - 2) << r;
@@ -62,7 +62,7 @@ TEST_F(FilePanelTest, UnsplitShowsEighteenEntriesAndSplitEightAndNine) {
 
   // Leaving split mode puts the rule of the status panel back.
   Keys({KEY_CTRL_RETURN});
-  EXPECT_FALSE(SplitScreen);
+  EXPECT_FALSE(PanelSwitch.splitScreen);
   EXPECT_EQ(ReadChar(11, 59), GLYPH_V);
   EXPECT_TRUE(RowShows(11, "F09.TXT"));
   for (int r = 3; r <= 20; ++r) EXPECT_EQ(EntryAtRow(r), r - 2) << r;
@@ -157,14 +157,14 @@ TEST_F(FilePanelTest, ColumnShiftRedrawsHeaderAndLines) {
   EXPECT_EQ(RowText(2, 6, 10), "Last Write");
   EXPECT_EQ(RowText(2, 23, 22), "Size       Attr.  File");
   Keys({KEY_RIGHT, KEY_RIGHT, KEY_RIGHT, KEY_RIGHT});
-  EXPECT_EQ(ColumnShift, 4);
+  EXPECT_EQ(PanelSwitch.columnShift, 4);
   EXPECT_EQ(RowText(2, 3, 8), "Filename");
   EXPECT_EQ(LineAt(3), "   a.txt");  // the name at column 3, under "Filename"
   Keys({KEY_RIGHT, KEY_RIGHT, KEY_RIGHT, KEY_RIGHT, KEY_RIGHT});
-  EXPECT_EQ(ColumnShift, 8);
+  EXPECT_EQ(PanelSwitch.columnShift, 8);
   EXPECT_EQ(RowText(2, 3, 20), "Filename (continued)");
   Keys({KEY_LEFT});
-  EXPECT_EQ(ColumnShift, 7);
+  EXPECT_EQ(PanelSwitch.columnShift, 7);
 }
 
 TEST_F(FilePanelTest, SwitchUnsplitShowsTheOtherPanelsDirectory) {
@@ -177,7 +177,7 @@ TEST_F(FilePanelTest, SwitchUnsplitShowsTheOtherPanelsDirectory) {
   Keys({KEY_ENTER});  // panel 2 goes into SUB
   EXPECT_EQ(CurrentPath(), "D:\\SUB");
   Keys({KEY_CTRL_RETURN});
-  EXPECT_FALSE(SplitScreen);
+  EXPECT_FALSE(PanelSwitch.splitScreen);
   Keys({KEY_TAB});
   EXPECT_EQ(ActivePanel, 1);
   EXPECT_EQ(CurrentPath(), "D:\\");
@@ -191,7 +191,7 @@ TEST_F(FilePanelTest, SwitchUnsplitShowsTheOtherPanelsDirectory) {
 
 TEST_F(FilePanelTest, TitleColoursAFilteringMask) {
   MakeFile("a.txt");
-  FileMask[0] = "*.TXT";
+  ListSwitch.fileMask[0] = "*.TXT";
   Start();
   EXPECT_EQ(RowText(22, 0, 8), "D:\\*.TXT");
   EXPECT_EQ(ReadAttr(22, 3), static_cast<uint8_t>((White | 0x08) | BlueBack));

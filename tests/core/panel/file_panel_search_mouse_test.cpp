@@ -107,17 +107,17 @@ TEST_F(FilePanelSearchTest, DoubleClickOnADirectoryEntersIt) {
 
 TEST_F(FilePanelSearchTest, HotSpotsSplitRowAndScrollBar) {
   Click(18, 62);  // "List #": split
-  EXPECT_TRUE(SplitScreen);
+  EXPECT_TRUE(PanelSwitch.splitScreen);
   Click(15, 20);  // the lower half: switch panels
   EXPECT_EQ(ActivePanel, 2);
   Click(11, 20);  // the split row: unsplit
-  EXPECT_FALSE(SplitScreen);
+  EXPECT_FALSE(PanelSwitch.splitScreen);
   Click(20, 58);  // the bar's down arrow: to the last line drawn
   EXPECT_EQ(ActivePanelState().cursorIndex, 6);
   Click(3, 58);
   EXPECT_EQ(ActivePanelState().cursorIndex, 1);
   Click(21, 58);  // the column bar's right arrow
-  EXPECT_EQ(ColumnShift, 1);
+  EXPECT_EQ(PanelSwitch.columnShift, 1);
 }
 
 }  // namespace

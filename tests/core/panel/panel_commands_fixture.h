@@ -21,16 +21,10 @@ class PanelCommandsTest : public FilePanelTest {
     // entry points of the other parts stay empty until a test sets one.
     SetPanelCommandHooks(PanelCommandHooks{});
     RegisterFileops();
-    FindText.clear();
-    ListSearchText.clear();
-    MarkMaskText.clear();
+    ResetPanelTexts();
     LastCopyTarget.clear();
     LastMoveTarget.clear();
-    Confirm = true;
-    ShowEAColumn = false;
-    ShowDirSize = false;
     ResetViewMarkedPosition();
-    FileMask[0] = FileMask[1] = DirMask[0] = DirMask[1] = "*";
   }
   void TearDown() override {
     SetPanelCommandHooks(PanelCommandHooks{});

@@ -151,15 +151,15 @@ TEST_F(PanelKeysTest, MenuChoicesBehaveAsTheirKeys) {
   auto state = [&] {
     std::vector<uint32_t> m;
     for (int i = 1; i <= Active().list.count; ++i) m.push_back(Active().list[i].mark);
-    m.push_back(Confirm);
-    m.push_back(ShowEAColumn);
+    m.push_back(PanelSwitch.confirm);
+    m.push_back(PanelSwitch.showEAColumn);
     return m;
   };
   // Half the files marked, the switches as at start.
   auto reset = [&] {
     for (int i = 1; i <= Active().list.count; ++i) Active().list[i].mark = i % 2;
-    Confirm = true;
-    ShowEAColumn = false;
+    PanelSwitch.confirm = true;
+    PanelSwitch.showEAColumn = false;
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key);

@@ -117,7 +117,7 @@ TEST_F(PanelLoopsTest, TextSearchShowsEachHitInTheViewer) {
   ViewerAnswers = {KEY_TAB};
   Dialogue(KEY_CTRL_F, {{"Text Search", Typed("needle")}});
   EXPECT_TRUE(IgnoreCase);
-  EXPECT_EQ(FindText, "NEEDLE");
+  EXPECT_EQ(PanelText.findText, "NEEDLE");
   ASSERT_EQ(ViewedNames(), (std::vector<std::string>{"A.TXT", "C.TXT"}));
   EXPECT_EQ(Views[0].offset, 3);
   EXPECT_EQ(Views[0].flags, 3);
@@ -138,7 +138,7 @@ TEST_F(PanelLoopsTest, FileFindWithoutHitsSays2107AndReadsTheDirectory) {
   Dialogue(KEY_CTRL_S, {{"No file matches condition(s)", {KEY_ENTER}}});
   EXPECT_FALSE(Active().findMode);
   EXPECT_EQ(Names(), (std::vector<std::string>{"A.TXT"}));
-  EXPECT_EQ(FindText, "found text");
+  EXPECT_EQ(PanelText.findText, "found text");
 }
 
 TEST_F(PanelLoopsTest, FileFindHitsStayUntilEscIsAnsweredYes) {

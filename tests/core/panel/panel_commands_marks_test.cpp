@@ -37,7 +37,7 @@ TEST_F(PanelMarksTest, PlusAndMinusByMaskRememberTheMask) {
   Start();
   Dialogue('+', {{"Mark Entries", Typed("*.txt")}});
   EXPECT_EQ(Marked(), (std::vector<std::string>{"SUB.TXT", "A.TXT", "B.TXT"}));
-  EXPECT_EQ(MarkMaskText, "*.TXT");
+  EXPECT_EQ(PanelText.markMaskText, "*.TXT");
   // The mask is offered again; Enter takes it.
   Dialogue('-', {{"Unmark Entries", {}}, {"*.TXT", {KEY_ENTER}}});
   EXPECT_TRUE(Marked().empty());
@@ -50,11 +50,11 @@ TEST_F(PanelMarksTest, MasksBoxWithAnEmptyFieldKeepsBothMasks) {
   MakeFile("B.DOC");
   Start();
   Dialogue('?', {{"Specifications", Typed("*.TXT", {KEY_TAB, ' ', KEY_ENTER})}});
-  EXPECT_EQ(FileMask[0], "*");
-  EXPECT_EQ(DirMask[0], "*");
+  EXPECT_EQ(ListSwitch.fileMask[0], "*");
+  EXPECT_EQ(ListSwitch.dirMask[0], "*");
   EXPECT_EQ(Active().list.count, 2);
   Dialogue('?', {{"Specifications", Typed("*.TXT", {KEY_ESC})}});
-  EXPECT_EQ(FileMask[0], "*");
+  EXPECT_EQ(ListSwitch.fileMask[0], "*");
 }
 
 TEST_F(PanelMarksTest, MasksTakeEveryAllowedCharacterAndReadAgain) {
@@ -64,13 +64,13 @@ TEST_F(PanelMarksTest, MasksTakeEveryAllowedCharacterAndReadAgain) {
   MakeFile("B.DOC");
   Start();
   Dialogue('?', {{"Specifications", Typed("a1(){}-_!@$&", {KEY_TAB})}, {"Dir's:", Typed("'#%~.*?Z9")}});
-  EXPECT_EQ(FileMask[0], "A1(){}-_!@$&");
-  EXPECT_EQ(DirMask[0], "'#%~.*?Z9");
+  EXPECT_EQ(ListSwitch.fileMask[0], "A1(){}-_!@$&");
+  EXPECT_EQ(ListSwitch.dirMask[0], "'#%~.*?Z9");
   // Only what the new masks let through is listed: the directory's mask
   // wants a leading quote, so no directory is left.
   EXPECT_EQ(Names(), (std::vector<std::string>{"a1(){}-_!@$&"}));
   Dialogue('?', {{"Specifications", Typed("*", {KEY_TAB, '*', '?', KEY_ENTER})}});
-  EXPECT_EQ(DirMask[0], "*?");
+  EXPECT_EQ(ListSwitch.dirMask[0], "*?");
   EXPECT_EQ(Names(), (std::vector<std::string>{"#%~.Z9", "OTHER", "a1(){}-_!@$&", "B.DOC"}));
 }
 
@@ -94,7 +94,7 @@ TEST_F(PanelMarksTest, FindFromTheStartAndNextAfterTheCursor) {
 TEST_F(PanelMarksTest, NWithoutFSearchesTheLastTextAfterTheCursor) {
   MakeFiles(12);
   Start();
-  ListSearchText = "1";
+  PanelText.listSearchText = "1";
   Keys({336, 336, 336, 336, 'N'});  // from entry 5: F10 is the next holding "1"
   EXPECT_EQ(CurrentName(), "F10.TXT");
   Dialogue('N', {});
@@ -108,7 +108,7 @@ TEST_F(PanelMarksTest, FortyCharacterFindTextIsKeptWhole) {
   MakeFile("Z.TXT");
   Start();
   Dialogue('F', {{"Find List Entry", Typed(forty)}});
-  EXPECT_EQ(ListSearchText, forty);
+  EXPECT_EQ(PanelText.listSearchText, forty);
   EXPECT_EQ(CurrentName(), "X" + forty + "Y.TXT");
 }
 

@@ -15,7 +15,7 @@ TEST_F(PanelSwitchesTest, TogglesFlipTheirSwitches) {
     int key;
     bool* value;
   };
-  for (Case c : {Case{KEY_CTRL_X, &ShowEAColumn}, Case{KEY_ALT_C, &Confirm}, Case{KEY_CTRL_F2, &HidePath}}) {
+  for (Case c : {Case{KEY_CTRL_X, &PanelSwitch.showEAColumn}, Case{KEY_ALT_C, &PanelSwitch.confirm}, Case{KEY_CTRL_F2, &ListSwitch.hidePath}}) {
     SCOPED_TRACE(c.key);
     const bool before = *c.value;
     Keys({c.key});
@@ -28,19 +28,19 @@ TEST_F(PanelSwitchesTest, TogglesFlipTheirSwitches) {
   // Directory sizes need the directory-limit functions: the re-read of
   // Ctrl-H switches them off again.
   Keys({8});
-  EXPECT_FALSE(ShowDirSize);
+  EXPECT_FALSE(ListSwitch.showDirSize);
 }
 
 TEST_F(PanelSwitchesTest, DateModeCyclesAndResortsOnlyWhenSortingByDate) {
   MakeFiles(2);
   Start();
   Keys({KEY_F2});
-  EXPECT_EQ(DateMode, DATE_LAST_ACCESS);
+  EXPECT_EQ(ListSwitch.dateMode, DATE_LAST_ACCESS);
   EXPECT_EQ(RowText(2, 6, 11), "Last Access");
   Keys({KEY_F2});
-  EXPECT_EQ(DateMode, DATE_CREATION);
+  EXPECT_EQ(ListSwitch.dateMode, DATE_CREATION);
   Keys({KEY_F2});
-  EXPECT_EQ(DateMode, DATE_LAST_WRITE);
+  EXPECT_EQ(ListSwitch.dateMode, DATE_LAST_WRITE);
   PanelState& p = Active();
   p.sortKey = SORT_NAME;
   EXPECT_EQ(DateModeCommand(p) & PANEL_RESORT, 0);
@@ -58,7 +58,7 @@ TEST_F(PanelSwitchesTest, SortPopupSetsThePanelsKeyAndResorts) {
   EXPECT_EQ(Active().sortKey, SORT_SIZE);
   EXPECT_EQ(RowText(2, 66, 4), "Size");
   Dialogue('S', {{"Sort Mode", {'+'}}});
-  EXPECT_EQ(SortDirection, 1);
+  EXPECT_EQ(ListSwitch.sortDirection, 1);
   EXPECT_EQ(Names(), (std::vector<std::string>{"SMALL.TXT", "BIG.TXT"}));
   Dialogue('S', {{"Sort Mode", {KEY_ESC}}});
   EXPECT_EQ(Active().sortKey, SORT_SIZE);
