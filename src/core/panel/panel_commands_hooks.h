@@ -136,5 +136,5 @@ void SetPanelCommandHooks(const PanelCommandHooks& hooks);
 // The Net commands: Alt-F1..Alt-F12 and the Net menu's KEY_NET_WHO_AM_I..KEY_NET_LOGOFF.
 bool IsNetCommand(int key);
 // Hands a Net command to the registered Net dispatcher (nothing when there
-// is none yet).
+// is none registered).
 void NetDispatch(int command, std::string_view entryPath);

@@ -1,6 +1,7 @@
 // The panels, the per-drive records, the panel geometry and ChangeDir.
 #include "core/panel/panel_state.h"
 
+#include "core/panel/panel_commands_hooks.h"
 #include "ui/boxes.h"
 #include "ui/screen.h"
 
@@ -14,10 +15,6 @@ PanelSwitches PanelSwitch;
 PanelState Panels[2];
 int ActivePanel = 1;
 DriveRecord Drives[DRIVE_COUNT];
-
-namespace {
-DriveSelectFn DriveSelector = nullptr;
-}
 
 void ResetPanelSwitches() { PanelSwitch = PanelSwitches(); }
 
@@ -97,8 +94,6 @@ APIRET ChangeDir(std::string_view path) {
   return rc;
 }
 
-void SetDriveSelector(DriveSelectFn fn) { DriveSelector = fn; }
-
 void SelectAnotherDrive() {
-  if (DriveSelector != nullptr) DriveSelector();
+  if (PanelHooks().selectDrive != nullptr) PanelHooks().selectDrive();
 }

@@ -88,8 +88,7 @@ void ResetPanelState();
 APIRET ChangeDir(std::string_view path);
 
 // The drive selection that takes over when a panel's directory cannot be
-// reached (another drive is chosen and read).  Until one is registered the
-// panel stays on the current drive.
-using DriveSelectFn = void (*)();
-void SetDriveSelector(DriveSelectFn fn);
+// reached (another drive is chosen and read): the registered selectDrive
+// of the panel's hooks.  Until one is registered the panel stays on the
+// current drive.
 void SelectAnotherDrive();

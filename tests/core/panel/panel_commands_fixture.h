@@ -1,5 +1,5 @@
 // Scenario tests of the panel commands: the fixture drive and panel loop,
-// the entry points of later parts replaced by recorders, and passes that
+// the entry points of the other subsystems replaced by recorders, and passes that
 // answer the boxes they show as they appear on the memory screen.
 #pragma once
 
