@@ -34,7 +34,7 @@ constexpr int COPY_DECLINED = -1;
 constexpr APIRET COPY_SAME_FILE = ERROR_ACCESS_DENIED;
 
 // Still-confirming: on when an operation starts, off after "Rest without
-// confirm".  The global switch is Confirm (core/panel_state.h).
+// confirm".  The global switch is PanelSwitch.confirm (core/panel/panel_state.h).
 extern bool StillConfirming;
 
 // ---- Counters of one operation ---------------------------------------------

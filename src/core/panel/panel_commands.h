@@ -3,7 +3,7 @@
 // commands the dispatcher carries out itself: marking, masks, list search,
 // the switches, re-reading, the delete, view and text-search loops over the
 // marked entries, File Find mode, and the preparation and aftermath of
-// copy and move.  PanelDispatch (core/panel_dispatch.h) runs them.
+// copy and move.  PanelDispatch (core/panel/panel_dispatch.h) runs them.
 #pragma once
 
 #include <string>

@@ -1,4 +1,4 @@
-// The published input state and the running flag (see core/input.h).
+// The published input state and the running flag (see core/runtime/input.h).
 #include "core/runtime/input.h"
 
 std::atomic<int> ProgramRunning{1};

@@ -1,5 +1,5 @@
 // The input threads' steps that tests drive directly, and the seams of
-// their start.  Used by core/input_threads.cpp and its tests.
+// their start.  Used by core/runtime/input_threads.cpp and its tests.
 #pragma once
 
 #include <cstdint>
