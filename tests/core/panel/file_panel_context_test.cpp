@@ -87,7 +87,7 @@ TEST_F(FilePanelContextTest, RightClickOpensTheEntrysMenuAndTheChoiceRunsItsKey)
     int labelRow;
     std::string* recorded;
   };
-  const Case cases[] = {{13, &ShownEAsOf}, {7, &EditedName}};  // Ext. Att. (88), Edit (69)
+  const Case cases[] = {{13, &ShownEAsOf}, {7, &EditedName}};  // Ext. Att. ('X'), Edit ('E')
   for (const Case& c : cases) {
     RightClick(5, 10);
     std::string menu = PassWithMenuOpen(5, 10, Press(c.labelRow, 13));
