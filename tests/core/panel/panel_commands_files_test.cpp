@@ -24,6 +24,26 @@ TEST_F(PanelFilesTest, CopyMoveAndDeleteOnDotDotDoNothing) {
   EXPECT_FALSE(Exists("DEST/A.TXT"));
 }
 
+// Without fileops registered every file command key is inert: no box, no
+// change on the disk or in the list.
+TEST_F(PanelFilesTest, FileCommandsWithoutTheirSubsystemDoNothing) {
+  MakeDir("DEST");
+  for (const char* n : {"A", "B"}) MakeFile(n);
+  SetPanelCommandHooks(PanelCommandHooks{});
+  Start();
+  MarkNames({"A", "B"});
+  Keys({KEY_DOWN});
+  ASSERT_EQ(CurrentName(), "A");
+  for (int key : {int{'C'}, KEY_CTRL_C, int{'M'}, KEY_CTRL_M, int{'G'}, int{'D'}, KEY_CTRL_D, int{'A'}, KEY_CTRL_A,
+                  int{'R'}, KEY_F7, KEY_SHIFT_F7, KEY_CTRL_F7, KEY_F8}) {
+    SCOPED_TRACE(key);
+    Dialogue(key, {});
+    EXPECT_EQ(Names(), (std::vector<std::string>{"DEST", "A", "B"}));
+  }
+  EXPECT_TRUE(Exists("A") && Exists("B"));
+  EXPECT_FALSE(Exists("DEST/A") || Exists("DEST/B"));
+}
+
 TEST_F(PanelFilesTest, MovingMarkedFilesRemovesExactlyThemAndKeepsTheCursorIndex) {
   MakeDir("DEST");
   for (const char* n : {"A", "B", "C", "D", "E"}) MakeFile(n);
