@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "core/panel_state.h"
+#include "core/panel/panel_state.h"
 #include "fileops/copy_engine.h"
 #include "fileops/file_commands.h"
 #include "fileops/screen_callbacks.h"
@@ -87,7 +87,7 @@ int main(int argc, char** argv) {
   VioOpenMemory(25);
   ReadScreenGeometry();
   SetupPalette(false);
-  Confirm = false;
+  PanelSwitch.confirm = false;
 
   // One big file.
   WriteFile(dir + "/big", bigMb << 20, 7);

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "core/file_list.h"
+#include "core/filelist/file_list.h"
 
 namespace {
 
@@ -29,8 +29,8 @@ void FillList(FileList& list, int n) {
 }
 
 void BM_SortEntries(benchmark::State& state) {
-  SortKey = static_cast<int>(state.range(0));
-  SortDirection = -1;
+  ListSwitch.sortKey = static_cast<int>(state.range(0));
+  ListSwitch.sortDirection = -1;
   for (auto _ : state) {
     state.PauseTiming();
     FileList list;

@@ -6,7 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "core/input.h"
+#include "core/runtime/input.h"
 #include "core/runtime/keys.h"
 #include "net/net_demo_screen.h"
 #include "platform/vio/vio.h"

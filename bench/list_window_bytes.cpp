@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "core/input.h"
+#include "core/runtime/input.h"
 #include "net/net_demo_screen.h"
 #include "platform/vio/vio.h"
 #include "ui/screen.h"

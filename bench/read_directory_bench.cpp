@@ -14,8 +14,8 @@
 #include <cstring>
 #include <string>
 
-#include "core/file_list.h"
-#include "core/input.h"
+#include "core/filelist/file_list.h"
+#include "core/runtime/input.h"
 #include "platform/dos/dos.h"
 #include "platform/vio/vio.h"
 #include "ui/screen.h"
@@ -56,11 +56,11 @@ int main(int argc, char** argv) {
 
   if (report) {
     // The sort alone: the same list again in the other direction.
-    SortDirection = -SortDirection;
+    ListSwitch.sortDirection = -ListSwitch.sortDirection;
     const auto sortStart = std::chrono::steady_clock::now();
     SortEntries(list, count);
     const auto sortEnd = std::chrono::steady_clock::now();
-    SortDirection = -SortDirection;
+    ListSwitch.sortDirection = -ListSwitch.sortDirection;
     size_t nameBytes = 0;
     for (int i = 0; i <= count; ++i) nameBytes += EntryName(list[i]).size() + 1;
     const double ms = std::chrono::duration<double, std::milli>(end - start).count();

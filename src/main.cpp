@@ -1,4 +1,22 @@
-// Entry point: hands the command line to the start-up sequence.
-#include "core/startup.h"
+// The composition root: every subsystem registers its hooks here, then the
+// start-up sequence runs the program.
+//
+// A subsystem above the file panel (fileops, tree, inspect, system, net
+// and the Net screens) offers one registration function that fills its
+// entry points of the panel's hooks (core/panel/panel_commands_hooks.h)
+// and any hooks of the subsystems below it; it is called here, lowest
+// layer first.  Registrations that need an open service go into
+// StartupHooks and run once start-up has opened it.
+#include "core/startup/startup.h"
+#include "fileops/fileops_register.h"
+#include "fileops/net_hooks.h"
 
-int main(int argc, char** argv) { return KeldarMain(argc, argv); }
+int main(int argc, char** argv) {
+  RegisterFileops();
+
+  StartupHooks hooks;
+  // The copy engine's ACL and size-limit copying and the file list's
+  // directory sizes come from the LAN server.
+  hooks.domainStarted = &RegisterNetHooks;
+  return KeldarMain(argc, argv, hooks);
+}

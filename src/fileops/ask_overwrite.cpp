@@ -2,7 +2,7 @@
 #include <cstring>
 #include <vector>
 
-#include "core/input.h"
+#include "core/runtime/input.h"
 #include "core/runtime/keys.h"
 #include "fileops/copy_engine.h"
 #include "platform/dos/dos_handles.h"

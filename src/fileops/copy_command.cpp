@@ -1,6 +1,6 @@
 // The copy command: its dialog, the checks of the target, the directory
 // warning and the loop over the entries.
-#include "core/panel_state.h"
+#include "core/panel/panel_state.h"
 #include "fileops/copy_internal.h"
 #include "fileops/entry_dialogs.h"
 #include "fileops/file_commands.h"
@@ -81,7 +81,7 @@ int CopyEntries(FileList& list, int current, int count, std::string target, std:
   CopyJob job;
   job.cb = CopyScreenCallbacks();
   job.options = options;
-  job.confirm = Confirm;
+  job.confirm = PanelSwitch.confirm;
   job.multi = mode == MODE_TAGGED;
   CopyWindowOpen();
   OpStatus st;

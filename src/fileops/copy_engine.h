@@ -17,6 +17,7 @@
 #include <string_view>
 
 #include "fileops/op_callbacks.h"
+#include "core/filelist/file_list.h"
 #include "platform/dos/dos.h"
 
 // ---- Options chosen in the copy dialog ---------------------------------------
@@ -96,11 +97,6 @@ APIRET CreateDirPath(std::string_view sourceDir, std::string_view target, CopyOp
 bool IsDeviceName(std::string_view target);
 // A drive root, "\", a UNC share root, or a directory found by DosFindFirst.
 bool IsExistingDirectory(std::string_view path);
-// dir + "\" + name ("\" left out when dir ends in "\" or ":"; name alone
-// when dir is empty).
-std::string JoinPath(std::string_view dir, std::string_view name);
-// A name that begins with "\" or has ':' as its second character.
-bool IsAbsoluteName(std::string_view name);
 // The part up to and including the last "\" or ":" ("" when none).
 std::string_view DirPart(std::string_view path);
 std::string_view NamePart(std::string_view path);

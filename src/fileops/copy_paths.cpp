@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "core/messages.h"
+#include "core/runtime/messages.h"
 #include "fileops/copy_engine.h"
 #include "platform/dos/dos_handles.h"
 #include "ui/boxes.h"
@@ -54,18 +54,6 @@ bool IsDeviceName(std::string_view target) {
   std::string t = UpperStr(target);
   if (t.size() != 4 || t[3] < '1' || t[3] > '9') return false;
   return t.starts_with("LPT") || t.starts_with("COM");
-}
-
-bool IsAbsoluteName(std::string_view name) {
-  return (!name.empty() && IsSep(name[0])) || (name.size() >= 2 && name[1] == ':');
-}
-
-std::string JoinPath(std::string_view dir, std::string_view name) {
-  std::string out(dir);
-  if (out.empty()) return std::string(name);
-  if (!IsSep(out.back()) && out.back() != ':') out += '\\';
-  out += name;
-  return out;
 }
 
 std::string_view DirPart(std::string_view path) {

@@ -6,7 +6,7 @@
 //
 // The engine computes the counters and rates (CopyRateCycle); the window
 // of the command layer draws them (screen_callbacks.h).
-#include "core/input.h"
+#include "core/runtime/input.h"
 #include "fileops/copy_engine.h"
 #include "fileops/copy_internal.h"
 #include "fileops/fileops_state.h"

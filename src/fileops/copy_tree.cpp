@@ -1,6 +1,9 @@
 // Copying a directory tree and creating directory paths.
 #include <vector>
 
+#include "core/runtime/input.h"
+#include "core/runtime/messages.h"
+#include "core/panel/panel_state.h"
 #include "fileops/copy_engine.h"
 #include "fileops/copy_internal.h"
 #include "fileops/fileops_hooks.h"

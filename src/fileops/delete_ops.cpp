@@ -10,8 +10,9 @@
 // not or should not be removed keeps its parents.
 #include <vector>
 
-#include "core/input.h"
-#include "core/panel_state.h"
+#include "core/runtime/input.h"
+#include "core/panel/panel_state.h"
+#include "fileops/entry_dialogs.h"
 #include "fileops/file_commands.h"
 #include "fileops/fileops_state.h"
 #include "fileops/screen_callbacks.h"
@@ -215,7 +216,7 @@ namespace {
 DeleteJob ScreenDeleteJob(bool multi) {
   DeleteJob job;
   job.cb = DeleteScreenCallbacks();
-  job.confirm = Confirm;
+  job.confirm = PanelSwitch.confirm;
   job.multi = multi;
   return job;
 }

@@ -14,14 +14,13 @@
 #include <string>
 #include <string_view>
 
-#include "core/file_list.h"
-#include "core/panel_state.h"
+#include "core/filelist/file_list.h"
+#include "core/panel/panel_commands_hooks.h"
+#include "core/panel/panel_state.h"
 #include "fileops/copy_engine.h"
 #include "fileops/op_callbacks.h"
 #include "ui/boxes.h"
 
-constexpr int MODE_SINGLE = 0;
-constexpr int MODE_TAGGED = 1;
 
 // Remembered for the program's run (the record Remembered of
 // fileops_state.h, by the names the panel uses).

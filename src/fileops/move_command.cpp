@@ -2,9 +2,9 @@
 // ("Get File(s)").
 #include <vector>
 
-#include "core/input.h"
-#include "core/messages.h"
-#include "core/panel_state.h"
+#include "core/runtime/input.h"
+#include "core/runtime/messages.h"
+#include "core/panel/panel_state.h"
 #include "fileops/entry_dialogs.h"
 #include "fileops/file_commands.h"
 #include "fileops/fileops_hooks.h"
@@ -148,7 +148,7 @@ int GetFiles(std::string_view pattern, std::string_view currentDir) {
   CopyStatsReset();
   CopyJob job;
   job.cb = CopyScreenCallbacks();
-  job.confirm = Confirm;
+  job.confirm = PanelSwitch.confirm;
   job.multi = true;
   CopyWindowOpen();
   OpStatus st;

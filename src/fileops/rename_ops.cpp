@@ -1,6 +1,6 @@
 // Renaming an entry, making a directory and changing the case of names.
-#include "core/messages.h"
-#include "core/panel_state.h"
+#include "core/runtime/messages.h"
+#include "core/panel/panel_state.h"
 #include "core/runtime/keys.h"
 #include "fileops/entry_dialogs.h"
 #include "fileops/file_commands.h"
@@ -92,7 +92,7 @@ int ChangeCaseCommand(FileList& list, int count, std::string_view dir) {
   int result = 0;
   for (int i = 1; i <= count; ++i) {
     if (list[i].mark == 0 || IsDotEntry(EntryName(list[i]))) continue;
-    if (Confirm && confirming) {
+    if (PanelSwitch.confirm && confirming) {
       std::string q = std::string(EntryName(list[i])) + "||Rename to " + (upper ? "upper" : "lower") + " case  ?";
       int answer = AskQuestion(q, BTN_SET_YES_REST_NO_CANCEL, 'Y', 70, 11);
       if (answer == 'R') confirming = false;
@@ -102,7 +102,7 @@ int ChangeCaseCommand(FileList& list, int count, std::string_view dir) {
       }
       if (answer != 'Y' && answer != 'R') continue;
     }
-    if (!(Confirm && confirming) && !statusShown) {
+    if (!(PanelSwitch.confirm && confirming) && !statusShown) {
       InfoBox("Changing Case ...", BusyColour, 0, 0);
       statusShown = true;
     }

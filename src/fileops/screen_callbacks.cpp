@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/messages.h"
+#include "core/runtime/messages.h"
 #include "core/runtime/keys.h"
 #include "fileops/copy_engine.h"
 #include "fileops/entry_dialogs.h"

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <mutex>
 
-#include "core/input.h"
+#include "core/runtime/input.h"
 #include "core/runtime/keys.h"
 #include "platform/vio/vio.h"
 #include "ui/boxes.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "core/input.h"
+#include "core/runtime/input.h"
 #include "ui/boxes.h"
 #include "ui/key_bar.h"
 #include "ui/menu.h"

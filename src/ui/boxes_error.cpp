@@ -2,8 +2,8 @@
 // text for the code, with an optional question.
 #include <cstdio>
 
-#include "core/messages.h"
-#include "core/startup.h"
+#include "core/runtime/exit.h"
+#include "core/runtime/messages.h"
 #include "ui/boxes.h"
 #include "ui/screen.h"
 

@@ -1,6 +1,6 @@
 // The mouse side of long operations: a click on a progress window's
 // Cancel button stops them as Esc does.
-#include "core/input.h"
+#include "core/runtime/input.h"
 #include "core/runtime/keys.h"
 #include "ui/boxes.h"
 

@@ -1,5 +1,5 @@
 // The quit question of the file panel.
-#include "core/startup.h"
+#include "core/runtime/exit.h"
 #include "ui/boxes.h"
 
 void QuitCommand(int ask) {

@@ -2,7 +2,7 @@
 // their letter, by Enter (the default button) or by a click.
 #include <algorithm>
 
-#include "core/input.h"
+#include "core/runtime/input.h"
 #include "core/runtime/keys.h"
 #include "ui/boxes.h"
 #include "ui/glyphs.h"

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <limits>
 
-#include "core/input.h"
-#include "core/messages.h"
+#include "core/runtime/input.h"
+#include "core/runtime/messages.h"
 #include "core/runtime/keys.h"
 #include "ui/boxes.h"
 #include "ui/dialog_internal.h"

@@ -2,7 +2,7 @@
 // its specification allows.
 #include <algorithm>
 
-#include "core/input.h"
+#include "core/runtime/input.h"
 #include "core/runtime/keys.h"
 #include "ui/boxes.h"
 #include "ui/dialog_internal.h"

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "core/input.h"
+#include "core/runtime/input.h"
 #include "core/runtime/keys.h"
 #include "platform/dos/dos.h"
 #include "ui/screen.h"

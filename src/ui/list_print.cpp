@@ -1,7 +1,7 @@
 // Print files: any list window written as plain text with CR LF lines.
 #include <string>
 
-#include "core/input.h"
+#include "core/runtime/input.h"
 #include "ui/boxes.h"
 #include "ui/dialog.h"
 #include "ui/list_window.h"

@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/messages.h"
+#include "core/runtime/messages.h"
 #include "ui/dialog.h"
 #include "ui/list_window.h"
 #include "ui/screen.h"

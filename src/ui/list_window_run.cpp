@@ -2,7 +2,7 @@
 // table, scroll-bar and list clicks, popup selection.
 #include <algorithm>
 
-#include "core/input.h"
+#include "core/runtime/input.h"
 #include "core/runtime/keys.h"
 #include "platform/dos/dos.h"
 #include "ui/key_bar.h"

@@ -5,9 +5,10 @@
 #include <algorithm>
 #include <array>
 
-#include "core/input.h"
+#include "core/runtime/input.h"
 #include "core/runtime/keys.h"
-#include "core/startup.h"
+#include "core/runtime/exit.h"
+#include "core/runtime/exit.h"
 #include "platform/dos/dos.h"
 #include "ui/glyphs.h"
 #include "ui/key_bar.h"

@@ -1,7 +1,7 @@
 // The menu sets of the main screens: their key bars and menu trees.
 #include <string>
 
-#include "core/input.h"
+#include "core/runtime/input.h"
 #include "core/runtime/keys.h"
 #include "ui/key_bar.h"
 #include "ui/menu.h"

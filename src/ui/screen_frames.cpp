@@ -1,7 +1,7 @@
 // Frames, drop shadows and scroll bars.
 #include <algorithm>
 
-#include "core/input.h"
+#include "core/runtime/input.h"
 #include "core/runtime/keys.h"
 #include "platform/dos/dos.h"
 #include "platform/vio/vio.h"

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/messages.h"
+#include "core/runtime/messages.h"
 #include "core/runtime/keys.h"
 #include "ui/boxes.h"
 #include "ui/key_bar.h"

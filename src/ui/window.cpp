@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <new>
 
-#include "core/messages.h"
+#include "core/runtime/messages.h"
 #include "platform/vio/vio.h"
 #include "ui/boxes.h"
 #include "ui/dialog.h"

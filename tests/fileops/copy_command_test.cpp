@@ -277,7 +277,7 @@ TEST_F(CopyCommandTest, EngineErrorsShowInTheCommandsBoxes) {
 
   // An Esc while the copy runs asks "Continue ?"; No cancels it and the
   // old target stays.
-  Confirm = false;
+  PanelSwitch.confirm = false;
   PushCode(KEY_ESC);
   Answerer stop({{"Continue ?", "N"}});
   EXPECT_EQ(CopyEntries(list, 1, 1, "D:\\t", "D:\\", MODE_SINGLE, 0), CANCELLED);

@@ -22,8 +22,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/input.h"
-#include "core/panel_state.h"
+#include "core/runtime/input.h"
+#include "core/panel/panel_state.h"
 #include "core/runtime/keys.h"
 #include "fileops/file_commands.h"
 #include "fileops/fileops_state.h"
@@ -181,7 +181,7 @@ class FileopsTest : public ::testing::Test {
     SetupPalette(false);
     FlushKeys();
     FlushMouse();
-    Confirm = true;
+    PanelSwitch.confirm = true;
     ResetFileopsState();
     // A test that hangs in a box gets an Esc every 100 ms after 30 s, so
     // it fails instead of hanging.

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/input.h"
+#include "core/runtime/input.h"
 #include "core/runtime/keys.h"
 #include "platform/vio/vio.h"
 #include "ui/dialog.h"

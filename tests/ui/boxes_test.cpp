@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/messages.h"
+#include "core/runtime/messages.h"
 #include "ui/boxes_fixture.h"
 #include "ui/glyphs.h"
 

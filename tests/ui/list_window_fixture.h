@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/input.h"
+#include "core/runtime/input.h"
 #include "core/runtime/keys.h"
 #include "platform/vio/vio.h"
 #include "ui/list_window.h"

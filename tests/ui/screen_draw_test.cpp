@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "core/input.h"
+#include "core/runtime/input.h"
 #include "core/runtime/keys.h"
 #include "platform/vio/vio.h"
 #include "ui/glyphs.h"

@@ -73,7 +73,20 @@ constexpr int KEY_ALT_1 = 376, KEY_ALT_2 = 377, KEY_ALT_3 = 378, KEY_ALT_4 = 379
 // tells them apart where the terminal can and gives Ctrl-M this code.
 constexpr int KEY_CTRL_M = 511;
 
-// ---- The program's own codes ------------------------------------------------------
+// ---- Keys with a role of their own ---------------------------------------------
+// Alt-Esc is never delivered by the keyboard layer: start-up and the tests
+// queue it so that a pass of the file panel finishes without waiting.
+constexpr int KEY_DUMMY = KEY_ALT_ESC;
+// The speed keys of the mouse: Alt-] and Alt-/.
+constexpr int KEY_MOUSE_FASTER = KEY_ALT_RBRACKET;
+constexpr int KEY_MOUSE_SLOWER = KEY_ALT_SLASH;
+
+// ---- The program's own codes -----------------------------------------------------
 constexpr int KEY_EDITOR_NAME = 1001;   // menu "Name of Editor"
-// The Net menu's items without a key: "Who am I", "Logon", "Logoff".
+constexpr int KEY_MARK_BY_MASK = 1002;  // '+' and '-' after the file panel's normalisation
+// The Net menu's "Who am I", "Logon" and "Logoff".
 constexpr int KEY_NET_WHO_AM_I = 1110, KEY_NET_LOGON = 1111, KEY_NET_LOGOFF = 1112;
+// Shift-Enter, "Execute any Program": a terminal that sends Shift-Enter as
+// a key of its own (and cannot say when Shift is held) delivers this code,
+// and the menu item gives the same.
+constexpr int KEY_SHIFT_ENTER = 2001;

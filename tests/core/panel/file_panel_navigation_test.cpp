@@ -1,0 +1,215 @@
+// The file panel on a fixture drive: layout, cursor movement, re-selection
+// after directory changes, split screen and panel switching.
+#include "core/runtime/keys.h"
+#include "file_panel_fixture.h"
+#include "ui/glyphs.h"
+
+namespace {
+
+TEST_F(FilePanelTest, EmptyDirectoryShowsNoBarAndZeroPosition) {
+  Start();
+  EXPECT_EQ(Active().list.count, 0);
+  EXPECT_EQ(RowText(2, 48, 11), "    0/0    ");
+  EXPECT_TRUE(BarRows().empty());
+  Keys({KEY_DOWN, KEY_UP, KEY_PGDN, KEY_END});
+  EXPECT_TRUE(BarRows().empty());
+  EXPECT_EQ(RowText(2, 48, 11), "    0/0    ");
+  for (int r = 3; r <= 20; ++r) EXPECT_EQ(EntryAtRow(r), -1);
+}
+
+TEST_F(FilePanelTest, LayoutOfStatusPanelAndRules) {
+  MakeFiles(3);
+  Start();
+  EXPECT_EQ(RowText(2, 60, 5), "Sort:");
+  EXPECT_EQ(RowText(2, 66, 13), "Name      (-)");
+  EXPECT_EQ(RowText(3, 60, 8), "Disk: D:");
+  EXPECT_EQ(RowText(11, 62, 9), "Matching:");
+  EXPECT_EQ(RowText(11, 74, 5), "    3");
+  EXPECT_EQ(RowText(18, 60, 7), "List #1");
+  EXPECT_EQ(RowText(18, 77, 3), "ON ");
+  EXPECT_EQ(RowText(20, 63, 14), "KELDAR/2  5.0 ");
+  EXPECT_EQ(ReadChar(1, 59), GLYPH_TEE_DOWN);
+  EXPECT_EQ(ReadChar(23, 59), GLYPH_TEE_UP);
+  EXPECT_EQ(ReadChar(10, 59), GLYPH_V);
+  EXPECT_EQ(RowText(22, 0, 6), "D:\\*  ");
+  EXPECT_EQ(RowText(2, 48, 11), "    1/3    ");
+  EXPECT_EQ(BarRows(), std::vector<int>{3});
+}
+
+TEST_F(FilePanelTest, UnsplitShowsEighteenEntriesAndSplitEightAndNine) {
+  MakeFiles(30);
+  Start();
+  for (int r = 3; r <= 20; ++r) EXPECT_EQ(EntryAtRow(r), r - 2) << r;
+  EXPECT_EQ(EntryAtRow(21), -1);
+  EXPECT_TRUE(RowShows(20, "F18.TXT"));
+
+  Keys({KEY_CTRL_RETURN});
+  EXPECT_TRUE(PanelSwitch.splitScreen);
+  EXPECT_EQ(ReadChar(11, 0), GLYPH_H);
+  EXPECT_EQ(ReadChar(11, 59), GLYPH_TEE_LEFT);
+  for (int r = 3; r <= 10; ++r) EXPECT_EQ(EntryAtRow(r), r - 2) << r;
+  EXPECT_EQ(EntryAtRow(11), -1);
+  EXPECT_EQ(EntryAtRow(12), -1);
+
+  Keys({KEY_TAB});
+  EXPECT_EQ(ActivePanel, 2);
+  for (int r = 12; r <= 20; ++r) EXPECT_EQ(EntryAtRow(r), r - 11) << r;
+  EXPECT_EQ(EntryAtRow(10), -1);
+  // The upper half stays shown, without the bar.
+  EXPECT_TRUE(RowShows(3, "F01.TXT"));
+  EXPECT_EQ(BarRows(), std::vector<int>{12});
+  EXPECT_EQ(RowText(18, 60, 7), "List #2");
+
+  // Leaving split mode puts the rule of the status panel back.
+  Keys({KEY_CTRL_RETURN});
+  EXPECT_FALSE(PanelSwitch.splitScreen);
+  EXPECT_EQ(ReadChar(11, 59), GLYPH_V);
+  EXPECT_TRUE(RowShows(11, "F09.TXT"));
+  for (int r = 3; r <= 20; ++r) EXPECT_EQ(EntryAtRow(r), r - 2) << r;
+}
+
+TEST_F(FilePanelTest, DownAtTheBottomScrollsOneLine) {
+  MakeFiles(30);
+  Start();
+  Keys({KEY_END});
+  EXPECT_EQ(BarRows(), std::vector<int>{20});
+  Keys({KEY_DOWN});
+  EXPECT_EQ(Active().top, 1);
+  EXPECT_EQ(Active().cursorIndex, 19);
+  EXPECT_TRUE(RowShows(3, "F02.TXT"));
+  EXPECT_TRUE(RowShows(19, "F18.TXT"));
+  EXPECT_TRUE(RowShows(20, "F19.TXT"));
+  EXPECT_EQ(BarRows(), std::vector<int>{20});
+  EXPECT_EQ(RowText(2, 48, 11), "   19/30   ");
+  Keys({KEY_HOME, KEY_UP});
+  EXPECT_EQ(Active().top, 0);
+  EXPECT_TRUE(RowShows(3, "F01.TXT"));
+  EXPECT_TRUE(RowShows(20, "F18.TXT"));
+  EXPECT_EQ(BarRows(), std::vector<int>{3});
+  // Every row still shows the entry the map says.
+  for (int r = 3; r <= 20; ++r) EXPECT_TRUE(RowShows(r, EntryName(Active().list[EntryAtRow(r)]).data())) << r;
+}
+
+TEST_F(FilePanelTest, DownAndPgDnAtTheEnd) {
+  MakeFiles(30);
+  Start();
+  Keys({KEY_PGDN});
+  EXPECT_EQ(Active().top, 18);
+  EXPECT_EQ(Active().row, 1);
+  EXPECT_TRUE(RowShows(3, "F19.TXT"));
+  EXPECT_EQ(LineAt(15), "");  // rows below the last entry are cleared
+  Keys({KEY_PGDN});
+  EXPECT_EQ(Active().cursorIndex, 30);
+  EXPECT_EQ(BarRows(), std::vector<int>{14});
+  Keys({KEY_DOWN, KEY_PGDN});
+  EXPECT_EQ(Active().cursorIndex, 30);
+  EXPECT_EQ(Active().top, 18);
+  Keys({KEY_PGUP});
+  EXPECT_EQ(Active().top, 0);
+  Keys({KEY_CTRL_END});
+  EXPECT_EQ(Active().top, 12);
+  EXPECT_EQ(Active().cursorIndex, 30);
+  EXPECT_EQ(BarRows(), std::vector<int>{20});
+  Keys({KEY_CTRL_HOME});
+  EXPECT_EQ(Active().cursorIndex, 1);
+}
+
+TEST_F(FilePanelTest, ParentReselectsTheDirectoryLeft) {
+  MakeDir("ALPHA");
+  MakeDir("BETA");
+  MakeDir("GAMMA");
+  MakeFile("BETA/inner.txt");
+  MakeFile("zeta.txt");
+  Start();
+  Keys({KEY_DOWN});
+  ASSERT_EQ(CurrentName(), "BETA");
+  Keys({KEY_ENTER});
+  EXPECT_EQ(CurrentPath(), "D:\\BETA");
+  EXPECT_EQ(CurrentName(), "..");
+  EXPECT_EQ(RowText(22, 0, 9), "D:\\BETA\\*");
+  Keys({'.'});
+  EXPECT_EQ(CurrentPath(), "D:\\");
+  EXPECT_EQ(CurrentName(), "BETA");
+  EXPECT_EQ(BarRows(), std::vector<int>{4});
+  // Enter on ".." does the same.
+  Keys({KEY_ENTER, KEY_ENTER});
+  EXPECT_EQ(CurrentPath(), "D:\\");
+  EXPECT_EQ(CurrentName(), "BETA");
+  // '.' at the root changes nothing.
+  Keys({'.'});
+  EXPECT_EQ(CurrentName(), "BETA");
+}
+
+TEST_F(FilePanelTest, ParentReselectsOnALaterPage) {
+  for (int i = 1; i <= 25; ++i) MakeDir("D" + std::to_string(100 + i));
+  Start();
+  Keys({KEY_CTRL_END, KEY_ENTER});
+  EXPECT_EQ(CurrentPath(), "D:\\D125");
+  Keys({'.'});
+  EXPECT_EQ(CurrentName(), "D125");
+  EXPECT_EQ(Active().top, 18);
+  EXPECT_EQ(Active().row, 7);
+}
+
+TEST_F(FilePanelTest, ColumnShiftRedrawsHeaderAndLines) {
+  MakeFile("a.txt", "12345");
+  Start();
+  EXPECT_EQ(RowText(2, 6, 10), "Last Write");
+  EXPECT_EQ(RowText(2, 23, 22), "Size       Attr.  File");
+  Keys({KEY_RIGHT, KEY_RIGHT, KEY_RIGHT, KEY_RIGHT});
+  EXPECT_EQ(PanelSwitch.columnShift, 4);
+  EXPECT_EQ(RowText(2, 3, 8), "Filename");
+  EXPECT_EQ(LineAt(3), "   a.txt");  // the name at column 3, under "Filename"
+  Keys({KEY_RIGHT, KEY_RIGHT, KEY_RIGHT, KEY_RIGHT, KEY_RIGHT});
+  EXPECT_EQ(PanelSwitch.columnShift, 8);
+  EXPECT_EQ(RowText(2, 3, 20), "Filename (continued)");
+  Keys({KEY_LEFT});
+  EXPECT_EQ(PanelSwitch.columnShift, 7);
+}
+
+TEST_F(FilePanelTest, SwitchUnsplitShowsTheOtherPanelsDirectory) {
+  MakeDir("SUB");
+  MakeFile("SUB/x.txt");
+  MakeFile("top.txt");
+  Start();
+  Keys({KEY_CTRL_RETURN, KEY_TAB});
+  ASSERT_EQ(ActivePanel, 2);
+  Keys({KEY_ENTER});  // panel 2 goes into SUB
+  EXPECT_EQ(CurrentPath(), "D:\\SUB");
+  Keys({KEY_CTRL_RETURN});
+  EXPECT_FALSE(PanelSwitch.splitScreen);
+  Keys({KEY_TAB});
+  EXPECT_EQ(ActivePanel, 1);
+  EXPECT_EQ(CurrentPath(), "D:\\");
+  EXPECT_TRUE(RowShows(3, "SUB"));
+  EXPECT_EQ(RowText(22, 0, 4), "D:\\*");
+  Keys({KEY_TAB});
+  EXPECT_EQ(ActivePanel, 2);
+  EXPECT_EQ(CurrentPath(), "D:\\SUB");
+  EXPECT_EQ(RowText(22, 0, 8), "D:\\SUB\\*");
+}
+
+TEST_F(FilePanelTest, TitleColoursAFilteringMask) {
+  MakeFile("a.txt");
+  ListSwitch.fileMask[0] = "*.TXT";
+  Start();
+  EXPECT_EQ(RowText(22, 0, 8), "D:\\*.TXT");
+  EXPECT_EQ(ReadAttr(22, 3), static_cast<uint8_t>((White | 0x08) | BlueBack));
+  EXPECT_EQ(ReadAttr(22, 0), PanelColour);
+}
+
+TEST_F(FilePanelTest, ChangeDirFailureKeepsTheDrive) {
+  MakeDir("SUB");
+  ASSERT_EQ(DosSetCurrentDir("SUB"), NO_ERROR);
+  QueueEnter();  // the error box
+  EXPECT_EQ(ChangeDir("Q:\\NOWHERE"), ERROR_INVALID_DRIVE);
+  EXPECT_EQ(CurrentPath(), "D:\\SUB");
+  QueueEnter();
+  EXPECT_NE(ChangeDir("D:\\NOWHERE"), NO_ERROR);
+  EXPECT_EQ(CurrentDrive(), 4u);
+  EXPECT_EQ(ChangeDir("D:\\SUB"), NO_ERROR);
+  EXPECT_EQ(CurrentPath(), "D:\\SUB");
+  FlushKeys();
+}
+
+}  // namespace
