@@ -11,6 +11,7 @@
 #include "core/file_panel.h"
 #include "core/input.h"
 #include "core/net_hooks.h"
+#include "inspect/viewer.h"
 #include "platform/dos/dos.h"
 #include "platform/lan/lan.h"
 #include "platform/ses/process.h"
@@ -171,6 +172,7 @@ int KeldarMain(int argc, char** argv) {
 
   StartInput();
   StartDomain();
+  RegisterInspectCommands();
 
   if (argc > 1) ApplyArgument(argv[1]);
 

@@ -180,6 +180,7 @@ const Def VIEWER_MENUS[] = {
     {'I', " Go To ~Offset      O ", 79, AUTO},
     {'I', " ~Set Marker...     S ", 83, AUTO},
     {'I', " ~Go To Marker...   G ", 71, AUTO},
+    {'T', "  ~UTF-8 Text        U ", 85, 'U'},
     {'B', " ~Switches ", 287, 0},
     {'I', " ~Toggle Hex/Ascii   F2 ", 316, 'T'},
     {'I', " ~Formatted/Raw      CTRL-F2", 351, 'F'},
