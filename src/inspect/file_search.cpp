@@ -154,9 +154,8 @@ std::vector<SearchPattern> TextPatterns(std::string_view text) {
 int PercentOf(uint64_t part, uint64_t whole) {
   if (whole == 0) return 0;
   if (part >= whole) return 100;
-  // part < whole, so part * 100 fits unless whole is beyond 2^64 / 100.
-  if (whole <= UINT64_MAX / 100) return static_cast<int>(part * 100 / whole);
-  return static_cast<int>(part / (whole / 100));
+  // The product is taken in 128 bits: exact for every size.
+  return static_cast<int>(static_cast<unsigned __int128>(part) * 100 / whole);
 }
 
 SearchOutcome SearchOpenFile(HFILE file, const std::vector<SearchPattern>& patterns, int64_t& start, uint64_t size,
@@ -190,7 +189,9 @@ SearchOutcome SearchOpenFile(HFILE file, const std::vector<SearchPattern>& patte
       break;
     }
     have += got;
-    const bool last = got == 0;
+    // A short read is the file's end: a search that ends within its first
+    // block reports no progress.
+    const bool last = got < SEARCH_BLOCK;
     // A start is settled only when the longest pattern fits behind it, or
     // at the end of the file.
     const size_t settled = last ? have : (have > keep ? have - keep : 0);

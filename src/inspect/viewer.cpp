@@ -50,13 +50,14 @@ void EdgeMessage(Viewer& v, bool atEnd) {
   DrawViewerStatus(v);
 }
 
+// The first number of a field's text (leading blanks skipped).
 uint64_t ParseOffset(std::string_view text, bool& ok) {
   uint64_t n = 0;
   ok = false;
-  for (char c : text) {
-    if (c == ' ') continue;
-    if (c < '0' || c > '9' || n > (UINT64_MAX - 9) / 10) return 0;
-    n = n * 10 + static_cast<uint64_t>(c - '0');
+  size_t i = text.find_first_not_of(' ');
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    if (n > (UINT64_MAX - 9) / 10) return 0;
+    n = n * 10 + static_cast<uint64_t>(text[i] - '0');
     ok = true;
   }
   return n;
@@ -179,6 +180,10 @@ int ViewFile(HFILE file, std::string_view name, int64_t& offset, int flags) {
   v.name = ShownName(name);
   v.bufferSize = ViewBufferSize();
   ViewTakeSize(v);
+  if (v.readError != NO_ERROR) {
+    ReportError(v.readError, "DosRead()||" + v.name);
+    return VIEW_RESULT_ESC;
+  }
   if (v.size == 0) {
     ShowMessage(MESSAGE_ZERO_LENGTH, "", 0);
     return VIEW_RESULT_DONE;

@@ -28,7 +28,9 @@ int MaxLineLength(const Viewer& v) { return v.textMode == TEXT_RAW ? MAX_LINE_RA
 void ViewTakeSize(Viewer& v) {
   uint64_t saved = 0, end = 0;
   DosSetFilePtr(v.file, 0, FILE_CURRENT, &saved);
-  if (DosSetFilePtr(v.file, 0, FILE_END, &end) == NO_ERROR) {
+  if (APIRET rc = DosSetFilePtr(v.file, 0, FILE_END, &end)) {
+    v.readError = rc;
+  } else {
     v.shrank = end < v.size || (v.shrank && end == v.size);
     v.size = end;
   }
@@ -62,8 +64,11 @@ size_t ViewLoad(Viewer& v, int64_t p, size_t n) {
     v.buf.end = start + got;
     if (rc == NO_ERROR && v.buf.end < std::min<int64_t>(start + length, size)) {
       // The file ends before the size taken: show what is there.
-      v.size = static_cast<uint64_t>(v.buf.end);
-      v.shrank = true;
+      uint64_t end = 0;
+      if (DosSetFilePtr(v.file, 0, FILE_END, &end) == NO_ERROR && end < v.size) {
+        v.size = end;
+        v.shrank = true;
+      }
     }
   }
   if (p >= v.buf.end) return 0;
