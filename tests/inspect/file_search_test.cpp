@@ -105,7 +105,7 @@ TEST_F(SearchTest, CancelStopsAfterABlockAndThePointerIsRestored) {
 TEST_F(SearchTest, PercentNeverOverflows) {
   EXPECT_EQ(PercentOf(0, 0), 0);
   EXPECT_EQ(PercentOf(50, 200), 25);
-  EXPECT_EQ(PercentOf(UINT64_MAX / 4, UINT64_MAX), 25);
+  EXPECT_EQ(PercentOf(UINT64_MAX / 4, UINT64_MAX), 24);  // 24.99...
   EXPECT_EQ(PercentOf(UINT64_MAX - 1, UINT64_MAX), 99);
   EXPECT_EQ(PercentOf(UINT64_MAX, 10), 100);
   EXPECT_EQ(PercentOf(5ull << 32, 10ull << 32), 50);
