@@ -123,7 +123,7 @@ struct Walk {
       return;
     }
     std::vector<DIRENTRYH> entries;
-    if (APIRET rc = DosReadDir(dir, entries)) {
+    if (APIRET rc = DosReadDir(dir, entries, READDIR_TYPES_ONLY)) {
       if (callbacks && callbacks->unreadable) callbacks->unreadable(callbacks->context, path, rc);
       if (entries.empty()) return;
     }

@@ -143,7 +143,25 @@ APIRET DosOpenDirAt(HDIRH parent, std::string_view name, HDIRH* ph, uint32_t* pW
   return NO_ERROR;
 }
 
-APIRET DosReadDir(HDIRH h, std::vector<DIRENTRYH>& entries) {
+namespace {
+
+// The type the directory entry names itself; false when it does not say.
+bool TypeOfEntry(unsigned char dtype, uint32_t& type) {
+  switch (dtype) {
+    case DT_REG: type = PATH_TYPE_FILE; return true;
+    case DT_DIR: type = PATH_TYPE_DIRECTORY; return true;
+    case DT_LNK: type = PATH_TYPE_LINK; return true;
+    case DT_FIFO: type = PATH_TYPE_FIFO; return true;
+    case DT_SOCK: type = PATH_TYPE_SOCKET; return true;
+    case DT_CHR:
+    case DT_BLK: type = PATH_TYPE_DEVICE; return true;
+    default: return false;
+  }
+}
+
+}  // namespace
+
+APIRET DosReadDir(HDIRH h, std::vector<DIRENTRYH>& entries, uint32_t flags) {
   entries.clear();
   OpenDirectory d;
   if (!FindDir(h, d)) return ERROR_INVALID_HANDLE;
@@ -166,13 +184,16 @@ APIRET DosReadDir(HDIRH h, std::vector<DIRENTRYH>& entries) {
     }
     std::string_view n = e->d_name;
     if (n == "." || n == "..") continue;
-    struct stat st {};
-    if (fstatat(d.fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;   // gone meanwhile
     DIRENTRYH entry;
+    if (!(flags & READDIR_TYPES_ONLY) || !TypeOfEntry(e->d_type, entry.type)) {
+      struct stat st {};
+      if (fstatat(d.fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;   // gone meanwhile
+      entry.type = TypeOf(st.st_mode);
+      if (!(flags & READDIR_TYPES_ONLY) && entry.type != PATH_TYPE_LINK && !(st.st_mode & S_IWUSR))
+        entry.attrFile |= FILE_READONLY;
+    }
     HostToProgramNameInto(n, entry.name);
-    entry.type = TypeOf(st.st_mode);
     if (entry.type == PATH_TYPE_DIRECTORY) entry.attrFile |= FILE_DIRECTORY;
-    if (entry.type != PATH_TYPE_LINK && !(st.st_mode & S_IWUSR)) entry.attrFile |= FILE_READONLY;
     if (n.front() == '.') entry.attrFile |= FILE_HIDDEN;
     entries.push_back(std::move(entry));
   }
