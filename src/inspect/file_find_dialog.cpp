@@ -9,6 +9,7 @@
 #include "fileops/copy_engine.h"
 #include "inspect/file_find.h"
 #include "inspect/viewer.h"
+#include "inspect/viewer_internal.h"
 #include "ui/boxes.h"
 #include "ui/dialog.h"
 #include "ui/screen.h"
@@ -145,20 +146,6 @@ bool FindCancelled(void* context) {
   return EscPending() || MouseEscape(s->find->buttons.get());
 }
 
-WindowPtr OpenWindow(std::string_view title, int width, int height, bool cancel) {
-  WindowPtr w = WinAlloc();
-  w->title = std::string(title);
-  w->width = width;
-  w->height = height;
-  w->flags = WIN_DOUBLE | WIN_SHADOW | WIN_CENTRE;
-  w->attr = BusyColour;
-  if (cancel) w->buttons = CancelButton();
-  w->buttonColourSet = 4;
-  WinOpen(w.get());
-  WinDraw(w.get());
-  return w;
-}
-
 }  // namespace
 
 int FileFindRun(FileList& list, std::string& findText) {
@@ -174,7 +161,7 @@ int FileFindRun(FileList& list, std::string& findText) {
   ScreenBuffer saved;
   SaveScreen(saved);
   FindScreen s;
-  s.find = OpenWindow("File Find", FIND_WIDTH, FIND_HEIGHT, true);
+  s.find = OpenBusyWindow("File Find", FIND_WIDTH, FIND_HEIGHT, true);
   WinWrite(s.find.get(), "Processing  :", 2, 2, BusyColour);
   WinWrite(s.find.get(), "Files Found :", 4, 2, BusyColour);
   WinWrite(s.find.get(), "File Mask:", 4, 22, BusyColour);
@@ -182,7 +169,7 @@ int FileFindRun(FileList& list, std::string& findText) {
   WinWrite(s.find.get(), "Find String:", 4, 45, BusyColour);
   WinWrite(s.find.get(), Shortened(c.findString, 15), 4, 58, BusyColour);
   WinWrite(s.find.get(), FormatNumber(0, 5, 0), 4, 16, BusyColour);
-  s.match = OpenWindow("Last Match", MATCH_WIDTH, MATCH_HEIGHT, false);
+  s.match = OpenBusyWindow("Last Match", MATCH_WIDTH, MATCH_HEIGHT, false);
   FlushKeys();
   FlushMouse();
   FindCallbacks callbacks{ShowDirectory, ShowMatch, NoteUnreadable, FindCancelled, &s};

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -114,3 +115,9 @@ std::vector<SearchPattern> ViewPatterns();
 // with the file's name.
 SearchOutcome SearchPatternsShown(HFILE file, std::string_view name, const std::vector<SearchPattern>& patterns,
                                   int64_t& position, uint64_t size, bool quiet);
+
+// A centred, double-framed window in the busy colour (with a Cancel button
+// when asked), opened and drawn: the progress windows of the search and of
+// File Find.
+struct Window;
+std::unique_ptr<Window> OpenBusyWindow(std::string_view title, int width, int height, bool cancel);

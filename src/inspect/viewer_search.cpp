@@ -39,17 +39,21 @@ bool Cancelled(void*) {
 Window* SearchWindowOpen() {
   if (searchWindow && searchWindow->open && WinTop() == searchWindow.get()) return searchWindow.get();
   if (searchWindow && searchWindow->open) SearchWindowClose();
-  searchWindow = WinAlloc();
-  Window* w = searchWindow.get();
-  w->title = "Text Search";
-  w->width = WINDOW_WIDTH;
-  w->height = WINDOW_HEIGHT;
+  searchWindow = OpenBusyWindow("Text Search", WINDOW_WIDTH, WINDOW_HEIGHT, true);
+  return searchWindow.get();
+}
+
+WindowPtr OpenBusyWindow(std::string_view title, int width, int height, bool cancel) {
+  WindowPtr w = WinAlloc();
+  w->title = std::string(title);
+  w->width = width;
+  w->height = height;
   w->flags = WIN_DOUBLE | WIN_SHADOW | WIN_CENTRE;
   w->attr = BusyColour;
-  w->buttons = CancelButton();
+  if (cancel) w->buttons = CancelButton();
   w->buttonColourSet = 4;
-  WinOpen(w);
-  WinDraw(w);
+  WinOpen(w.get());
+  WinDraw(w.get());
   return w;
 }
 

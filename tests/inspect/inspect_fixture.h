@@ -25,17 +25,8 @@
 #include "platform/dos/dos.h"
 #include "platform/vio/vio.h"
 #include "ui/boxes.h"
+#include "ui/boxes_fixture.h"
 #include "ui/screen.h"
-
-inline void PushCode(int code) {
-  if (code >= 256)
-    PushKey(0, static_cast<uint8_t>(code - 256));
-  else
-    PushKey(static_cast<uint8_t>(code), code == 13 ? 28 : 0);
-}
-inline void PushText(std::string_view text) {
-  for (char c : text) PushCode(static_cast<uint8_t>(c));
-}
 
 inline std::string RowText(int row) {
   std::string s;
