@@ -102,6 +102,7 @@ bool FindDialog() {
   if (key != KEY_ENTER) return false;
   ViewSearchText = TrimRight(text);
   ViewSearchHex = TrimRight(hex);
+  SearchIgnoreCase = true;
   return !ViewPatterns().empty();
 }
 
