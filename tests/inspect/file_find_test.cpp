@@ -1,6 +1,9 @@
 // File Find: each criterion over a small tree, two drives, the walk's
 // limits (links, FIFOs), cancelling, and the dialog's checks.
+#include <linux/capability.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -158,23 +161,50 @@ TEST_F(FindTest, TheWalkFollowsNoLinkAndOpensNoFifo) {
   EXPECT_EQ(Find(With("SECRET.TXT")), Names{});
 }
 
+// Root reads every directory: the walk runs in a child without the
+// capabilities that override directory permissions.
+bool DropDirectoryOverrides() {
+  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct data[2] = {};
+  if (syscall(SYS_capget, &header, data) != 0) return false;
+  for (int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH}) data[cap / 32].effective &= ~(1u << (cap % 32));
+  return syscall(SYS_capset, &header, data) == 0;
+}
+
 TEST_F(FindTest, AnUnreadableDirectoryIsReportedAndTheSearchGoesOn) {
-  if (geteuid() == 0) GTEST_SKIP() << "root reads every directory";
   MakeFile("LOCKED/IN.TXT", "x");
   chmod(Host("LOCKED").c_str(), 0);
-  std::vector<std::string> reported;
-  FindCallbacks callbacks;
-  callbacks.unreadable = [](void* c, std::string_view dir, APIRET) {
-    static_cast<std::vector<std::string>*>(c)->push_back(std::string(dir));
-  };
-  callbacks.context = &reported;
-  FindPrepared p;
-  PrepareCriteria(With("*.TXT"), p);
-  FileList list;
-  FindFiles(list, {"D:\\"}, p, &callbacks);
+  int out[2];
+  ASSERT_EQ(pipe(out), 0);
+  pid_t child = fork();
+  if (child == 0) {
+    std::string result;
+    if (DropDirectoryOverrides()) {
+      std::vector<std::string> reported;
+      FindCallbacks callbacks;
+      callbacks.unreadable = [](void* c, std::string_view dir, APIRET rc) {
+        static_cast<std::vector<std::string>*>(c)->push_back(std::string(dir) + " " + std::to_string(rc));
+      };
+      callbacks.context = &reported;
+      FindPrepared p;
+      PrepareCriteria(With("*.TXT"), p);
+      FileList list;
+      FindFiles(list, {"D:\\"}, p, &callbacks);
+      for (const std::string& r : reported) result += r + ";";
+      result += std::to_string(list.count);
+    }
+    ssize_t ignored = write(out[1], result.data(), result.size());
+    (void)ignored;
+    _exit(0);
+  }
+  close(out[1]);
+  char buf[256] = {};
+  ssize_t got = read(out[0], buf, sizeof buf - 1);
+  close(out[0]);
+  waitpid(child, nullptr, 0);
   chmod(Host("LOCKED").c_str(), 0755);
-  EXPECT_EQ(reported, (std::vector<std::string>{"D:\\LOCKED"}));
-  EXPECT_EQ(list.count, 3);
+  ASSERT_GT(got, 0) << "the capabilities could not be dropped";
+  EXPECT_EQ(std::string(buf), "D:\\LOCKED 5;3");
 }
 
 TEST_F(FindTest, CancelStopsTheSearch) {
