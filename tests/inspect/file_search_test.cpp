@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "core/panel_commands_hooks.h"
 #include "inspect_fixture.h"
 
 namespace {
@@ -126,6 +127,31 @@ TEST_F(SearchTest, BytesPastFourGigabytesInASparseFile) {
   ASSERT_EQ(out.status, SearchStatus::FOUND);
   EXPECT_EQ(out.offset, at);
   EXPECT_EQ(from, at + 3);
+}
+
+}  // namespace
+
+namespace {
+
+// The panel reaches the search through its hook: a status, and the hit's
+// offset apart from it.
+TEST_F(SearchTest, ThePanelsHookAnswersWithAStatusAndTheHitApart) {
+  RegisterInspectCommands();
+  MakeFile("P.TXT", "one two three");
+  HFILE h = Open("P.TXT");
+  int64_t position = 0, hit = -5;
+  EXPECT_EQ(PanelHooks().searchFile(h, "P.TXT", "TWO", position, SEARCH_TAKE_SIZE, hit), 0);
+  EXPECT_EQ(hit, 4);
+  EXPECT_EQ(position, 7);
+  EXPECT_EQ(PanelHooks().searchFile(h, "P.TXT", "FOUR", position, SEARCH_TAKE_SIZE, hit), -1);
+  EXPECT_EQ(hit, 4);
+  // A search cancelled by Esc after its first block.
+  MakeFile("BIG.TXT", std::string(SEARCH_BLOCK * 3, 'x'));
+  HFILE big = Open("BIG.TXT");
+  position = 0;
+  PushCode(KEY_ESC);
+  EXPECT_EQ(PanelHooks().searchFile(big, "BIG.TXT", "NEVER", position, SEARCH_TAKE_SIZE, hit), CANCELLED);
+  SearchWindowClose();
 }
 
 }  // namespace
