@@ -105,10 +105,10 @@ struct Walk {
     if (callbacks && callbacks->match) callbacks->match(callbacks->context, path, list.count);
   }
 
-  void File(const std::string& path, const DIRENTRYH& entry) {
+  void File(HDIRH dir, const std::string& path, const DIRENTRYH& entry) {
     if (!MatchMask(entry.name, prepared.mask)) return;
     FILESTATUS4 info;
-    if (DosQueryPathInfo(path, FIL_QUERYEASIZE, info) != NO_ERROR) return;  // gone meanwhile
+    if (DosQueryPathInfoAt(dir, entry.name, info) != NO_ERROR) return;  // gone meanwhile
     if (needsInfo && !InfoMatches(prepared, info)) return;
     if (!prepared.text.empty()) {
       if (entry.type != PATH_TYPE_FILE || !TextMatches(path)) return;
@@ -149,7 +149,7 @@ struct Walk {
         }
         continue;
       }
-      File(child, entry);
+      File(dir, child, entry);
     }
   }
 };

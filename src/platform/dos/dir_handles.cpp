@@ -201,6 +201,39 @@ APIRET DosReadDir(HDIRH h, std::vector<DIRENTRYH>& entries, uint32_t flags) {
   return rc;
 }
 
+APIRET DosQueryPathInfoAt(HDIRH h, std::string_view name, FILESTATUS4& info) {
+  OpenDirectory d;
+  if (!FindDir(h, d)) return ERROR_INVALID_HANDLE;
+  std::string host;
+  if (!EntryHostName(name, host)) return ERROR_INVALID_NAME;
+  struct stat st {};
+  int64_t birth = 0;
+  bool nofollow = false;
+  if (!StatWithBirth(d.fd, host.c_str(), false, st, birth)) {
+    // A dangling link describes itself.
+    if (errno != ENOENT || !StatWithBirth(d.fd, host.c_str(), true, st, birth))
+      return errno == ENOENT ? ERROR_FILE_NOT_FOUND : ErrnoToRc(errno);
+    nofollow = true;
+  }
+  StoredAttr stored;
+  uint32_t cbList = 4;
+  std::vector<char> names;
+  const std::string full = JoinHost(d.host, host);
+  ReadEntryXattrs(DirEntryRef{d.fd, host.c_str(), full.c_str(), nofollow}, stored, cbList, names);
+  const StandardInfo s = MakeStandardInfo(st, birth, host, stored);
+  info.fdateCreation = s.cDate;
+  info.ftimeCreation = s.cTime;
+  info.fdateLastAccess = s.aDate;
+  info.ftimeLastAccess = s.aTime;
+  info.fdateLastWrite = s.wDate;
+  info.ftimeLastWrite = s.wTime;
+  info.cbFile = s.size;
+  info.cbFileAlloc = s.alloc;
+  info.attrFile = s.attr;
+  info.cbList = cbList;
+  return NO_ERROR;
+}
+
 APIRET DosDeleteAt(HDIRH h, std::string_view name, uint32_t flags) {
   OpenDirectory d;
   if (!FindDir(h, d)) return ERROR_INVALID_HANDLE;

@@ -515,6 +515,10 @@ APIRET DosOpenDirAt(HDIRH parent, std::string_view name, HDIRH* ph, uint32_t* pW
 // it keeps).
 constexpr uint32_t READDIR_TYPES_ONLY = 1;
 APIRET DosReadDir(HDIRH h, std::vector<DIRENTRYH>& entries, uint32_t flags = 0);
+// The level-2 information (FILESTATUS4) of the entry name of an open
+// directory, as DosQueryPathInfo gives it for its path (a link described by
+// what it points to, a dangling one by itself), without resolving a path.
+APIRET DosQueryPathInfoAt(HDIRH h, std::string_view name, FILESTATUS4& info);
 // Deletes the entry name of an open directory: a file, link or other
 // non-directory, or with DELETE_AT_DIRECTORY an empty directory (145 when
 // not empty, 16 the current directory of a drive).  A read-only entry
