@@ -29,6 +29,7 @@ struct OpenDirectory {
   int fd = -1;
   dev_t startDev = 0;   // the device of the walk's start
   std::string host;     // host path, for the messages of the checks by path
+  std::string net;      // through a network path: its network form ("\\SRV\SHR\DIR"), else ""
 };
 
 struct DirTable {
@@ -102,7 +103,13 @@ APIRET DosOpenDir(std::string_view path, HDIRH* ph, uint32_t* pWalk) {
     close(fd);
     return Refuse(WALK_SYSTEM_TREE, pWalk);
   }
-  *ph = AddDir({fd, st.st_dev, r.host});
+  // Listing a directory through a share needs the right to list it, as
+  // for DosFindFirst.
+  if (APIRET rc = NetFileCheck(r, NET_FILE_LIST)) {
+    close(fd);
+    return Refuse(WALK_NOT_DIRECTORY, pWalk, rc);
+  }
+  *ph = AddDir({fd, st.st_dev, r.host, r.shareRoot.empty() ? std::string() : r.netProgram});
   if (pWalk) *pWalk = WALK_ENTER;
   return NO_ERROR;
 }
@@ -138,7 +145,15 @@ APIRET DosOpenDirAt(HDIRH parent, std::string_view name, HDIRH* ph, uint32_t* pW
     close(fd);
     return Refuse(WALK_SYSTEM_TREE, pWalk);
   }
-  *ph = AddDir({fd, p.startDev, full});
+  std::string net;
+  if (!p.net.empty()) {
+    net = p.net + (p.net.back() == '\\' ? "" : "\\") + std::string(name);
+    if (APIRET rc = NetRightsCheck(net, NET_FILE_LIST)) {
+      close(fd);
+      return Refuse(WALK_NOT_DIRECTORY, pWalk, rc);
+    }
+  }
+  *ph = AddDir({fd, p.startDev, full, net});
   if (pWalk) *pWalk = WALK_ENTER;
   return NO_ERROR;
 }

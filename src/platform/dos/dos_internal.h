@@ -109,6 +109,8 @@ std::string JoinHost(std::string_view dir, std::string_view name);
 // The LAN service's checks of an operation through a network path (0 for
 // a path of a local drive or when no checks are registered).
 APIRET NetFileCheck(const Resolved& r, uint32_t op);
+// The same for the network form of a path ("\\SRV\SHR\DIR") known already.
+APIRET NetRightsCheck(std::string_view netProgram, uint32_t op);
 APIRET NetSpaceCheck(std::string_view programPath, uint64_t growBytes);
 // The requester hooks the LAN service registered (nullptr when none).
 const NetRequesterHooks* NetRequester();
