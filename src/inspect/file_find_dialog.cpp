@@ -58,7 +58,7 @@ int FindDialog(FindCriteria& c) {
     SaveScreen(saved);
     BoxRect r = MessageFrame(" File Find ", BoxColour, 70, 18);
     ButtonList buttons = AskExecuteCancel(r.bottom - 2, r.left + 1);
-    const int left = r.left + 2, top = r.top + 2;
+    const int left = r.left + 2, top = r.top + 3;
     uint8_t old = SetAttr(BoxColour);
     Label("File Mask  :", top, left);
     Label("Use Basepath:( )", top + 1, left);
