@@ -196,7 +196,10 @@ int ViewFile(HFILE file, std::string_view name, int64_t& offset, int flags) {
   }
   const int64_t start = std::clamp<int64_t>(offset, 0, static_cast<int64_t>(v.size));
   if (flags & VIEW_HIGHLIGHT) {
+    // The caller's search found the text at the offset.
     v.highlight = v.searchActive = true;
+    v.found = true;
+    v.foundAt = start;
     PlaceAt(v, start, 39);
     v.searchedHere = true;
     v.searchedTop = v.top;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The viewer and File Find in a real terminal: V shows the current file,
-# F finds a text in it, Esc goes back to the panel; Ctrl-S finds files by
-# name across the subtree and the panel shows them with their paths.
+# F finds a text in it, Esc goes back to the panel; Ctrl-F finds a text in
+# the marked files; Ctrl-S finds files by name across the subtree and the
+# panel shows them with their paths.
 . "$(dirname "$0")/e2e_lib.sh"
 
 fixture="$E2E_TMP/data"
@@ -26,6 +27,17 @@ screen | grep -qF "Found at:       15" || fail "the match is not at offset 15"
 keys Escape
 wait_gone "Mode: Formatted"
 wait_for "NOTES.TXT"
+
+# Space marks NOTES.TXT; Ctrl-F searches the marked files and shows the
+# hit in the viewer.
+keys Space
+wait_for "Marked:         1"
+keys C-f
+wait_for "Text Search"
+keys l a s t Enter
+wait_for "Found at:       30"
+keys Escape
+wait_gone "Found at:"
 
 # Ctrl-S: File Find by name from the current directory down (Use Basepath
 # checked; the base path is the current directory).
