@@ -235,16 +235,7 @@ APIRET DosQueryPathInfoAt(HDIRH h, std::string_view name, FILESTATUS4& info) {
   std::vector<char> names;
   const std::string full = JoinHost(d.host, host);
   ReadEntryXattrs(DirEntryRef{d.fd, host.c_str(), full.c_str(), nofollow}, stored, cbList, names);
-  const StandardInfo s = MakeStandardInfo(st, birth, host, stored);
-  info.fdateCreation = s.cDate;
-  info.ftimeCreation = s.cTime;
-  info.fdateLastAccess = s.aDate;
-  info.ftimeLastAccess = s.aTime;
-  info.fdateLastWrite = s.wDate;
-  info.ftimeLastWrite = s.wTime;
-  info.cbFile = s.size;
-  info.cbFileAlloc = s.alloc;
-  info.attrFile = s.attr;
+  FillStatus(MakeStandardInfo(st, birth, host, stored), info);
   info.cbList = cbList;
   return NO_ERROR;
 }

@@ -168,6 +168,8 @@ struct StandardInfo {
 // birth: the host's birth time (0 = unknown).
 StandardInfo MakeStandardInfo(const struct stat& st, int64_t birth, std::string_view hostName,
                               const StoredAttr& a);
+// The standard record of the path and file information calls.
+void FillStatus(const StandardInfo& s, FILESTATUS3& info);
 // The host's birth time of a path or descriptor, 0 when unknown.
 int64_t BirthTime(const std::string& path, int fd, bool nofollow);
 // One statx call: the stat record and the birth time (0 when unknown) of
