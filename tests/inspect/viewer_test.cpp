@@ -144,3 +144,30 @@ TEST_F(ViewerTest, HorizontalScrollingInFormattedModeOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+// A press in the text area: the lower half scrolls down, the right edge
+// scrolls right, column 0 back to the line's start.
+TEST_F(ViewerTest, ClicksInTheTextAreaMoveLikeTheirKeys) {
+  std::string data;
+  for (int i = 0; i < 100; ++i) data += std::string(200, static_cast<char>('a' + i % 26)) + "\n";
+  MakeFile("C.TXT", data);
+  auto click = [](int row, int col) {
+    MOUEVENTINFO ev;
+    ev.fs = MOUSE_BN1_DOWN;
+    ev.row = static_cast<int16_t>(row);
+    ev.col = static_cast<int16_t>(col);
+    PushMouseEvent(ev);
+    ev.fs = 0;
+    PushMouseEvent(ev);
+  };
+  Script s({{"Mode: Formatted", {}, [&] { click(15, 40); }},
+            {"Pos : 201 ", {}, [&] { click(10, 75); }},
+            {"Col: 1 ", {}, [&] { click(10, 0); }},
+            {"Col: 0 ", {KEY_ESC}}});
+  View("C.TXT", s);
+  EXPECT_TRUE(s.Done());
+}
+
+}  // namespace
