@@ -207,6 +207,14 @@ TEST_F(FindTest, AnUnreadableDirectoryIsReportedAndTheSearchGoesOn) {
   EXPECT_EQ(std::string(buf), "D:\\LOCKED 5;3");
 }
 
+TEST_F(FindTest, AFullListEndsTheSearch) {
+  MaxEntries = 3;
+  int rc = 0;
+  EXPECT_EQ(Find(With("*"), &rc).size(), 3u);
+  EXPECT_EQ(rc, FIND_FULL);
+  MaxEntries = MAX_ENTRIES;
+}
+
 TEST_F(FindTest, CancelStopsTheSearch) {
   FindCallbacks callbacks;
   callbacks.cancelled = [](void*) { return true; };
