@@ -182,6 +182,7 @@ const Def VIEWER_MENUS[] = {
     {'I', " Go To ~Offset      O ", 'O', AUTO},
     {'I', " ~Set Marker...     S ", 'S', AUTO},
     {'I', " ~Go To Marker...   G ", 'G', AUTO},
+    {'T', "  ~UTF-8 Text        U ", 'U', 'U'},
     {'B', " ~Switches ", KEY_ALT_S, 0},
     {'I', " ~Toggle Hex/Ascii   F2 ", KEY_F2, 'T'},
     {'I', " ~Formatted/Raw      CTRL-F2", KEY_CTRL_F2, 'F'},

@@ -88,10 +88,12 @@ struct PanelCommandHooks {
   // a search hit.  Returns 27 for Esc, anything else to go on with the next
   // file ("View Next File").
   int (*viewFile)(HFILE file, std::string_view name, int64_t& offset, int flags) = nullptr;
-  // Searches the open file for text from position (in/out); flag 1 takes
-  // the file's size first.  The offset of the hit, -1 none, CANCELLED.
-  int64_t (*searchFile)(HFILE file, std::string_view name, std::string_view text, int64_t& position,
-                        int flags) = nullptr;
+  // Searches the open file for text from position (in/out: after the hit);
+  // flag 1 takes the file's size first.  0 with the hit's offset in hit,
+  // -1 when there is none (a failed read is shown and counts as none), or
+  // CANCELLED.
+  int (*searchFile)(HFILE file, std::string_view name, std::string_view text, int64_t& position, int flags,
+                    int64_t& hit) = nullptr;
   // The viewer's ignore-case switch of the search.
   void (*setIgnoreCase)(bool on) = nullptr;
   // The "Text Search" window of the search routine: opened (or the open

@@ -132,10 +132,11 @@ int TextSearchCommand(PanelState& panel) {
       continue;
     }
     int64_t position = 0;
-    int64_t hit = hooks.searchFile(file, name, PanelText.findText, position, SEARCH_TAKE_SIZE);
-    if (hit == CANCELLED) {
+    int64_t hit = 0;
+    const int found = hooks.searchFile(file, name, PanelText.findText, position, SEARCH_TAKE_SIZE, hit);
+    if (found == CANCELLED) {
       key = KEY_ESC;
-    } else if (hit >= 0) {
+    } else if (found == 0) {
       if (window != nullptr && WinTop() == window && hooks.searchWindowClose != nullptr) hooks.searchWindowClose();
       window = nullptr;
       int64_t offset = hit;

@@ -12,6 +12,7 @@
 #include "core/runtime/input.h"
 #include "core/runtime/keys.h"
 #include "core/runtime/switches.h"
+#include "fileops/net_hooks.h"
 #include "platform/dos/dos.h"
 #include "platform/embedded/embedded_domain.h"
 #include "platform/lan/lan.h"

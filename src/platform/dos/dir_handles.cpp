@@ -29,6 +29,7 @@ struct OpenDirectory {
   int fd = -1;
   dev_t startDev = 0;   // the device of the walk's start
   std::string host;     // host path, for the messages of the checks by path
+  std::string net;      // through a network path: its network form ("\\SRV\SHR\DIR"), else ""
 };
 
 struct DirTable {
@@ -102,7 +103,13 @@ APIRET DosOpenDir(std::string_view path, HDIRH* ph, uint32_t* pWalk) {
     close(fd);
     return Refuse(WALK_SYSTEM_TREE, pWalk);
   }
-  *ph = AddDir({fd, st.st_dev, r.host});
+  // Listing a directory through a share needs the right to list it, as
+  // for DosFindFirst.
+  if (APIRET rc = NetFileCheck(r, NET_FILE_LIST)) {
+    close(fd);
+    return Refuse(WALK_NOT_DIRECTORY, pWalk, rc);
+  }
+  *ph = AddDir({fd, st.st_dev, r.host, r.shareRoot.empty() ? std::string() : r.netProgram});
   if (pWalk) *pWalk = WALK_ENTER;
   return NO_ERROR;
 }
@@ -138,12 +145,38 @@ APIRET DosOpenDirAt(HDIRH parent, std::string_view name, HDIRH* ph, uint32_t* pW
     close(fd);
     return Refuse(WALK_SYSTEM_TREE, pWalk);
   }
-  *ph = AddDir({fd, p.startDev, full});
+  std::string net;
+  if (!p.net.empty()) {
+    net = p.net + (p.net.back() == '\\' ? "" : "\\") + std::string(name);
+    if (APIRET rc = NetRightsCheck(net, NET_FILE_LIST)) {
+      close(fd);
+      return Refuse(WALK_NOT_DIRECTORY, pWalk, rc);
+    }
+  }
+  *ph = AddDir({fd, p.startDev, full, net});
   if (pWalk) *pWalk = WALK_ENTER;
   return NO_ERROR;
 }
 
-APIRET DosReadDir(HDIRH h, std::vector<DIRENTRYH>& entries) {
+namespace {
+
+// The type the directory entry names itself; false when it does not say.
+bool TypeOfEntry(unsigned char dtype, uint32_t& type) {
+  switch (dtype) {
+    case DT_REG: type = PATH_TYPE_FILE; return true;
+    case DT_DIR: type = PATH_TYPE_DIRECTORY; return true;
+    case DT_LNK: type = PATH_TYPE_LINK; return true;
+    case DT_FIFO: type = PATH_TYPE_FIFO; return true;
+    case DT_SOCK: type = PATH_TYPE_SOCKET; return true;
+    case DT_CHR:
+    case DT_BLK: type = PATH_TYPE_DEVICE; return true;
+    default: return false;
+  }
+}
+
+}  // namespace
+
+APIRET DosReadDir(HDIRH h, std::vector<DIRENTRYH>& entries, uint32_t flags) {
   entries.clear();
   OpenDirectory d;
   if (!FindDir(h, d)) return ERROR_INVALID_HANDLE;
@@ -167,18 +200,45 @@ APIRET DosReadDir(HDIRH h, std::vector<DIRENTRYH>& entries) {
     }
     std::string_view n = e->d_name;
     if (n == "." || n == "..") continue;
-    struct stat st {};
-    if (fstatat(d.fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;   // gone meanwhile
     DIRENTRYH entry;
+    if (!(flags & READDIR_TYPES_ONLY) || !TypeOfEntry(e->d_type, entry.type)) {
+      struct stat st {};
+      if (fstatat(d.fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;   // gone meanwhile
+      entry.type = TypeOf(st.st_mode);
+      if (!(flags & READDIR_TYPES_ONLY) && entry.type != PATH_TYPE_LINK && !(st.st_mode & S_IWUSR))
+        entry.attrFile |= FILE_READONLY;
+    }
     HostToProgramNameInto(n, entry.name);
-    entry.type = TypeOf(st.st_mode);
     if (entry.type == PATH_TYPE_DIRECTORY) entry.attrFile |= FILE_DIRECTORY;
-    if (entry.type != PATH_TYPE_LINK && !(st.st_mode & S_IWUSR)) entry.attrFile |= FILE_READONLY;
     if (n.front() == '.') entry.attrFile |= FILE_HIDDEN;
     entries.push_back(std::move(entry));
   }
   closedir(dir);
   return rc;
+}
+
+APIRET DosQueryPathInfoAt(HDIRH h, std::string_view name, FILESTATUS4& info) {
+  OpenDirectory d;
+  if (!FindDir(h, d)) return ERROR_INVALID_HANDLE;
+  std::string host;
+  if (!EntryHostName(name, host)) return ERROR_INVALID_NAME;
+  struct stat st {};
+  int64_t birth = 0;
+  bool nofollow = false;
+  if (!StatWithBirth(d.fd, host.c_str(), false, st, birth)) {
+    // A dangling link describes itself.
+    if (errno != ENOENT || !StatWithBirth(d.fd, host.c_str(), true, st, birth))
+      return errno == ENOENT ? ERROR_FILE_NOT_FOUND : ErrnoToRc(errno);
+    nofollow = true;
+  }
+  StoredAttr stored;
+  uint32_t cbList = 4;
+  std::vector<char> names;
+  const std::string full = JoinHost(d.host, host);
+  ReadEntryXattrs(DirEntryRef{d.fd, host.c_str(), full.c_str(), nofollow}, stored, cbList, names);
+  FillStatus(MakeStandardInfo(st, birth, host, stored), info);
+  info.cbList = cbList;
+  return NO_ERROR;
 }
 
 APIRET DosDeleteAt(HDIRH h, std::string_view name, uint32_t flags) {

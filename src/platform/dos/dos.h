@@ -509,7 +509,16 @@ APIRET DosOpenDir(std::string_view path, HDIRH* ph, uint32_t* pWalk);
 // WALK_SYSTEM_TREE and WALK_NOT_DIRECTORY come back with 5 and no handle.
 APIRET DosOpenDirAt(HDIRH parent, std::string_view name, HDIRH* ph, uint32_t* pWalk);
 // Every entry of an open directory except "." and "..", in the host's order.
-APIRET DosReadDir(HDIRH h, std::vector<DIRENTRYH>& entries);
+// With READDIR_TYPES_ONLY the entries carry their type and the directory
+// and dot-name bits but not FILE_READONLY: the directory is read without
+// looking at each entry (a walk that needs the rest asks for the entries
+// it keeps).
+constexpr uint32_t READDIR_TYPES_ONLY = 1;
+APIRET DosReadDir(HDIRH h, std::vector<DIRENTRYH>& entries, uint32_t flags = 0);
+// The level-2 information (FILESTATUS4) of the entry name of an open
+// directory, as DosQueryPathInfo gives it for its path (a link described by
+// what it points to, a dangling one by itself), without resolving a path.
+APIRET DosQueryPathInfoAt(HDIRH h, std::string_view name, FILESTATUS4& info);
 // Deletes the entry name of an open directory: a file, link or other
 // non-directory, or with DELETE_AT_DIRECTORY an empty directory (145 when
 // not empty, 16 the current directory of a drive).  A read-only entry

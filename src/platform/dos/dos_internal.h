@@ -110,6 +110,8 @@ std::string JoinHost(std::string_view dir, std::string_view name);
 // The LAN service's checks of an operation through a network path (0 for
 // a path of a local drive or when no checks are registered).
 APIRET NetFileCheck(const Resolved& r, uint32_t op);
+// The same for the network form of a path ("\\SRV\SHR\DIR") known already.
+APIRET NetRightsCheck(std::string_view netProgram, uint32_t op);
 APIRET NetSpaceCheck(std::string_view programPath, uint64_t growBytes);
 // The requester hooks the LAN service registered (nullptr when none).
 const NetRequesterHooks* NetRequester();
@@ -167,6 +169,8 @@ struct StandardInfo {
 // birth: the host's birth time (0 = unknown).
 StandardInfo MakeStandardInfo(const struct stat& st, int64_t birth, std::string_view hostName,
                               const StoredAttr& a);
+// The standard record of the path and file information calls.
+void FillStatus(const StandardInfo& s, FILESTATUS3& info);
 // The host's birth time of a path or descriptor, 0 when unknown.
 int64_t BirthTime(const std::string& path, int fd, bool nofollow);
 // One statx call: the stat record and the birth time (0 when unknown) of

@@ -8,9 +8,7 @@
 
 using namespace dosimpl;
 
-namespace {
-
-void Fill(const StandardInfo& s, FILESTATUS3& info) {
+void dosimpl::FillStatus(const StandardInfo& s, FILESTATUS3& info) {
   info.fdateCreation = s.cDate;
   info.ftimeCreation = s.cTime;
   info.fdateLastAccess = s.aDate;
@@ -21,6 +19,8 @@ void Fill(const StandardInfo& s, FILESTATUS3& info) {
   info.cbFileAlloc = s.alloc;
   info.attrFile = s.attr;
 }
+
+namespace {
 
 // Information of a path (following a link; a dangling link describes
 // itself) or of a descriptor (fd >= 0).
@@ -35,7 +35,7 @@ APIRET Query(const std::string& host, int fd, const std::string& hostName, FILES
     t.nofollow = true;
   }
   if (!ok) return ErrnoToRc(errno);
-  Fill(MakeStandardInfo(st, birth, hostName, ReadStoredAttr(t)), info);
+  FillStatus(MakeStandardInfo(st, birth, hostName, ReadStoredAttr(t)), info);
   if (cbList) {
     std::vector<FEA2> eas;
     if (!ListProgramEas(t, eas)) return ErrnoToRc(errno);

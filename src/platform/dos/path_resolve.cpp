@@ -336,8 +336,12 @@ APIRET ResolvePath(std::string_view path, LastPart mode, Resolved& out) {
 
 APIRET NetFileCheck(const Resolved& r, uint32_t op) {
   if (r.shareRoot.empty()) return NO_ERROR;
+  return NetRightsCheck(r.netProgram, op);
+}
+
+APIRET NetRightsCheck(std::string_view netProgram, uint32_t op) {
   NetFileCheckFn fn = netRights.load();
-  return fn ? fn(r.netProgram, op) : NO_ERROR;
+  return fn ? fn(netProgram, op) : NO_ERROR;
 }
 
 APIRET NetSpaceCheck(std::string_view programPath, uint64_t growBytes) {

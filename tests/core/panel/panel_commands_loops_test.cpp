@@ -31,7 +31,7 @@ int FakeViewer(HFILE file, std::string_view name, int64_t& offset, int flags) {
 }
 
 // Reads the whole file and looks for the text without regard to case.
-int64_t FakeSearch(HFILE file, std::string_view, std::string_view text, int64_t& position, int) {
+int FakeSearch(HFILE file, std::string_view, std::string_view text, int64_t& position, int, int64_t& hit) {
   std::string data(4096, '\0');
   uint32_t got = 0;
   DosRead(file, data.data(), static_cast<uint32_t>(data.size()), &got);
@@ -39,8 +39,9 @@ int64_t FakeSearch(HFILE file, std::string_view, std::string_view text, int64_t&
   for (char& c : data) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   size_t at = data.find(std::string(text));
   if (at == std::string::npos) return -1;
-  position = static_cast<int64_t>(at);
-  return position;
+  hit = static_cast<int64_t>(at);
+  position = hit;
+  return 0;
 }
 
 void FakeIgnoreCase(bool on) { IgnoreCase = on; }

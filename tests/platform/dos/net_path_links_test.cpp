@@ -1,7 +1,9 @@
 // Symbolic links met on the way through a network path: a path without
 // links is inside its share by construction; every link, at any depth, is
-// resolved and must stay inside.
+// resolved and must stay inside.  Directory handles through a share ask
+// for the right to list, as DosFindFirst does.
 #include <string>
+#include <vector>
 
 #include "dos_fixture.h"
 
@@ -79,6 +81,40 @@ TEST_F(NetPathLinks, NothingIsCreatedThroughALinkThatLeadsOut) {
   EXPECT_TRUE(HostExists("share/sub/deep/new.txt"));
   EXPECT_EQ(Create("\\\\SRV\\DATA\\sub\\new.txt"), 0u);
   EXPECT_TRUE(HostExists("share/sub/new.txt"));
+}
+
+}  // namespace
+
+namespace {
+
+// The right to list a directory through a share holds for the directory
+// handles of the walks as for DosFindFirst.
+std::vector<std::string> listChecks;
+APIRET NoListOfDeep(std::string_view path, uint32_t op) {
+  if (op != NET_FILE_LIST) return NO_ERROR;
+  listChecks.push_back(std::string(path));
+  return path == "\\\\SRV\\DATA\\sub\\deep" ? ERROR_ACCESS_DENIED : NO_ERROR;
+}
+
+TEST_F(NetPathLinks, DirectoryHandlesAskForTheRightToList) {
+  listChecks.clear();
+  DosSetNetFileChecks(NoListOfDeep, nullptr);
+  HDIRH share = 0, sub = 0, deep = 0;
+  uint32_t walk = WALK_ENTER;
+  ASSERT_EQ(DosOpenDir("\\\\SRV\\DATA", &share, &walk), NO_ERROR);
+  ASSERT_EQ(DosOpenDirAt(share, "sub", &sub, &walk), NO_ERROR);
+  EXPECT_EQ(DosOpenDirAt(sub, "deep", &deep, &walk), ERROR_ACCESS_DENIED);
+  EXPECT_EQ(deep, 0u);
+  EXPECT_EQ(DosOpenDir("\\\\SRV\\DATA\\sub\\deep", &deep, &walk), ERROR_ACCESS_DENIED);
+  HDIR find = HDIR_CREATE;
+  FILEFINDBUF3 buf;
+  uint32_t count = 1;
+  EXPECT_EQ(DosFindFirst("\\\\SRV\\DATA\\sub\\deep\\*", &find, 0, buf, &count), ERROR_ACCESS_DENIED);
+  EXPECT_EQ(listChecks, (std::vector<std::string>{"\\\\SRV\\DATA\\", "\\\\SRV\\DATA\\sub", "\\\\SRV\\DATA\\sub\\deep",
+                                                  "\\\\SRV\\DATA\\sub\\deep", "\\\\SRV\\DATA\\sub\\deep"}));
+  DosCloseDir(sub);
+  DosCloseDir(share);
+  DosSetNetFileChecks(nullptr, nullptr);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "dos_fixture.h"
@@ -139,6 +140,52 @@ TEST_F(Gaps, DirectoryHandlesListOpenAndDeleteRelativeToTheirDirectory) {
   symlink(Host("outside").c_str(), Host("startlink").c_str());
   EXPECT_EQ(DosOpenDir("D:\\startlink", &h, &walk), ERROR_ACCESS_DENIED);
   EXPECT_EQ(walk, WALK_IS_LINK);
+}
+
+TEST_F(Gaps, DirectoryReadByTypeAndEntryInformationMatchThePathCalls) {
+  MakeDir("d");
+  MakeFile("d/plain", "12345");
+  MakeFile("d/.dot", "x");
+  MakeFile("d/tagged", "abc");
+  MakeDir("d/sub");
+  symlink("plain", Host("d/link").c_str());
+  symlink("missing", Host("d/dangling").c_str());
+  FEA2LIST eas = Fea2ListBuild({FEA2{0, "NOTE", {'h', 'i'}}});
+  EAOP2 op;
+  op.fpFEA2List = &eas;
+  const bool xattrs = DosSetPathInfo("D:\\d\\tagged", FIL_QUERYEASIZE, op, 0) == NO_ERROR;
+  FILESTATUS3 st;
+  ASSERT_EQ(DosQueryPathInfo("D:\\d\\tagged", FIL_STANDARD, st), NO_ERROR);
+  st.attrFile = FILE_SYSTEM | FILE_ARCHIVED;
+  if (xattrs) {
+    ASSERT_EQ(DosSetPathInfo("D:\\d\\tagged", FIL_STANDARD, st, 0), NO_ERROR);
+  }
+
+  HDIRH h = 0;
+  ASSERT_EQ(DosOpenDir("D:\\d", &h, nullptr), NO_ERROR);
+  std::vector<DIRENTRYH> full, typed;
+  ASSERT_EQ(DosReadDir(h, full), NO_ERROR);
+  ASSERT_EQ(DosReadDir(h, typed, READDIR_TYPES_ONLY), NO_ERROR);
+  ASSERT_EQ(full.size(), typed.size());
+  for (size_t i = 0; i < full.size(); ++i) {
+    EXPECT_EQ(typed[i].name, full[i].name);
+    EXPECT_EQ(typed[i].type, full[i].type) << full[i].name;
+    EXPECT_EQ(typed[i].attrFile, full[i].attrFile & ~FILE_READONLY) << full[i].name;
+  }
+  for (const char* name : {"plain", ".dot", "tagged", "sub", "link", "dangling"}) {
+    FILESTATUS4 byPath, byEntry;
+    ASSERT_EQ(DosQueryPathInfo(std::string("D:\\d\\") + name, FIL_QUERYEASIZE, byPath), NO_ERROR) << name;
+    ASSERT_EQ(DosQueryPathInfoAt(h, name, byEntry), NO_ERROR) << name;
+    EXPECT_EQ(byEntry.cbFile, byPath.cbFile) << name;
+    EXPECT_EQ(byEntry.attrFile, byPath.attrFile) << name;
+    EXPECT_EQ(byEntry.cbList, byPath.cbList) << name;
+    EXPECT_EQ(std::memcmp(&byEntry.fdateLastWrite, &byPath.fdateLastWrite, 2), 0) << name;
+    EXPECT_EQ(std::memcmp(&byEntry.fdateCreation, &byPath.fdateCreation, 2), 0) << name;
+  }
+  FILESTATUS4 none;
+  EXPECT_EQ(DosQueryPathInfoAt(h, "absent", none), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(DosQueryPathInfoAt(h, "..", none), ERROR_INVALID_NAME);
+  DosCloseDir(h);
 }
 
 TEST_F(Gaps, WalksStayOnTheirFileSystemAndOutOfSystemTrees) {
