@@ -28,11 +28,12 @@ struct ListingScreen {
 };
 ListingScreen* Shown = nullptr;
 
-// Appends text at column `at`, or one blank after what is there when an
-// earlier field ran long.
-void PutAt(std::string& row, int at, std::string_view text) {
-  size_t col = std::max<size_t>(at, row.empty() ? 0 : row.size() + (row.size() > static_cast<size_t>(at) ? 1 : 0));
-  row.resize(col, ' ');
+// Appends text at column `at`; a field that an earlier one reaches starts
+// one blank after it instead, so two long fields never run together.
+void PutAt(std::string& row, size_t at, std::string_view text) {
+  bool touches = !row.empty() && row.back() != ' ' && !text.empty() && text.front() != ' ';
+  if (row.size() > at || (row.size() == at && touches)) at = row.size() + 1;
+  row.resize(at, ' ');
   row += text;
 }
 
@@ -95,6 +96,7 @@ void ShowListing(std::string_view name, const ArchiveListing& listing) {
   box->height = static_cast<uint16_t>(rows);
   box->options = LW_SINGLE_BOX | LW_SHADOW | LW_HBAR | LW_VBAR | LW_FIND_KEYS;
   box->columnTitle = " Org. Size   Arc. Size      Last Write";
+  box->headingLines = 1;  // the column header inside the box, under a rule
   box->columnWidth = ARCHIVE_ROW_MAX;
   box->title = " Archive: " + Shortened(name, TITLE_ROOM) + " ";
   box->printHeading = "Archive: " + std::string(name);
