@@ -152,7 +152,8 @@ int main(int argc, char** argv) {
     ArchiveSource source;
     ArchiveListing listing;
     ArchiveSourceOpenFile(source, h);
-    bool ok = ArchiveRead(source, ArchiveKindOf(head, got), listing);
+    bool ok = ArchiveRead(source, ArchiveKindToTry(head, got), listing);
+    std::printf("type %s\n", listing.typeText.c_str());
     for (const ArchiveMember& m : listing.members) std::printf("%s\n", ArchiveMemberRow(m).c_str());
     std::printf("%s %llu members, %llu unpacked, %llu packed\n", ok ? "ok" : "damaged",
                 static_cast<unsigned long long>(listing.memberCount),

@@ -37,6 +37,11 @@ const char* ArchiveKindName(int kind) {
   }
 }
 
+int ArchiveKindToTry(const uint8_t* head, size_t length) {
+  if (int kind = ArchiveKindOf(head, length)) return kind;
+  return head != nullptr && length >= ARCHIVE_HEAD_SIZE ? ARCHIVE_LIBRARY : ARCHIVE_NONE;
+}
+
 APIRET ArchiveSourceOpenFile(ArchiveSource& source, HFILE file) {
   source = ArchiveSource{};
   source.file = file;
@@ -103,10 +108,12 @@ bool ArchiveRead(ArchiveSource& source, int kind, ArchiveListing& listing) {
     case ARCHIVE_LZH: ArchiveReadLzh(source, listing); break;
     case ARCHIVE_ZOO: ArchiveReadZoo(source, listing); break;
     case ARCHIVE_ARJ: ArchiveReadArj(source, listing); break;
+    case ARCHIVE_LIBRARY: ArchiveReadLibrary(source, listing); break;
     default: return false;
   }
+  if (kind != ARCHIVE_LIBRARY) listing.typeText = ArchiveKindName(kind);
   if (listing.end == ArchiveEnd::ReadError) listing.readRc = source.rc;
-  if (listing.end == ArchiveEnd::Damaged) return false;
+  if (listing.end == ArchiveEnd::Damaged || listing.end == ArchiveEnd::NotArchive) return false;
   // An archive cut short before its first member shows nothing that could
   // be listed: the file is shown as it is instead.
   bool cut = listing.end == ArchiveEnd::Truncated || listing.end == ArchiveEnd::ReadError;

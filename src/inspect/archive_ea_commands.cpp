@@ -26,7 +26,7 @@ int ListArchiveFile(std::string_view name, int kind) {
 
 void RegisterEaArchiveCommands() {
   PanelCommandHooks& hooks = PanelHooks();
-  hooks.archiveKind = ArchiveKindOf;
+  hooks.archiveKind = ArchiveKindToTry;
   hooks.listArchive = ListArchiveFile;
   hooks.showEAs = ShowEAs;
 }

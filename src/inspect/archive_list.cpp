@@ -111,7 +111,7 @@ void ShowListing(std::string_view name, const ArchiveListing& listing) {
   box->keyBar = bar;
 
   TextBoxAddLine(box, "Name      : " + std::string(name));
-  TextBoxAddLine(box, std::string("Type      : ") + ArchiveKindName(listing.kind));
+  TextBoxAddLine(box, "Type      : " + listing.typeText);
   TextBoxAddLine(box, "Files     : " + FormatNumber(static_cast<int64_t>(listing.memberCount), 5, 0));
   TextBoxAddLine(box, "Org. Size :" + FormatNumber(static_cast<int64_t>(listing.totalUnpacked), 8, 0));
   TextBoxAddLine(box, "Arc. Size :" + FormatNumber(static_cast<int64_t>(listing.totalPacked), 8, 0));
@@ -147,7 +147,7 @@ std::string ArchiveShownName(std::string_view raw) {
 std::string ArchiveMemberRow(const ArchiveMember& m) {
   std::string row;
   PutAt(row, UNPACKED_AT, SizeText(m.unpacked));
-  PutAt(row, PACKED_AT, SizeText(m.packed));
+  PutAt(row, PACKED_AT, m.packedKnown ? SizeText(m.packed) : std::string(SIZE_COLUMNS, ' '));
   int day = m.fdate & 0x1F, month = (m.fdate >> 5) & 0x0F, year = (m.fdate >> 9) + 80;
   std::string date = (day < 10 ? " " : "") + std::to_string(day) + "." + Two(month) + "." + Two(year);
   PutAt(row, DATE_AT, date);
@@ -164,9 +164,11 @@ int ListArchive(std::string_view name, HFILE file, int kind) {
   ArchiveListing listing;
   listing.keepMax = ARCHIVE_LIST_LINES - ARCHIVE_HEAD_LINES;
   ScreenBuffer saved = ScreenSnapshot();
-  PleaseWait("Reading Entries  ", BusyColour);
+  // Every file is offered to the library: its test is no reading of entries.
+  if (kind != ARCHIVE_LIBRARY) PleaseWait("Reading Entries  ", BusyColour);
   bool ok = ArchiveSourceOpenFile(source, file) == NO_ERROR && ArchiveRead(source, kind, listing);
   RestoreScreen(saved);
+  if (listing.end == ArchiveEnd::NotArchive) return 0;
   if (!ok) {
     DosBeep(BEEP_HZ, BEEP_MS);
     OkBox("Can't read archive structure||" + Shortened(name, BOX_LINE_MAX), ErrorColour);
@@ -191,7 +193,7 @@ int ArchiveDetectAndList(std::string_view name) {
   uint32_t got = 0;
   int result = 0;
   if (DosRead(file, head, ARCHIVE_HEAD_SIZE, &got) == NO_ERROR) {
-    if (int kind = ArchiveKindOf(head, got)) result = ListArchive(name, file, kind);
+    if (int kind = ArchiveKindToTry(head, got)) result = ListArchive(name, file, kind);
   }
   DosClose(file);
   return result;

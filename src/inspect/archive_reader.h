@@ -20,6 +20,9 @@ constexpr int ARCHIVE_ZIP = 1;
 constexpr int ARCHIVE_LZH = 2;
 constexpr int ARCHIVE_ZOO = 3;
 constexpr int ARCHIVE_ARJ = 4;
+// Any other file of at least ARCHIVE_HEAD_SIZE bytes: the platform's
+// archive library (tar, 7z, ISO, cpio, RAR) is asked whether it reads it.
+constexpr int ARCHIVE_LIBRARY = 5;
 
 // Bytes the type is decided from; a shorter file is no archive.
 constexpr size_t ARCHIVE_HEAD_SIZE = 24;
@@ -27,8 +30,11 @@ constexpr size_t ARCHIVE_HEAD_SIZE = 24;
 // ARCHIVE_NONE or the type of the archive whose first `length` bytes are
 // `head`.  When several tests match, the later one wins: LZH, ZIP, ARJ, ZOO.
 int ArchiveKindOf(const uint8_t* head, size_t length);
-// "ZIP", "LZH", "ZOO", "ARJ" ("" for none).
+// "ZIP", "LZH", "ZOO", "ARJ" ("" for none and for the library's formats).
 const char* ArchiveKindName(int kind);
+// The type to try for a file: ArchiveKindOf, else ARCHIVE_LIBRARY for a
+// file long enough to be tested at all.
+int ArchiveKindToTry(const uint8_t* head, size_t length);
 
 // Longest member name a reader keeps (the longest a ZIP header may hold).
 constexpr size_t ARCHIVE_NAME_MAX = 300;
@@ -39,6 +45,7 @@ struct ArchiveMember {
   uint16_t fdate = 0;   // MS-DOS packing
   uint16_t ftime = 0;
   std::string name;     // raw bytes of the archive, at most ARCHIVE_NAME_MAX
+  bool packedKnown = true;  // the library's formats give no packed size per member
 };
 
 // How a walk ended.
@@ -47,10 +54,12 @@ enum class ArchiveEnd {
   Truncated,   // a header the chain announced was cut short by the end of the file
   ReadError,   // the file could not be read
   Damaged,     // a structural error: the structure cannot be read
+  NotArchive,  // the library reads none of its formats in the file
 };
 
 struct ArchiveListing {
   int kind = ARCHIVE_NONE;
+  std::string typeText;       // "ZIP", ..., or the library's "TAR.GZ", "7Z", ...
   std::vector<ArchiveMember> members;
   uint64_t totalUnpacked = 0;
   uint64_t totalPacked = 0;
@@ -92,9 +101,11 @@ void ArchiveReadZip(ArchiveSource& source, ArchiveListing& listing);
 void ArchiveReadLzh(ArchiveSource& source, ArchiveListing& listing);
 void ArchiveReadZoo(ArchiveSource& source, ArchiveListing& listing);
 void ArchiveReadArj(ArchiveSource& source, ArchiveListing& listing);
+// The library's formats; a source over an open file only.
+void ArchiveReadLibrary(ArchiveSource& source, ArchiveListing& listing);
 // Runs the reader of `kind`; false when the structure cannot be read
 // (ArchiveEnd::Damaged, or nothing at all could be read of an archive cut
-// short).
+// short) or the file is none of the library's formats (NotArchive).
 bool ArchiveRead(ArchiveSource& source, int kind, ArchiveListing& listing);
 
 // Adds one member to the listing (kept while below keepMax).

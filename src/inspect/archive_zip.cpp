@@ -8,6 +8,7 @@
 #include <array>
 
 #include "inspect/archive_reader.h"
+#include "platform/dos/archive_library.h"
 
 namespace {
 
@@ -23,8 +24,15 @@ constexpr size_t END64_LOCATOR = 20;
 constexpr size_t END64_RECORD = 56;
 constexpr size_t COMMENT_MAX = 65535;
 constexpr uint16_t FLAG_STREAMED = 0x0008;
+constexpr uint16_t FLAG_UTF8_NAME = 0x0800;
 constexpr uint16_t EXTRA_ZIP64 = 0x0001;
 constexpr uint32_t SIZE_IN_EXTRA = 0xFFFFFFFF;
+
+// A name the archive marks as UTF-8 is shown in the code page; others are
+// taken as the code page's bytes, as the archivers of its time wrote them.
+void TakeName(uint16_t flags, ArchiveMember& m) {
+  if (flags & FLAG_UTF8_NAME) m.name = DosTextFromUtf8(m.name).substr(0, ARCHIVE_NAME_MAX);
+}
 
 uint64_t Get64(const uint8_t* p) { return ArchiveGet32(p) | (static_cast<uint64_t>(ArchiveGet32(p + 4)) << 32); }
 
@@ -117,6 +125,7 @@ bool ReadCentralDirectory(ArchiveSource& source, ArchiveListing& listing) {
       listing.end = ArchiveShortRead(source);
       return true;
     }
+    TakeName(ArchiveGet16(&h[8]), m);
     if ((m.packed == SIZE_IN_EXTRA || m.unpacked == SIZE_IN_EXTRA) &&
         ReadBytes(source, at + CENTRAL_HEADER + nameLen, extraLen, extra))
       ApplyZip64(extra, false, m);
@@ -160,6 +169,7 @@ void ArchiveReadZip(ArchiveSource& source, ArchiveListing& listing) {
       listing.end = ArchiveShortRead(source);
       return;
     }
+    TakeName(flags, m);
     if (m.packed == SIZE_IN_EXTRA || m.unpacked == SIZE_IN_EXTRA) {
       if (!ReadBytes(source, at + LOCAL_HEADER + nameLen, extraLen, extra)) {
         listing.end = ArchiveShortRead(source);

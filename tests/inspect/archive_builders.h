@@ -48,6 +48,7 @@ inline std::vector<TestMember> SampleMembers() {
 struct ZipOptions {
   bool streamed = false;        // flag bit 3: sizes 0 in the local headers
   bool centralDirectory = true;
+  bool utf8 = false;            // flag bit 11: names in UTF-8
 };
 
 inline Bytes BuildZip(const std::vector<TestMember>& members, ZipOptions opt = {}) {
@@ -57,7 +58,7 @@ inline Bytes BuildZip(const std::vector<TestMember>& members, ZipOptions opt = {
     offsets.push_back(static_cast<uint32_t>(b.size()));
     Put32(b, 0x04034B50);
     Put16(b, 20);
-    Put16(b, opt.streamed ? 8 : 0);
+    Put16(b, static_cast<uint16_t>((opt.streamed ? 8 : 0) | (opt.utf8 ? 0x800 : 0)));
     Put16(b, 0);
     Put16(b, m.ftime);
     Put16(b, m.fdate);
@@ -82,7 +83,7 @@ inline Bytes BuildZip(const std::vector<TestMember>& members, ZipOptions opt = {
     Put32(b, 0x02014B50);
     Put16(b, 20);
     Put16(b, 20);
-    Put16(b, opt.streamed ? 8 : 0);
+    Put16(b, static_cast<uint16_t>((opt.streamed ? 8 : 0) | (opt.utf8 ? 0x800 : 0)));
     Put16(b, 0);
     Put16(b, m.ftime);
     Put16(b, m.fdate);

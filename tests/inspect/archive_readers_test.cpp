@@ -134,6 +134,21 @@ TEST(ArchiveRead, StreamedZipTakesTheCentralDirectory) {
   EXPECT_EQ(listing.members[0].name, "README.TXT");
 }
 
+TEST(ArchiveRead, ZipNamesMarkedUtf8AreShownInTheCodePage) {
+  const std::vector<TestMember> members = {{"Gr\xC3\xBC\xC3\x9F" "e.txt", 1, 1, 0, 0}};
+  for (bool streamed : {false, true}) {
+    SCOPED_TRACE(streamed);
+    ZipOptions opt;
+    opt.streamed = streamed;
+    opt.utf8 = true;
+    ArchiveListing listing = Read(BuildZip(members, opt), ARCHIVE_ZIP);
+    ASSERT_EQ(listing.members.size(), 1u);
+    EXPECT_EQ(listing.members[0].name, "Gr\x81\xE1" "e.txt");
+  }
+  // Without the flag the bytes are the code page's own.
+  EXPECT_EQ(Read(BuildZip(members), ARCHIVE_ZIP).members[0].name, members[0].name);
+}
+
 TEST(ArchiveRead, ZipSizesOfTheZip64Field) {
   Bytes b;
   Put32(b, 0x04034B50);
