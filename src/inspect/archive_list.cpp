@@ -48,11 +48,6 @@ std::string SizeText(uint64_t value) {
   return s.size() < SIZE_COLUMNS ? std::string(SIZE_COLUMNS - s.size(), ' ') + s : s;
 }
 
-std::string Shortened(std::string_view text, int width) {
-  if (static_cast<int>(text.size()) <= width) return std::string(text);
-  return "..." + std::string(text.substr(text.size() - (width - 3)));
-}
-
 // "V" shows the archive file in dump mode; everything else as in any text
 // box.
 void ListingPostKey(ListWindow* w, int* key, MOUEVENTINFO* event) {
@@ -98,7 +93,7 @@ void ShowListing(std::string_view name, const ArchiveListing& listing) {
   box->columnTitle = " Org. Size   Arc. Size      Last Write";
   box->headingLines = 1;  // the column header inside the box, under a rule
   box->columnWidth = ARCHIVE_ROW_MAX;
-  box->title = " Archive: " + Shortened(name, TITLE_ROOM) + " ";
+  box->title = " Archive: " + FitPath(name, TITLE_ROOM) + " ";
   box->printHeading = "Archive: " + std::string(name);
   box->postKey = ListingPostKey;
   KeyBar* bar = KeyBarCreate();
@@ -171,7 +166,7 @@ int ListArchive(std::string_view name, HFILE file, int kind) {
   if (listing.end == ArchiveEnd::NotArchive) return 0;
   if (!ok) {
     DosBeep(BEEP_HZ, BEEP_MS);
-    OkBox("Can't read archive structure||" + Shortened(name, BOX_LINE_MAX), ErrorColour);
+    OkBox("Can't read archive structure||" + FitPath(name, BOX_LINE_MAX), ErrorColour);
     return 0;
   }
   if (listing.end == ArchiveEnd::ReadError) ReportError(listing.readRc, name);

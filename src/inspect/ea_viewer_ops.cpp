@@ -3,15 +3,13 @@
 #include "core/messages.h"
 #include "inspect/ea_viewer.h"
 #include "ui/boxes.h"
+#include "ui/screen.h"
 
 namespace {
 
 constexpr int PATH_SHOWN = 60;
 
-std::string PathShown(std::string_view path) {
-  if (static_cast<int>(path.size()) <= PATH_SHOWN) return std::string(path);
-  return "..." + std::string(path.substr(path.size() - (PATH_SHOWN - 3)));
-}
+std::string PathShown(std::string_view path) { return FitPath(path, PATH_SHOWN); }
 
 APIRET QueryList(std::string_view path, FEA2LIST& list) {
   EAOP2 eaop;
