@@ -1,13 +1,16 @@
 // The library's formats as an archive listing: its members with their
 // unpacked sizes; the archive's size stands for the packed total.
+#include "core/input.h"
 #include "inspect/archive_reader.h"
 #include "platform/dos/archive_library.h"
 
+// Esc ends a long walk (a large compressed archive is unpacked to be
+// walked) with the members read so far.
 void ArchiveReadLibrary(ArchiveSource& source, ArchiveListing& listing) {
   DosArchiveListing found;
   // Memory sources are the four formats' readers' only; a read error is
   // left to the viewer, which reports it when it reads the file.
-  if (source.memory != nullptr || DosArchiveList(source.file, listing.keepMax, found) != NO_ERROR) {
+  if (source.memory != nullptr || DosArchiveList(source.file, listing.keepMax, found, EscPending) != NO_ERROR) {
     listing.end = ArchiveEnd::NotArchive;
     return;
   }
@@ -26,5 +29,6 @@ void ArchiveReadLibrary(ArchiveSource& source, ArchiveListing& listing) {
   listing.memberCount = found.memberCount;
   listing.totalUnpacked = found.totalSize;
   listing.totalPacked = source.size;
+  listing.stopped = found.stopped;
   listing.end = found.damaged ? ArchiveEnd::Truncated : ArchiveEnd::Clean;
 }

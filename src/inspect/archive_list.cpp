@@ -111,7 +111,7 @@ void ShowListing(std::string_view name, const ArchiveListing& listing) {
   TextBoxAddLine(box, "Org. Size :" + FormatNumber(static_cast<int64_t>(listing.totalUnpacked), 8, 0));
   TextBoxAddLine(box, "Arc. Size :" + FormatNumber(static_cast<int64_t>(listing.totalPacked), 8, 0));
   TextBoxAddLine(box, "");
-  bool cut = listing.members.size() < listing.memberCount;
+  bool cut = listing.members.size() < listing.memberCount || listing.stopped;
   for (const ArchiveMember& m : listing.members) {
     std::string row = ArchiveMemberRow(m);
     if (box->lines.size() >= ARCHIVE_LIST_LINES || !RoomFor(box, row.size())) {

@@ -68,6 +68,7 @@ struct ArchiveListing {
   // Members to keep at most (the rest are counted in the totals only).
   size_t keepMax = SIZE_MAX;
   uint64_t memberCount = 0;   // every member walked, kept or not
+  bool stopped = false;       // Esc ended the walk (the library's formats)
 };
 
 // The bytes of an archive: an open file (read through a window buffer) or

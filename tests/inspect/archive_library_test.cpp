@@ -7,6 +7,7 @@
 
 #include "inspect/archive_builders.h"
 #include "inspect/inspect_fixture.h"
+#include "platform/dos/archive_library.h"
 
 namespace {
 
@@ -155,4 +156,31 @@ TEST_F(ArchiveLibraryTest, FilesTheLibraryDoesNotReadAreNoArchives) {
     EXPECT_EQ(ArchiveDetectAndList(name), 0) << name;
     EXPECT_FALSE(ArchiveListIfArchive(name)) << name;
   }
+}
+
+TEST_F(ArchiveLibraryTest, StopTestEndsTheWalkAfterAMember) {
+  MakeArchive("PLAIN.TAR", BuildTar(TarSample()));
+  HFILE file = 0;
+  uint32_t action = 0;
+  ASSERT_EQ(DosOpen("D:\\PLAIN.TAR", &file, &action, 0, FILE_NORMAL, OPEN_ACTION_OPEN_IF_EXISTS,
+                    OPEN_ACCESS_READONLY | OPEN_SHARE_DENYNONE, nullptr),
+            NO_ERROR);
+  DosArchiveListing listing;
+  ASSERT_EQ(DosArchiveList(file, 10, listing, [] { return true; }), NO_ERROR);
+  EXPECT_TRUE(listing.stopped);
+  ASSERT_EQ(listing.members.size(), 1u);
+  EXPECT_EQ(listing.members[0].name, "notes.txt");
+  ASSERT_EQ(DosArchiveList(file, 2, listing), NO_ERROR);
+  EXPECT_FALSE(listing.stopped);
+  EXPECT_EQ(listing.members.size(), 2u);
+  EXPECT_EQ(listing.memberCount, 3u);
+  EXPECT_EQ(listing.format, "TAR");
+  DosClose(file);
+  // A file of no such format.
+  MakeFile("TEXT.TXT", std::string(2000, 'x'));
+  ASSERT_EQ(DosOpen("D:\\TEXT.TXT", &file, &action, 0, FILE_NORMAL, OPEN_ACTION_OPEN_IF_EXISTS,
+                    OPEN_ACCESS_READONLY | OPEN_SHARE_DENYNONE, nullptr),
+            NO_ERROR);
+  EXPECT_EQ(DosArchiveList(file, 10, listing), ERROR_BAD_FORMAT);
+  DosClose(file);
 }

@@ -116,7 +116,7 @@ std::string DosTextFromUtf8(std::string_view text) {
   return out;
 }
 
-APIRET DosArchiveList(HFILE file, size_t keepMax, DosArchiveListing& listing) {
+APIRET DosArchiveList(HFILE file, size_t keepMax, DosArchiveListing& listing, bool (*stop)()) {
   listing = DosArchiveListing{};
   uint64_t pos = 0;
   if (APIRET rc = DosSetFilePtr(file, 0, FILE_BEGIN, &pos)) return rc;
@@ -164,6 +164,10 @@ APIRET DosArchiveList(HFILE file, size_t keepMax, DosArchiveListing& listing) {
     if (listing.members.size() < keepMax) listing.members.push_back(std::move(m));
     if (archive_read_data_skip(a.get()) != ARCHIVE_OK) {
       listing.damaged = true;
+      break;
+    }
+    if (stop != nullptr && stop()) {
+      listing.stopped = true;
       break;
     }
   }

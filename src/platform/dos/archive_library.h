@@ -26,12 +26,15 @@ struct DosArchiveListing {
   uint64_t memberCount = 0;               // every member walked
   uint64_t totalSize = 0;
   bool damaged = false;   // the walk ended on an error after the first member
+  bool stopped = false;   // the caller's stop test ended the walk
 };
 
 // Lists the archive in the open file (from offset 0).  ERROR_BAD_FORMAT
 // when the file is none of these formats (or no member can be read); a
-// read error of the file as its code.
-APIRET DosArchiveList(HFILE file, size_t keepMax, DosArchiveListing& listing);
+// read error of the file as its code.  A compressed archive is unpacked
+// as it is walked, which takes long for a large one: `stop`, when given,
+// is asked after each member and ends the walk with the members so far.
+APIRET DosArchiveList(HFILE file, size_t keepMax, DosArchiveListing& listing, bool (*stop)() = nullptr);
 
 // UTF-8 text as the program shows text: characters of code page 437 as
 // their bytes, control characters, invalid bytes and characters the code
