@@ -96,6 +96,50 @@ Bytes BuildCpio(const std::vector<TarMember>& members) {
   return out;
 }
 
+uint16_t Crc16(const Bytes& data) {
+  uint16_t crc = 0;
+  for (uint8_t c : data) {
+    crc ^= c;
+    for (int k = 0; k < 8; ++k) crc = static_cast<uint16_t>((crc >> 1) ^ ((crc & 1) ? 0xA001 : 0));
+  }
+  return crc;
+}
+
+// LZH with level 2 headers (stored data): a two-byte header size, Unix
+// time, the header's CRC and the name in extended headers.
+Bytes BuildLzhLevel2(const std::vector<TarMember>& members) {
+  Bytes out;
+  for (const TarMember& m : members) {
+    Bytes h;
+    Put16(h, 0);  // header size, set below
+    PutText(h, "-lh0-");
+    Put32(h, static_cast<uint32_t>(m.data.size()));
+    Put32(h, static_cast<uint32_t>(m.data.size()));
+    Put32(h, static_cast<uint32_t>(m.mtime));
+    Put8(h, 0x20);
+    Put8(h, 2);
+    Put16(h, 0);  // CRC of the data (not checked for a listing)
+    Put8(h, 'U');
+    const size_t crcAt = h.size() + 3;
+    Put16(h, 5);  // the common header: the CRC of the whole header
+    Put8(h, 0x00);
+    Put16(h, 0);
+    Put16(h, static_cast<uint16_t>(3 + m.name.size()));
+    Put8(h, 0x01);
+    PutText(h, m.name);
+    Put16(h, 0);
+    h[0] = static_cast<uint8_t>(h.size());
+    h[1] = static_cast<uint8_t>(h.size() >> 8);
+    uint16_t crc = Crc16(h);
+    h[crcAt] = static_cast<uint8_t>(crc);
+    h[crcAt + 1] = static_cast<uint8_t>(crc >> 8);
+    out.insert(out.end(), h.begin(), h.end());
+    PutText(out, m.data);
+  }
+  Put8(out, 0);
+  return out;
+}
+
 std::vector<TarMember> TarSample() {
   return {{"notes.txt", "hello\n", 1559384430}, {"sub/", "", 1559384430, '5'},
           {"sub/data.bin", std::string(5000, 'd'), 1559384430}};
@@ -125,6 +169,16 @@ TEST_F(ArchiveLibraryTest, TarAndCompressedTarAndCpioAreListed) {
                              std::string("   5.000                  1.06.19  "), std::string("sub/data.bin")})
       EXPECT_NE(screen.find(text), std::string::npos) << text;
   }
+}
+
+TEST_F(ArchiveLibraryTest, LzhOfLevelTwoHeadersIsListedByTheLibrary) {
+  MakeArchive("LEVEL2.LZH", BuildLzhLevel2({{"notes.txt", "hello\n", 1559384430}, {"data.bin", "12345", 1559384430}}));
+  ScreenScript script({{"Type      : LZH ", {KEY_ESC}}});
+  EXPECT_EQ(ArchiveDetectAndList("D:\\LEVEL2.LZH"), 1);
+  ASSERT_TRUE(script.Finish());
+  const std::string& screen = script.step(0).screen;
+  EXPECT_NE(screen.find("Files     :     2"), std::string::npos);
+  EXPECT_NE(screen.find("       6                  1.06.19  10.20.30    notes.txt"), std::string::npos);
 }
 
 TEST_F(ArchiveLibraryTest, TarDamagedAfterItsFirstMemberListsThatMember) {

@@ -240,6 +240,8 @@ TEST(ArchiveRead, ArjHeaderLargerThanTheFormatAllowsIsDamaged) {
 }
 
 TEST(ArchiveRead, LzhLevelTwoHeadersAreNotRead) {
+  // From memory no library takes over (from a file it does: see the
+  // library's tests).
   bool ok = true;
   EXPECT_EQ(Read(BuildLzh(SampleMembers(), 2), ARCHIVE_LZH, &ok).end, ArchiveEnd::Damaged);
   EXPECT_FALSE(ok);

@@ -60,6 +60,7 @@ std::string FormatName(struct archive* a) {
     case ARCHIVE_FORMAT_7ZIP: name = "7Z"; break;
     case ARCHIVE_FORMAT_RAR:
     case ARCHIVE_FORMAT_RAR_V5: name = "RAR"; break;
+    case ARCHIVE_FORMAT_LHA: name = "LZH"; break;
     default: name = "ARCHIVE"; break;
   }
   switch (archive_filter_code(a, 0)) {
@@ -138,6 +139,8 @@ APIRET DosArchiveList(HFILE file, size_t keepMax, DosArchiveListing& listing, bo
   archive_read_support_format_7zip(a.get());
   archive_read_support_format_rar(a.get());
   archive_read_support_format_rar5(a.get());
+  // LZH headers of level 2 and 3, which the program's own reader leaves.
+  archive_read_support_format_lha(a.get());
   FileReader reader;
   reader.file = file;
   archive_read_set_callback_data(a.get(), &reader);
