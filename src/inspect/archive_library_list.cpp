@@ -15,6 +15,7 @@ void ArchiveReadLibrary(ArchiveSource& source, ArchiveListing& listing) {
     return;
   }
   listing.typeText = found.format;
+  listing.members.clear();
   for (DosArchiveMember& m : found.members) {
     ArchiveMember member;
     member.unpacked = m.size;

@@ -30,9 +30,9 @@ void ArchiveReadLzh(ArchiveSource& source, ArchiveListing& listing) {
     }
     // A level 2 header keeps its size in two bytes and its name in an
     // extended header: its fields are not where this walk reads them.  An
-    // archive that starts with one goes to the archive library.
+    // archive that holds one goes to the archive library as a whole.
     if (h[LEVEL_AT] > LAST_LEVEL_READ) {
-      if (at == 0 && source.memory == nullptr) {
+      if (source.memory == nullptr) {
         ArchiveReadLibrary(source, listing);
         if (listing.end != ArchiveEnd::NotArchive) return;
       }
