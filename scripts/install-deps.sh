@@ -7,7 +7,7 @@ need=""
 have_pkg() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
 
 for pkg in cmake g++ make pkg-config libncurses-dev libsqlite3-dev libgtest-dev \
-           libcrypt-dev libbenchmark-dev tmux; do
+           libcrypt-dev libbenchmark-dev libarchive-dev tmux; do
   have_pkg "$pkg" || need="$need $pkg"
 done
 

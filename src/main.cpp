@@ -10,11 +10,13 @@
 #include "core/startup/startup.h"
 #include "fileops/fileops_register.h"
 #include "fileops/net_hooks.h"
+#include "inspect/archive_ea_commands.h"
 #include "inspect/viewer.h"
 
 int main(int argc, char** argv) {
   RegisterFileops();
   RegisterInspectCommands();
+  RegisterEaArchiveCommands();
 
   StartupHooks hooks;
   // The copy engine's ACL and size-limit copying and the file list's

@@ -2,6 +2,7 @@
 #include "core/panel/panel_commands_hooks.h"
 #include "inspect/file_find.h"
 #include "inspect/file_search.h"
+#include "inspect/archive_list.h"
 #include "inspect/viewer.h"
 #include "ui/boxes.h"
 
@@ -20,6 +21,19 @@ void SetIgnoreCase(bool on) { SearchIgnoreCase = on; }
 
 }  // namespace
 
+namespace {
+// "View in dump mode" of the archive listing: the viewer in its hex
+// presentation, the user's own choice of presentation kept for later files.
+int ViewArchiveDump(HFILE file, std::string_view name) {
+  const bool saved = ViewHexMode;
+  ViewHexMode = true;
+  int64_t offset = 0;
+  const int result = ViewFile(file, name, offset, 0);
+  ViewHexMode = saved;
+  return result;
+}
+}  // namespace
+
 void RegisterInspectCommands() {
   PanelCommandHooks& hooks = PanelHooks();
   hooks.viewFile = ViewFile;
@@ -28,4 +42,5 @@ void RegisterInspectCommands() {
   hooks.searchWindowOpen = SearchWindowOpen;
   hooks.searchWindowClose = SearchWindowClose;
   hooks.fileFind = FileFindRun;
+  SetArchiveDumpView(ViewArchiveDump);
 }

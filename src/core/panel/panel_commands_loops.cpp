@@ -55,9 +55,11 @@ int ViewCurrentCommand(PanelState& panel, const FileEntry* current) {
     uint8_t head[ARCHIVE_HEAD] = {};
     uint32_t got = 0;
     if (DosRead(file, head, ARCHIVE_HEAD, &got) == NO_ERROR) {
-      if (int kind = hooks.archiveKind(head, got)) {
+      // A listing shown, or a file that cannot be opened, ends here; an
+      // archive whose structure cannot be read is shown as a file.
+      int kind = hooks.archiveKind(head, got);
+      if (kind != 0 && hooks.listArchive(path, kind) != 0) {
         DosClose(file);
-        hooks.listArchive(path, kind);
         return 0;
       }
     }
