@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int KEY_CTRL_C = 3, KEY_CTRL_M = 511;
+constexpr int KEY_CTRL_M = 511;
 
 // After a copy or move that did not fail: every panel with a list that is
 // not showing File Find hits is read again, keeping its marks.
