@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <stdlib.h>
 #include <string>
 #include <string_view>
 
@@ -56,3 +58,20 @@ class FuzzInput {
       std::exit(2);                                                           \
     }                                                                         \
   } while (0)
+
+// A temporary directory for the target's fixture, made at the first call
+// and removed when the run ends.  The name lives in a plain array: it must
+// outlive every destructor, as the removal runs after them.
+inline std::string FuzzTempDir() {
+  static char dir[] = "/tmp/keldar-fuzz-XXXXXX";
+  static const bool made = [] {
+    FUZZ_SETUP(mkdtemp(dir) != nullptr);
+    std::atexit([] {
+      std::error_code ec;
+      std::filesystem::remove_all(dir, ec);
+    });
+    return true;
+  }();
+  (void)made;
+  return dir;
+}

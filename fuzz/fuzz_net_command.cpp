@@ -1,8 +1,6 @@
 // The NET command language of keldar-net: any line is split into words and
 // run as the administrator against a real embedded domain in a temporary
 // directory.  The domain keeps what earlier inputs did, as a server would.
-#include <stdlib.h>
-
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -15,15 +13,10 @@
 namespace {
 std::shared_ptr<EmbeddedDomain> Domain;
 std::string Dir;
-
-void RemoveDir() { std::filesystem::remove_all(Dir); }
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  char tmpl[] = "/tmp/keldar-fuzz-net-XXXXXX";
-  FUZZ_SETUP(mkdtemp(tmpl) != nullptr);
-  Dir = tmpl;
-  atexit(RemoveDir);
+  Dir = FuzzTempDir();
   std::filesystem::create_directories(Dir + "/c/data");
   DomainOpenConfig cfg;
   cfg.database = Dir + "/domain.db";

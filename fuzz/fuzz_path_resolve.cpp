@@ -1,8 +1,6 @@
 // The path resolver and the name codec: any program path against drive C:
 // (a temporary directory with a few entries) and any other drive letter, and
 // any host name through the codec and back.
-#include <stdlib.h>
-
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -16,15 +14,10 @@ using namespace dosimpl;
 
 namespace {
 std::string Root;
-
-void RemoveRoot() { std::filesystem::remove_all(Root); }
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  char tmpl[] = "/tmp/keldar-fuzz-path-XXXXXX";
-  FUZZ_SETUP(mkdtemp(tmpl) != nullptr);
-  Root = tmpl;
-  atexit(RemoveRoot);
+  Root = FuzzTempDir();
   std::filesystem::create_directories(Root + "/Data/sub");
   std::filesystem::create_directories(Root + "/data2");
   std::ofstream(Root + "/Data/File.txt") << "x";

@@ -45,7 +45,7 @@ TEST(DcdbFormats, FieldsWithoutTheirZeroAreDamaged) {
   std::string asn = NetAsnListBytes({{"DATA", 1, "F"}, {"LASER", 2, "LPT1"}});
   std::memset(&asn[6 + 21 + 12], 'D', 9);   // the second device fills its field
   std::string apps = NetAppListBytes({{"WP", 1}, {"EPM", 2}});
-  std::memset(&apps[6], 'W', 10);           // the first ID runs into its type
+  std::memset(&apps[6], 'W', 10);           // the first ID fills its field and the byte after it
   std::vector<LOGON_ASN> back, again;
   EXPECT_EQ(NetAsnListParse(asn, back), NERR_DcdbDamaged);
   ASSERT_EQ(back.size(), 2u);
