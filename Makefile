@@ -3,10 +3,12 @@
 
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
+FUZZ_BUILD ?= build-fuzz
+FUZZ_CI_SECONDS ?= 60
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_ARGS ?=
 
-.PHONY: run test build deps asan-test bench clean
+.PHONY: run test build deps asan-test bench clean fuzz fuzz-ci fuzz-deps
 
 run: build
 	./$(BUILD)/keldar
@@ -27,8 +29,22 @@ asan-test: deps
 	ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 
+# The libFuzzer targets of fuzz/, built with clang under ASan and UBSan in
+# their own build directory; make test never needs clang.
+fuzz: fuzz-deps
+	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
+	  -DCMAKE_CXX_COMPILER=clang++ -DKELDAR_FUZZ=ON -DKELDAR_TESTS=OFF -DKELDAR_BENCH=OFF $(CMAKE_ARGS)
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzzers
+
+# Every target for a bounded time (CI); fails on a crash.
+fuzz-ci: fuzz
+	fuzz/run.sh $(FUZZ_CI_SECONDS) $(FUZZ_BUILD)
+
+fuzz-deps:
+	@scripts/install-deps.sh --fuzz
+
 bench: build
 	scripts/bench.sh $(BUILD)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

@@ -1,13 +1,21 @@
 #!/bin/sh
 # Installs the Debian packages KELDAR/2 needs to build and test, when they
 # are missing.  Does nothing when everything is already there.
+#   scripts/install-deps.sh          what make run and make test need
+#   scripts/install-deps.sh --fuzz   and clang with libFuzzer (make fuzz)
 set -eu
+
+packages="cmake g++ make pkg-config libncurses-dev libsqlite3-dev libgtest-dev
+          libcrypt-dev libbenchmark-dev libarchive-dev tmux python3"
+if [ "${1:-}" = "--fuzz" ]; then
+  # clang's -fsanitize=fuzzer links the runtime of libclang-rt-14-dev.
+  packages="$packages clang libclang-rt-14-dev libfuzzer-14-dev"
+fi
 
 need=""
 have_pkg() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
 
-for pkg in cmake g++ make pkg-config libncurses-dev libsqlite3-dev libgtest-dev \
-           libcrypt-dev libbenchmark-dev libarchive-dev tmux; do
+for pkg in $packages; do
   have_pkg "$pkg" || need="$need $pkg"
 done
 

@@ -82,4 +82,7 @@ void StartInput();
 // Stops the input threads (waking any that wait), switches the terminal's
 // mouse reporting and keyboard protocols off and closes the keyboard.
 // Safe from any thread, the keyboard thread included, and more than once.
+// Never waits on a lock: it gives the threads 200 ms to end and leaves any
+// still blocked (on a lock held by a screen that waits for a key, or by
+// HoldInput) to end at their next loop test.
 void StopInput();

@@ -9,6 +9,7 @@
 // the clock.
 #include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -35,14 +36,29 @@ constexpr uint8_t SCAN_CTRL_M = 0x32;
 
 void DefaultExit() { ExitProgram(); }
 
+// How long StopInput waits for the threads to end.  A thread that is still
+// blocked then (on a lock a screen holds while it waits for a key, or one
+// HoldInput holds while a child program runs) is left behind: it ends at its
+// next loop test, and the exit never waits on it.
+constexpr auto STOP_WAIT = std::chrono::milliseconds(200);
+
+enum Slot { CLOCK_SLOT, KEYBOARD_SLOT, MOUSE_SLOT, SLOT_COUNT };
+
+// One start of the threads.  Each thread keeps its run alive and tells it
+// when it ends, so that a thread left behind by StopInput neither keeps a
+// later start waiting nor runs on into it.
+struct Run {
+  std::mutex lock;
+  std::condition_variable changed;  // stop asked, or a thread ended
+  std::atomic<bool> stopped{false};  // set under the lock, read without it
+  bool ended[SLOT_COUNT] = {};
+};
+
 struct InputThreads {
-  std::mutex lock;  // start, stop and the clock's sleep
-  std::condition_variable stop;
+  std::mutex lock;  // start and stop
   bool running = false;
-  bool stopping = false;
-  std::thread clock;
-  std::thread keyboard;
-  std::thread mouse;
+  std::shared_ptr<Run> run;
+  std::thread threads[SLOT_COUNT];
   void (*exitHandler)() = DefaultExit;
   std::atomic<int> clockRedraws{0};
 };
@@ -52,11 +68,25 @@ InputThreads& Threads() {
   return threads;
 }
 
-void KeyboardThread() {
+bool Continue(const Run& run) { return ProgramRunning.load() != 0 && !run.stopped.load(); }
+
+template <typename Body>
+std::thread Spawn(std::shared_ptr<Run> run, Slot slot, Body body) {
+  return std::thread([run, slot, body] {
+    body(*run);
+    {
+      std::lock_guard<std::mutex> guard(run->lock);
+      run->ended[slot] = true;
+    }
+    run->changed.notify_all();
+  });
+}
+
+void KeyboardThread(const Run& run) {
   bool exitRequested = false;
-  while (ProgramRunning.load() != 0 && !exitRequested) {
+  while (Continue(run) && !exitRequested) {
     KbdWaitInput(0xFFFFFFFFu);
-    if (ProgramRunning.load() == 0) break;
+    if (!Continue(run)) break;
     std::lock_guard<std::recursive_mutex> hold(KbdLock);
     KBDINFO status;
     KbdGetStatus(&status);
@@ -74,11 +104,11 @@ void KeyboardThread() {
   if (exitRequested) Threads().exitHandler();
 }
 
-void MouseThread() {
+void MouseThread(const Run& run) {
   ClickState clicks;
-  while (ProgramRunning.load() != 0) {
+  while (Continue(run)) {
     MouWaitEvent(0xFFFFFFFFu);
-    if (ProgramRunning.load() == 0) break;
+    if (!Continue(run)) break;
     std::lock_guard<std::recursive_mutex> hold(MouseQueueLock);
     {
       // The keyboard thread decodes the reports and publishes the shift
@@ -107,9 +137,13 @@ uint8_t ClockAttr() {
 }
 
 void ClockTick() {
-  std::lock_guard<std::recursive_mutex> hold(ScreenLock);
   const int activity = KeyActivity.load();
   if (activity > 0) KeyActivity.store(activity - 1);
+  // Whoever holds the screen lock (the ASCII table, the user's screen,
+  // HoldInput) may hold it while it waits for a key: the clock skips its
+  // turn instead of waiting, so that it always sees the stop in time.
+  std::unique_lock<std::recursive_mutex> hold(ScreenLock, std::try_to_lock);
+  if (!hold.owns_lock()) return;
   if (ScreenCols < CLOCK_COL + CLOCK_WIDTH) return;
   const std::string text = ClockText();
   char shown[CLOCK_WIDTH] = {};
@@ -122,19 +156,12 @@ void ClockTick() {
   ++Threads().clockRedraws;
 }
 
-void ClockThread() {
-  InputThreads& t = Threads();
-  while (ProgramRunning.load() != 0) {
+void ClockThread(Run& run) {
+  while (Continue(run)) {
     ClockTick();
-    std::unique_lock<std::mutex> guard(t.lock);
-    if (t.stop.wait_for(guard, CLOCK_PERIOD, [&] { return t.stopping; })) break;
+    std::unique_lock<std::mutex> guard(run.lock);
+    if (run.changed.wait_for(guard, CLOCK_PERIOD, [&] { return run.stopped.load(); })) break;
   }
-}
-
-void JoinUnlessSelf(std::thread& thread) {
-  if (!thread.joinable()) return;
-  if (thread.get_id() == std::this_thread::get_id()) thread.detach();
-  else thread.join();
 }
 
 int ConfigNumber(std::string_view key, int fallback) {
@@ -220,10 +247,10 @@ void StartInputThreads(bool withMouse) {
     std::lock_guard<std::mutex> guard(t.lock);
     if (t.running) return;
     t.running = true;
-    t.stopping = false;
+    t.run = std::make_shared<Run>();
+    t.threads[CLOCK_SLOT] = Spawn(t.run, CLOCK_SLOT, ClockThread);
+    t.threads[KEYBOARD_SLOT] = Spawn(t.run, KEYBOARD_SLOT, KeyboardThread);
   }
-  t.clock = std::thread(ClockThread);
-  t.keyboard = std::thread(KeyboardThread);
   if (withMouse) MouseSetup(0, true);
 }
 
@@ -235,19 +262,45 @@ void StartInput() {
 
 void StopInput() {
   InputThreads& t = Threads();
+  std::shared_ptr<Run> run;
+  std::thread threads[SLOT_COUNT];
   {
     std::lock_guard<std::mutex> guard(t.lock);
     if (!t.running) return;
     t.running = false;
-    t.stopping = true;
+    run = std::move(t.run);
+    for (int i = 0; i < SLOT_COUNT; ++i) threads[i] = std::move(t.threads[i]);
   }
   ProgramRunning.store(0);
-  t.stop.notify_all();
+  {
+    std::lock_guard<std::mutex> guard(run->lock);
+    run->stopped.store(true);
+  }
+  run->changed.notify_all();
   KbdWake();
   MouWake();
-  JoinUnlessSelf(t.clock);
-  JoinUnlessSelf(t.keyboard);
-  JoinUnlessSelf(t.mouse);
+  // Waits a bounded time for every thread but the caller's own; joins those
+  // that ended and leaves the rest to end on their own.
+  const auto self = std::this_thread::get_id();
+  auto allEnded = [&] {
+    for (int i = 0; i < SLOT_COUNT; ++i)
+      if (threads[i].joinable() && threads[i].get_id() != self && !run->ended[i]) return false;
+    return true;
+  };
+  {
+    std::unique_lock<std::mutex> guard(run->lock);
+    run->changed.wait_for(guard, STOP_WAIT, allEnded);
+  }
+  for (int i = 0; i < SLOT_COUNT; ++i) {
+    if (!threads[i].joinable()) continue;
+    bool ended = false;
+    {
+      std::lock_guard<std::mutex> guard(run->lock);
+      ended = run->ended[i];
+    }
+    if (ended && threads[i].get_id() != self) threads[i].join();
+    else threads[i].detach();
+  }
   if (MouseActive) {
     MouClose(0);
     MouseActive = false;
@@ -284,9 +337,18 @@ void MouseSetup(int key, bool init) {
     MouFlushQue(hmou);
     // A terminal draws its own pointer: there is no paint thread.
     InputThreads& t = Threads();
-    try {
-      t.mouse = std::thread(MouseThread);
-    } catch (...) {
+    bool started = false;
+    {
+      std::lock_guard<std::mutex> guard(t.lock);
+      if (t.run) {
+        try {
+          t.threads[MOUSE_SLOT] = Spawn(t.run, MOUSE_SLOT, MouseThread);
+          started = true;
+        } catch (...) {
+        }
+      }
+    }
+    if (!started) {
       OkBox("Error: MouEventThread !", ErrorColour);
       MouClose(hmou);
       return;

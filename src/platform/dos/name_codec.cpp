@@ -114,6 +114,28 @@ void Remember(const std::string& standIn, std::string_view host) {
   if (!inserted && it->second != host) it->second.clear();
 }
 
+// Whether a name has the form of a stand-in: '~' and seven hash characters,
+// then the end or an extension.
+bool LooksLikeStandIn(std::string_view name) {
+  for (size_t at = name.find('~'); at != std::string_view::npos; at = name.find('~', at + 1)) {
+    if (at + 1 + HASH_CHARS > name.size()) return false;
+    bool hash = true;
+    for (size_t i = at + 1; i <= at + HASH_CHARS; ++i) {
+      const char c = name[i];
+      hash = hash && ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'V'));
+    }
+    if (hash && (at + 1 + HASH_CHARS == name.size() || name[at + 1 + HASH_CHARS] == '.')) return true;
+  }
+  return false;
+}
+
+// A host name shown as it stands may read like the stand-in of another
+// name: it is remembered as its own, so that such a shown name, which then
+// stands for two host names, turns back into neither.
+void NoteShownAsItStands(std::string_view shown, std::string_view host) {
+  if (LooksLikeStandIn(shown)) Remember(std::string(shown), host);
+}
+
 // Printable ASCII other than '\' is the same byte in the code page, so a
 // name of nothing else is shown as it stands (most names are).
 bool PlainAscii(std::string_view host) {
@@ -134,12 +156,19 @@ bool NeedsStandIn(std::string_view hostName) {
 }
 
 void HostToProgramNameInto(std::string_view hostName, std::string& out) {
-  if (PlainAscii(hostName)) out.assign(hostName);
-  else out = HostToProgramName(hostName);
+  if (PlainAscii(hostName)) {
+    NoteShownAsItStands(hostName, hostName);
+    out.assign(hostName);
+  } else {
+    out = HostToProgramName(hostName);
+  }
 }
 
 std::string HostToProgramName(std::string_view hostName) {
-  if (PlainAscii(hostName)) return std::string(hostName);
+  if (PlainAscii(hostName)) {
+    NoteShownAsItStands(hostName, hostName);
+    return std::string(hostName);
+  }
   std::vector<Unit> units = Units(hostName);
   bool plain = true;
   for (const Unit& u : units) plain = plain && u.representable;
@@ -147,6 +176,7 @@ std::string HostToProgramName(std::string_view hostName) {
     std::string out;
     out.reserve(units.size());
     for (const Unit& u : units) out += static_cast<char>(u.byte);
+    NoteShownAsItStands(out, hostName);
     return out;
   }
   std::string standIn = MakeStandIn(hostName, units);

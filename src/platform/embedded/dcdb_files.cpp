@@ -24,10 +24,16 @@ void PutWord(std::string& b, size_t at, uint16_t v) {
 uint16_t GetWord(std::string_view b, size_t at) {
   return static_cast<uint16_t>(static_cast<unsigned char>(b[at]) | (static_cast<unsigned char>(b[at + 1]) << 8));
 }
-// A zero-terminated text of a fixed field; the field's end stops it.
-std::string FieldText(std::string_view b, size_t at, size_t width) {
+// A zero-terminated text of a fixed field.  A field keeps its zero, so it
+// holds at most width - 1 characters: one without a zero is damaged (ok is
+// cleared) and gives its first width - 1, as the writer would store them.
+std::string FieldText(std::string_view b, size_t at, size_t width, bool& ok) {
   std::string_view f = b.substr(at, width);
   size_t z = f.find('\0');
+  if (z == std::string_view::npos) {
+    ok = false;
+    z = width - 1;
+  }
   return std::string(f.substr(0, z));
 }
 void PutText(std::string& b, size_t at, std::string_view text, size_t width) {
@@ -100,11 +106,12 @@ APIRET NetAsnListParse(std::string_view bytes, std::vector<LOGON_ASN>& list) {
   if (bytes.size() < ASN_LIST_HEADER) return NERR_DcdbDamaged;
   size_t count = GetWord(bytes, 4);
   size_t present = (bytes.size() - ASN_LIST_HEADER) / ASN_ENTRY_SIZE;
+  bool ok = count <= present;
   for (size_t i = 0; i < std::min(count, present); ++i) {
     size_t at = ASN_LIST_HEADER + ASN_ENTRY_SIZE * i;
-    list.push_back({FieldText(bytes, at, 9), GetWord(bytes, at + 10), FieldText(bytes, at + 12, 9)});
+    list.push_back({FieldText(bytes, at, 9, ok), GetWord(bytes, at + 10), FieldText(bytes, at + 12, 9, ok)});
   }
-  return count > present ? NERR_DcdbDamaged : NO_ERROR;
+  return ok ? NO_ERROR : NERR_DcdbDamaged;
 }
 
 std::string NetAppListBytes(const std::vector<USER_APP>& list) {
@@ -123,11 +130,12 @@ APIRET NetAppListParse(std::string_view bytes, std::vector<USER_APP>& list) {
   if (bytes.size() < APP_LIST_HEADER) return NERR_DcdbDamaged;
   size_t count = GetWord(bytes, 4);
   size_t present = (bytes.size() - APP_LIST_HEADER) / APP_LIST_ENTRY_SIZE;
+  bool ok = count <= present;
   for (size_t i = 0; i < std::min(count, present); ++i) {
     size_t at = APP_LIST_HEADER + APP_LIST_ENTRY_SIZE * i;
-    list.push_back({FieldText(bytes, at, 9), GetWord(bytes, at + 10)});
+    list.push_back({FieldText(bytes, at, 9, ok), GetWord(bytes, at + 10)});
   }
-  return count > present ? NERR_DcdbDamaged : NO_ERROR;
+  return ok ? NO_ERROR : NERR_DcdbDamaged;
 }
 
 std::string DcdbUserSBytes(const std::vector<USER_APP>& list) {

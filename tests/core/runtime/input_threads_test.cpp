@@ -169,4 +169,59 @@ TEST_F(InputThreadSteps, ThreadsOnScriptedInput) {
   SetInputExitHandler(nullptr);
 }
 
+// The way out while a screen holds input locks and waits for a key (the
+// ASCII table and the user's screen hold the screen lock; a child program
+// holds all four): the stop ends within a bounded time, whether Alt-X on
+// the keyboard thread or a signal on another thread asks for it.
+std::atomic<bool> StoppedByExit{false};
+void StopAsExitDoes() {
+  StopInput();
+  StoppedByExit = true;
+}
+
+TEST_F(InputThreadSteps, ExitNeverWaitsOnALockAScreenHoldsWhileWaitingForAKey) {
+  struct Case {
+    const char* name;
+    bool holdAll;  // HoldInput instead of the screen lock alone
+    bool altX;     // typed Alt-X instead of a stop from another thread
+  };
+  const Case cases[] = {
+      {"screen lock, Alt-X", false, true},
+      {"screen lock, signal", false, false},
+      {"all input locks, signal", true, false},
+  };
+  for (const Case& c : cases) {
+    KbdMemoryReset();
+    MouMemoryReset();
+    FlushKeys();
+    ProgramRunning = 1;
+    StoppedByExit = false;
+    SetInputExitHandler(StopAsExitDoes);
+    StartInputThreads(true);
+    std::atomic<bool> holding{false};
+    std::thread screen([&] {
+      if (c.holdAll) HoldInput();
+      else ScreenLock.lock();
+      holding = true;
+      GetKeySimple("");
+      if (c.holdAll) ReleaseInput();
+      else ScreenLock.unlock();
+    });
+    ASSERT_TRUE(Eventually([&] { return holding.load(); })) << c.name;
+    // Long enough for the clock to come to the lock at least once.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    std::thread signal;
+    if (c.altX) KbdMemoryFeed("\x1bx");
+    else signal = std::thread(StopAsExitDoes);
+    EXPECT_TRUE(Eventually([] { return StoppedByExit.load(); })) << c.name;
+    EXPECT_EQ(ProgramRunning.load(), 0) << c.name;
+    PushKey('q', 0x10);  // lets the screen go
+    screen.join();
+    if (signal.joinable()) signal.join();
+    StopInput();
+  }
+  SetInputExitHandler(nullptr);
+  ProgramRunning = 1;
+}
+
 }  // namespace

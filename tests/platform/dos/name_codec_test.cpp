@@ -64,6 +64,27 @@ TEST(NameCodec, OtherNamesGetStableStandInsKeepingLengthAndExtension) {
   EXPECT_TRUE(bad.ends_with(".dat"));
 }
 
+// A host name shown as it stands can read like the stand-in of another
+// name.  Once both were shown, the shown text never turns into the other
+// file's name (a copy of the plain file would get it), only into its own.
+TEST(NameCodec, ANameThatReadsLikeAnotherNamesStandInNeverTurnsIntoIt) {
+  const std::string hosts[] = {"first\xE2\x82\xACname.txt", "second\xE2\x82\xACname.txt"};
+  for (int into = 0; into < 2; ++into) {
+    const std::string standIn = HostToProgramName(hosts[into]);
+    ASSERT_NE(standIn.find('~'), std::string::npos);
+    std::string shown;
+    if (into) dosimpl::HostToProgramNameInto(standIn, shown);
+    else shown = HostToProgramName(standIn);
+    EXPECT_EQ(shown, standIn);
+    EXPECT_EQ(dosimpl::ProgramToHostName(standIn), standIn) << into;
+  }
+  // A plain name with a tilde that is no stand-in, and a stand-in no other
+  // name reads like, keep their round trip.
+  EXPECT_EQ(dosimpl::ProgramToHostName(HostToProgramName("notes~1.txt")), "notes~1.txt");
+  const std::string alone = "alone\xE2\x82\xAC.txt";
+  EXPECT_EQ(dosimpl::ProgramToHostName(HostToProgramName(alone)), alone);
+}
+
 TEST(NameCodec, CaseFoldingTouchesOnlyAsciiAndCodePageLetters) {
   EXPECT_EQ(dosimpl::FoldCase('a'), 'A');
   EXPECT_EQ(dosimpl::FoldCase(0x82), 0x90);   // e acute -> E acute

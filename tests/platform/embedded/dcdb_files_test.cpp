@@ -1,5 +1,6 @@
 // The DCDB files and list formats, a user's DCDB entry, and NET ALIAS /
 // NET APP on a fresh domain.
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -35,6 +36,30 @@ TEST(DcdbFormats, ListsRoundTripAndCountsAreNotBelieved) {
   std::vector<USER_APP> ua;
   EXPECT_EQ(NetAppListParse(apps, ua), NERR_DcdbDamaged);
   EXPECT_EQ(ua.size(), 1u);
+}
+
+// A field holds at most eight characters and its zero.  A field without
+// the zero is damaged: the entries are still given, each text cut where
+// the writer would cut it, so that writing them back reads the same.
+TEST(DcdbFormats, FieldsWithoutTheirZeroAreDamaged) {
+  std::string asn = NetAsnListBytes({{"DATA", 1, "F"}, {"LASER", 2, "LPT1"}});
+  std::memset(&asn[6 + 21 + 12], 'D', 9);   // the second device fills its field
+  std::string apps = NetAppListBytes({{"WP", 1}, {"EPM", 2}});
+  std::memset(&apps[6], 'W', 10);           // the first ID fills its field and the byte after it
+  std::vector<LOGON_ASN> back, again;
+  EXPECT_EQ(NetAsnListParse(asn, back), NERR_DcdbDamaged);
+  ASSERT_EQ(back.size(), 2u);
+  EXPECT_EQ(back[0].la_alias, "DATA");
+  EXPECT_EQ(back[1].la_device, "DDDDDDDD");
+  ASSERT_EQ(NetAsnListParse(NetAsnListBytes(back), again), 0u);
+  EXPECT_EQ(again[1].la_device, "DDDDDDDD");
+  std::vector<USER_APP> ua, uaAgain;
+  EXPECT_EQ(NetAppListParse(apps, ua), NERR_DcdbDamaged);
+  ASSERT_EQ(ua.size(), 2u);
+  EXPECT_EQ(ua[0].ua_id, "WWWWWWWW");
+  EXPECT_EQ(ua[1].ua_id, "EPM");
+  ASSERT_EQ(NetAppListParse(NetAppListBytes(ua), uaAgain), 0u);
+  EXPECT_EQ(uaAgain[0].ua_id, "WWWWWWWW");
 }
 
 TEST(DcdbFormats, DamagedUserSGivesClearCodes) {

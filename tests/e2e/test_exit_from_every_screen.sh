@@ -1,0 +1,96 @@
+#!/usr/bin/env bash
+# Alt-X and SIGTERM end the program from every screen within 2 seconds and
+# leave the terminal as the program found it, whatever that screen holds
+# while it waits for a key.
+. "$(dirname "$0")/e2e_lib.sh"
+
+fixture="$E2E_TMP/data"
+mkdir -p "$fixture/sub"
+for i in 1 2 3; do echo "$i" >"$fixture/file$i.txt"; done
+# Sparse, so it costs no disk to make, yet the copy writes long enough for
+# its progress window to be seen.
+truncate -s 8G "$fixture/big.bin"
+
+# The screens, one row each: name | keys from the file panel | proof.
+# Keys are tmux key names; =TEXT types TEXT literally.  The proof is text
+# the screen shows once it is up, or "main-screen" when the screen is the
+# user's own (the alternate screen is off while the program runs on).
+# The panel lists \.., \sub, big.bin, file1.txt... from the top.
+# A new screen joins the test by adding its row here.
+SCREENS=(
+  "file panel         | Home                       | file3.txt"
+  "ASCII table        | M-a                        | Toggle Hex/Decimal"
+  "user screen        | F12                        | main-screen"
+  "message box        | Escape                     | Quit KELDAR/2   ?"
+  "error box          | F8 =sub Enter              | Directory already exists"
+  "make directory     | F8                         | Make Directory:"
+  "rename dialog      | Home Down Down Down R      | Old Name:"
+  "mask dialog        | ?                          | Specifications"
+  "pull-down menu     | F10                        | Toggle File Mark"
+  "popup (list window)| S                          | Sort Mode"
+  "copy progress      | Home Down Down c =sub Enter | Copying File(s)"
+)
+
+trim() { local s=$1; s=${s#"${s%%[![:space:]]*}"}; s=${s%"${s##*[![:space:]]}"}; printf '%s' "$s"; }
+
+send_keys() {
+  local key
+  for key in $1; do
+    case $key in
+      =*) keys -l "${key#=}" ;;
+      *) keys "$key" ;;
+    esac
+    sleep 0.1
+  done
+}
+
+wait_shown() {
+  local proof=$1 i=0
+  if [ "$proof" != main-screen ]; then
+    wait_for "$proof"
+    return
+  fi
+  while [ "$i" -lt 100 ]; do
+    [ "$(pane_flag alternate_on)" = 0 ] && return 0
+    sleep 0.1; i=$((i + 1))
+  done
+  fail "the user's screen was never shown"
+}
+
+# ends_within_2s PID: the process is gone within 2 seconds.
+ends_within_2s() {
+  local i=0
+  while [ "$i" -lt 40 ]; do
+    kill -0 "$1" 2>/dev/null || return 0
+    sleep 0.05; i=$((i + 1))
+  done
+  kill -KILL "$1" 2>/dev/null || true
+  return 1
+}
+
+for row in "${SCREENS[@]}"; do
+  IFS='|' read -r name path proof <<<"$row"
+  name=$(trim "$name"); path=$(trim "$path"); proof=$(trim "$proof")
+  for way in alt-x sigterm; do
+    rm -f "$fixture/sub/big.bin"
+    tm kill-session -t "$SESSION" 2>/dev/null || true
+    start_keldar "$fixture"
+    wait_for "file3.txt"
+    send_keys "$path"
+    wait_shown "$proof"
+    # Long enough for the clock to come to the screen lock (it ticks every
+    # 250 ms): a screen that holds it must not keep the exit waiting.
+    [ "$name" = "copy progress" ] || sleep 0.5
+    pid=$(tm display-message -p -t "$SESSION" '#{pane_pid}')
+    kpid=$(pgrep -P "$pid" -f keldar | head -1)
+    [ -n "$kpid" ] || fail "$name: keldar is not running"
+    case $way in
+      alt-x) keys M-x ;;
+      sigterm) kill -TERM "$kpid" ;;
+    esac
+    ends_within_2s "$kpid" || fail "$name: $way did not end the program within 2 s"
+    assert_restored 0
+    echo "ok: $name, $way"
+  done
+done
+echo PASS
