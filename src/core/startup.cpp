@@ -15,6 +15,7 @@
 #include "platform/lan/lan.h"
 #include "platform/ses/process.h"
 #include "platform/vio/vio.h"
+#include "tree/tree_commands.h"
 #include "ui/boxes.h"
 #include "ui/screen.h"
 
@@ -171,6 +172,7 @@ int KeldarMain(int argc, char** argv) {
 
   StartInput();
   StartDomain();
+  RegisterTreeCommands();
 
   if (argc > 1) ApplyArgument(argv[1]);
 

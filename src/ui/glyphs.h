@@ -35,3 +35,4 @@ constexpr uint8_t GLYPH_TRIANGLE_RIGHT = 0x10, GLYPH_TRIANGLE_LEFT = 0x11,
 // Marks.
 constexpr uint8_t GLYPH_CHECK = 0xFB;        // the list mark with code page 437
 constexpr uint8_t GLYPH_MIDDLE_DOT = 0xFA, GLYPH_BULLET = 0xF9;
+constexpr uint8_t GLYPH_EA_MARK = 0x07;     // a round dot: a directory with EAs in the tree

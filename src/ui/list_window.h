@@ -31,25 +31,7 @@
 
 struct KeyBar;
 
-// ---- Key codes the engine acts on ---------------------------------------------
-constexpr int KEY_ENTER = 13;
-constexpr int KEY_ESC = 27;
-constexpr int KEY_SPACE = 32;
-constexpr int KEY_F5 = 319;
-constexpr int KEY_HOME = 327;
-constexpr int KEY_UP = 328;
-constexpr int KEY_PGUP = 329;
-constexpr int KEY_LEFT = 331;
-constexpr int KEY_RIGHT = 333;
-constexpr int KEY_END = 335;
-constexpr int KEY_DOWN = 336;
-constexpr int KEY_PGDN = 337;
-constexpr int KEY_CTRL_LEFT = 371;
-constexpr int KEY_CTRL_RIGHT = 372;
-constexpr int KEY_CTRL_END = 373;
-constexpr int KEY_CTRL_PGDN = 374;
-constexpr int KEY_CTRL_HOME = 375;
-constexpr int KEY_CTRL_PGUP = 388;
+#include "core/runtime/keys.h"
 
 // ---- Column types and modifiers ------------------------------------------------
 constexpr uint16_t LC_CHAR = 0x0001;

@@ -174,6 +174,7 @@ APIRET DosReadDir(HDIRH h, std::vector<DIRENTRYH>& entries) {
     if (entry.type == PATH_TYPE_DIRECTORY) entry.attrFile |= FILE_DIRECTORY;
     if (entry.type != PATH_TYPE_LINK && !(st.st_mode & S_IWUSR)) entry.attrFile |= FILE_READONLY;
     if (n.front() == '.') entry.attrFile |= FILE_HIDDEN;
+    entry.cbFile = static_cast<uint64_t>(st.st_size);
     entries.push_back(std::move(entry));
   }
   closedir(dir);
@@ -218,5 +219,16 @@ APIRET DosCloseDir(HDIRH h) {
     t.open.erase(it);
   }
   close(d.fd);
+  return NO_ERROR;
+}
+
+APIRET DosQueryDirEaSize(HDIRH h, uint32_t* pcbList) {
+  if (!pcbList) return ERROR_INVALID_PARAMETER;
+  *pcbList = 4;
+  OpenDirectory d;
+  if (!FindDir(h, d)) return ERROR_INVALID_HANDLE;
+  StoredAttr stored;
+  std::vector<char> scratch;
+  ReadEntryXattrs(DirEntryRef{-1, nullptr, d.host.c_str(), true}, stored, *pcbList, scratch);
   return NO_ERROR;
 }
