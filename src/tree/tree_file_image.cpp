@@ -109,7 +109,8 @@ std::string TreeFileImage(const DirNode* root, std::string_view origin, std::str
   at += 2;
   out.replace(at, d.size(), d);
   // Pre-order: a directory, then its subtrees in child order.
-  std::vector<std::pair<const DirNode*, uint32_t>> stack{{root, 0}};
+  std::vector<std::pair<const DirNode*, uint32_t>> stack;
+  if (root != nullptr) stack.push_back({root, 0});
   while (!stack.empty()) {
     auto [n, level] = stack.back();
     stack.pop_back();
