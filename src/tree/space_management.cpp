@@ -100,10 +100,10 @@ void Build(ListWindow* w, SpaceScreen& s) {
     s.totalFiles += n->fileCount;
     s.rows.push_back(std::move(r));
   }
-  size_t widths[COLUMNS] = {14, 12, 6, 5, 50};
+  size_t widths[COLUMNS] = {14, 15, 6, 5, 50};
   for (const SpaceRow& r : s.rows) {
     widths[0] = std::max(widths[0], r.tree.size());
-    widths[1] = std::max(widths[1], r.dir.size() + 1);
+    widths[1] = std::max(widths[1], r.dir.size());
   }
   for (int i = 0; i < 2; ++i) w->columns[i]->width = static_cast<uint16_t>(widths[i]);
   for (SpaceRow& r : s.rows) {
@@ -279,7 +279,7 @@ ListWindow* Create(SpaceScreen& s) {
   static const struct {
     uint16_t width;
     const char* title;
-  } COLS[COLUMNS] = {{14, " Bytes in Tree"}, {12, "   in Directory"}, {6, "Files"}, {5, " EAs"}, {50, "Path"}};
+  } COLS[COLUMNS] = {{14, " Bytes in Tree"}, {15, "   in Directory"}, {6, "Files"}, {5, " EAs"}, {50, "Path"}};
   for (const auto& c : COLS) {
     ListColumn* lc = ListWindowAddColumn(w);
     lc->type = LC_TEXT;
