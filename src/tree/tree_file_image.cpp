@@ -78,7 +78,10 @@ bool ReadRecord(const uint8_t* data, size_t size, size_t& at, Record& out, std::
   n->fileCount = Get32(r + 24);
   n->bytesInDir = Get32(r + 28);
   n->eaSize = Get32(r + 32);
-  n->subtreeBytes = uint64_t{Get32(r + 40)} * MILLION + Get32(r + 36);
+  // Units of a million or more (a file the program did not write) add up
+  // to at most what the two fields can hold when written again.
+  constexpr uint64_t MOST = uint64_t{0xFFFFFFFFu} * MILLION + (MILLION - 1);
+  n->subtreeBytes = std::min(uint64_t{Get32(r + 40)} * MILLION + Get32(r + 36), MOST);
   n->onPath = Get32(r + 44) != 0;
   n->collapsed = Get32(r + 48) != 0;
   out.node = n;

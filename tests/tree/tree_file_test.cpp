@@ -122,6 +122,16 @@ TEST_F(TreeFileTest, DamagedFilesAreRefusedOrReadToTheirSoundPart) {
   }
 }
 
+TEST_F(TreeFileTest, SubtreeFieldsBeyondWhatTheyCanHoldAreReadAsTheLargestTotal) {
+  std::string root = Rec(0, "D:\\");
+  for (int i = 36; i < 44; ++i) root[i] = static_cast<char>(0xFF);   // units and millions all ones
+  TreeFileContents back;
+  ASSERT_EQ(Parse(Header() + root, back), TREE_READ_OK);
+  EXPECT_EQ(back.root->subtreeBytes, 0xFFFFFFFFull * 1000000 + 999999);
+  std::string again = Image(back.root.get());
+  EXPECT_EQ(again.substr(1024 + 36, 8), std::string("\x3F\x42\x0F\x00\xFF\xFF\xFF\xFF", 8));
+}
+
 TEST_F(TreeFileTest, ANameWithoutItsZeroByteEndsAtItsLength) {
   std::string image = Header() + Rec(0, "D:\\") + Record(1, "ABC", 3) + Rec(1, "NEXT");
   TreeFileContents back;
