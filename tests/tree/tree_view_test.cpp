@@ -1,6 +1,8 @@
 // The tree navigator driven with scripted keys on the memory screen: the
 // moves, the level filter, find, the validity check, the changes to the
 // disk and Enter into the file panel's directory.
+#include <thread>
+
 #include "core/runtime/keys.h"
 #include "tree_fixture.h"
 #include "ui/glyphs.h"
@@ -76,6 +78,39 @@ TEST_F(TreeViewTest, CollapseAndExpandTheSelectedBranch) {
   EXPECT_EQ(Navigate({KEY_RIGHT, KEY_RIGHT, KEY_ESC}), 0);
   EXPECT_EQ(Selected(), "\\A\\A1");
   EXPECT_NE(Shown().find("A1"), std::string::npos);
+}
+
+TEST_F(TreeViewTest, ClicksSelectCollapseAndMove) {
+  MemoryFixture();
+  // Row 2 holds the root's chain D:\ A A1 A11 A111, row 3 A2 (level 2:
+  // connector at column 28, name at 30), row 4 B and B1, row 5 C.
+  auto clicks = [](std::vector<std::pair<int, int>> cells) {
+    uint32_t drive = DRIVE_D;
+    std::thread clicker([cells] {
+      for (auto [row, col] : cells) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+        MOUEVENTINFO ev;
+        ev.fs = MOUSE_BN1_DOWN;
+        ev.row = static_cast<int16_t>(row);
+        ev.col = static_cast<int16_t>(col);
+        PushMouseEvent(ev);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(60));
+      PushCode(KEY_ESC);
+    });
+    EXPECT_EQ(TreeNavigator(drive), 0);
+    clicker.join();
+  };
+  clicks({{3, 31}});
+  EXPECT_EQ(Selected(), "\\A\\A2");
+  clicks({{3, 31}, {1, 40}});            // the row above the tree: Up
+  EXPECT_EQ(Selected(), "\\A\\A1");
+  clicks({{2, 14}});                     // the connector of A collapses it
+  EXPECT_TRUE(FindByPath(RootD(), "\\A")->collapsed);
+  EXPECT_EQ(Shown().find("A2"), std::string::npos);
+  // With A collapsed B moves up to row 3; then the Right cell of row 21.
+  clicks({{3, 16}, {ScreenRows - 4, ScreenCols - 1}});
+  EXPECT_EQ(Selected(), "\\B\\B1");
 }
 
 TEST_F(TreeViewTest, FindWalksSubdirectoriesFirstAndNeverMatchesTheRoot) {
