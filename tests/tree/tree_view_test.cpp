@@ -190,7 +190,7 @@ TEST_F(TreeViewTest, DeleteMakeAndRenameChangeDiskAndTree) {
   EXPECT_EQ(RootD()->firstChild, nullptr);
   EXPECT_EQ(TreeD().dirCount, 1u);
   {
-    Answerer a({{"Make Directory:", "\\NEW\r"}, {"Directory Entries Refreshed", ""}, {"Mode: ", "\x1b"}});
+    Answerer a({{"Make Directory:", "\\NEW\r"}, {"Mode: ", "\x1b"}});
     EXPECT_EQ(Navigate({KEY_HOME, KEY_F8}), 0);
     EXPECT_TRUE(a.Finish());
   }
