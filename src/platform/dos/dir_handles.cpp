@@ -16,6 +16,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <map>
 #include <mutex>
 
@@ -29,6 +31,7 @@ struct OpenDirectory {
   int fd = -1;
   dev_t startDev = 0;   // the device of the walk's start
   std::string host;     // host path, for the messages of the checks by path
+  std::string real;     // the same without links: the start's real path and the names below it
 };
 
 struct DirTable {
@@ -102,7 +105,8 @@ APIRET DosOpenDir(std::string_view path, HDIRH* ph, uint32_t* pWalk) {
     close(fd);
     return Refuse(WALK_SYSTEM_TREE, pWalk);
   }
-  *ph = AddDir({fd, st.st_dev, r.host});
+  char real[PATH_MAX];
+  *ph = AddDir({fd, st.st_dev, r.host, realpath(r.host.c_str(), real) ? std::string(real) : r.host});
   if (pWalk) *pWalk = WALK_ENTER;
   return NO_ERROR;
 }
@@ -134,11 +138,14 @@ APIRET DosOpenDirAt(HDIRH parent, std::string_view name, HDIRH* ph, uint32_t* pW
     close(fd);
     return Refuse(WALK_OTHER_FILE_SYSTEM, pWalk);
   }
-  if (InSystemTree(full, fd)) {
+  // Entered through no link from a start whose real path is known: the
+  // real path of the subdirectory is its parent's and its name.
+  std::string real = JoinHost(p.real, host);
+  if (InSystemTreeCanonical(real, fd)) {
     close(fd);
     return Refuse(WALK_SYSTEM_TREE, pWalk);
   }
-  *ph = AddDir({fd, p.startDev, full});
+  *ph = AddDir({fd, p.startDev, full, real});
   if (pWalk) *pWalk = WALK_ENTER;
   return NO_ERROR;
 }
