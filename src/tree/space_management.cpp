@@ -186,6 +186,23 @@ bool FilterDialog(SpaceScreen& s, DirNode* cursorNode) {
   return true;
 }
 
+// P: the list as the list window prints it, but written through a
+// temporary file that replaces the target only when complete.
+void PrintList(ListWindow* w) {
+  ScreenBuffer saved = ScreenSnapshot();
+  if (PrintFileAsk() != NO_ERROR || !MayReplaceFile(PrintFileName, LastPrintFileWritten)) {
+    RestoreScreen(saved);
+    return;
+  }
+  InfoBox("Creating Printfile", BusyColour, 0, 0);
+  std::string text = w->printHeading + TrimRight(w->header) + "\r\n\r\n";
+  for (int i = 0; i < w->entryCount; ++i) text += TrimRight(ListWindowFormatRow(w, i, LW_PRINT_LINE)) + "\r\n";
+  APIRET rc = WriteFileReplacing(PrintFileName, text);
+  RestoreScreen(saved);
+  if (rc != NO_ERROR) ReportError(rc, "Print file " + FitPath(PrintFileName, 50));
+  else LastPrintFileWritten = PrintFileName;
+}
+
 void SortCommand(ListWindow* w) {
   ChoicePopupSpec spec;
   spec.title = " Sort Mode ";
@@ -241,6 +258,8 @@ void Keys(ListWindow* w, int* key, MOUEVENTINFO*) {
       if (k >= '0' && k <= '9') {
         SpaceSettings.levels = static_cast<uint32_t>(k - '0');
         w->runState = LW_REFILL;
+      } else if (k == 'P') {
+        PrintList(w);
       } else if (!ListWindowCommonKeys(w, k)) {
         return;
       }

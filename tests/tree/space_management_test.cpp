@@ -2,6 +2,7 @@
 // row cap, and the way back to the navigator with the row's directory.
 #include "core/runtime/keys.h"
 #include "tree_fixture.h"
+#include "ui/list_window.h"
 
 namespace {
 
@@ -96,6 +97,21 @@ TEST_F(SpaceTest, DisplayFilterStoresTheCursorRowsPathAsBasePath) {
   EXPECT_EQ(TreeD().basePath, "\\PROJ");
   EXPECT_TRUE(SpaceSettings.useBasePath);
   EXPECT_NE(a.step(1).seenScreen.find("** Filter is ON **"), std::string::npos);
+}
+
+TEST_F(SpaceTest, PrintWritesTheHeadingAndTheListedRows) {
+  PrintFileName.clear();
+  PushCode('P');
+  Answerer a({{"Print file:", "D:\\SPACE.TXT\r"}, {"Entry:", "\x1b"}});
+  SpaceManagement(DRIVE_D, RootD());
+  EXPECT_TRUE(a.Finish());
+  std::string text = Read("SPACE.TXT");
+  EXPECT_EQ(text.substr(0, 20), "Volume: DATA        ");
+  EXPECT_NE(text.find("Directories: 7"), std::string::npos);
+  EXPECT_NE(text.find("Files: 4"), std::string::npos);
+  EXPECT_NE(text.find("in Directory"), std::string::npos);
+  EXPECT_NE(text.find("1.500.000      1     0 \\PROJ\\SRC\r\n"), std::string::npos);
+  EXPECT_EQ(ScratchFiles(""), 0);
 }
 
 TEST_F(SpaceTest, SizesBeyondFourGigabytesShowWhole) {

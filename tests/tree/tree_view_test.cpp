@@ -167,6 +167,29 @@ TEST_F(TreeViewTest, EnterMakesTheDirectoryCurrentAfterItIsChecked) {
   EXPECT_EQ(TreeD().dirCount, 4u);
 }
 
+TEST_F(TreeViewTest, PickingATargetPutsTheCurrentDirectoryBack) {
+  MakeDir("HERE");
+  MakeDir("THERE/DEEP");
+  ASSERT_EQ(Scan(), 0);
+  ASSERT_EQ(DosSetCurrentDir("D:\\THERE\\DEEP"), NO_ERROR);
+  ASSERT_EQ(DosSetCurrentDir("D:\\HERE"), NO_ERROR);
+  // The navigator opens on \HERE; Home, then Find DEEP, then Enter.
+  Keys({KEY_HOME, 'F'});
+  Answerer a({{"Find Directory", "DEEP\r"}, {"Mode: ", "\r"}});
+  std::string path;
+  EXPECT_TRUE(TreePickTarget(path));
+  EXPECT_TRUE(a.Finish());
+  EXPECT_EQ(path, "D:\\THERE\\DEEP");
+  std::string dir;
+  DosQueryCurrentDir(DRIVE_D, dir);
+  EXPECT_EQ(dir, "HERE");
+  // Esc picks nothing.
+  Keys({KEY_ESC});
+  path.clear();
+  EXPECT_FALSE(TreePickTarget(path));
+  EXPECT_TRUE(path.empty());
+}
+
 TEST_F(TreeViewTest, TheRootCannotBeDeleted) {
   MakeDir("KEEP");
   ASSERT_EQ(Scan(), 0);
