@@ -140,7 +140,7 @@ bool IsAncestorOf(const DirNode* ancestor, const DirNode* node) {
   return false;
 }
 
-DirNode* FindByPath(DirNode* root, std::string_view path) {
+DirNode* FindByPath(DirNode* root, std::string_view path, bool expand) {
   if (path.size() >= 2 && path[1] == ':') path.remove_prefix(2);
   DirNode* at = root;
   size_t pos = 0;
@@ -155,7 +155,7 @@ DirNode* FindByPath(DirNode* root, std::string_view path) {
     if (c == nullptr) return root;
     at = c;
   }
-  ExpandAncestors(at);
+  if (expand) ExpandAncestors(at);
   return at;
 }
 

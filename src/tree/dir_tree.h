@@ -64,8 +64,8 @@ std::string PathOfNode(const DirNode* node);
 // The root's drive letter ("X:") and the path: "X:\DIR\SUB".
 std::string FullPathOfNode(const DirNode* node);
 // The node whose path matches (components compared without case), else the
-// root; the found node's ancestors are expanded.
-DirNode* FindByPath(DirNode* root, std::string_view path);
+// root; with expand the found node's ancestors are expanded.
+DirNode* FindByPath(DirNode* root, std::string_view path, bool expand = true);
 // Clears the collapsed flag of every ancestor of node.
 void ExpandAncestors(DirNode* node);
 bool IsAncestorOf(const DirNode* ancestor, const DirNode* node);

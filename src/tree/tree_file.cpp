@@ -229,12 +229,13 @@ int ReadTreeFileCommand(uint32_t& drive) {
   return 0;
 }
 
-std::string TreePrintText(const DriveTree& tree, int sizeMode) {
+std::string TreePrintText(const DriveTree& tree, int sizeMode, uint64_t threshold) {
   std::string out = PadRight("Volume: " + tree.volumeLabel, 35);
   out = PadRight(out + "Directories: " + std::to_string(tree.dirCount), 60);
   out += "Date: " + TreeDateText() + "\r\n\r\n";
   if (!tree.root) return out;
   TreeLayout layout = PrintLayout(sizeMode);
+  layout.threshold = threshold;
   int deepest = 0;
   for (DirNode* n = tree.root.get(); n != nullptr; n = NextPreOrder(tree.root.get(), n)) deepest = std::max<int>(deepest, n->level);
   int width = (deepest + 1) * layout.columnWidth + 1;
@@ -242,7 +243,7 @@ std::string TreePrintText(const DriveTree& tree, int sizeMode) {
   return out;
 }
 
-int PrintTreeCommand(const DriveTree& tree, int sizeMode) {
+int PrintTreeCommand(const DriveTree& tree, int sizeMode, uint64_t threshold) {
   ScreenBuffer saved;
   SaveScreen(saved);
   if (PrintFileAsk() != NO_ERROR || !MayReplaceFile(PrintFileName, LastPrintFileWritten)) {
@@ -250,7 +251,7 @@ int PrintTreeCommand(const DriveTree& tree, int sizeMode) {
     return CANCELLED;
   }
   InfoBox("Creating Printfile", BusyColour, 0, 0);
-  APIRET rc = WriteFileReplacing(PrintFileName, TreePrintText(tree, sizeMode));
+  APIRET rc = WriteFileReplacing(PrintFileName, TreePrintText(tree, sizeMode, threshold));
   RestoreScreen(saved);
   if (rc != NO_ERROR) {
     ReportError(rc, "Print file " + FitPath(PrintFileName, 50));

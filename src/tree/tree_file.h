@@ -71,7 +71,7 @@ int ReadTreeFileCommand(uint32_t& drive);
 
 // ---- Printout ----------------------------------------------------------------------
 // The printout's text (CR LF line ends): title line, blank line, one line
-// per visible node.
-std::string TreePrintText(const DriveTree& tree, int sizeMode);
+// per visible node; in a size mode nodes below threshold bytes get no tag.
+std::string TreePrintText(const DriveTree& tree, int sizeMode, uint64_t threshold = 0);
 // P: the "Print file:" dialog and the file; 0, an error (shown) or CANCELLED.
-int PrintTreeCommand(const DriveTree& tree, int sizeMode);
+int PrintTreeCommand(const DriveTree& tree, int sizeMode, uint64_t threshold);

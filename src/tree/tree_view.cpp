@@ -341,16 +341,23 @@ void Redraw(Navigator& nav) {
 
 // A new drive, tree or selection: the current directory's node and the
 // first rows again.
+// The node of the drive's current directory (none when the tree does not
+// hold it); nodes come and go with every change, so it is looked up again
+// after each command.
+void FindCurrent(Navigator& nav, bool expand) {
+  DirNode* root = Root(nav);
+  std::string dir;
+  DosQueryCurrentDir(nav.drive, dir);
+  TreeNav.current = root != nullptr ? FindByPath(root, "\\" + dir, expand) : nullptr;
+  if (TreeNav.current == root && !dir.empty()) TreeNav.current = nullptr;
+}
+
 void Reload(Navigator& nav) {
-  DriveTree& tree = TreeOf(nav);
-  if (!tree.root) {
+  if (Root(nav) == nullptr) {
     nav.done = true;
     return;
   }
-  std::string dir;
-  DosQueryCurrentDir(nav.drive, dir);
-  TreeNav.current = tree.root ? FindByPath(tree.root.get(), "\\" + dir) : nullptr;
-  if (TreeNav.current == tree.root.get() && !dir.empty()) TreeNav.current = nullptr;
+  FindCurrent(nav, true);
   TreeNav.firstRow = TreeNav.firstLevel = 0;
 }
 
@@ -470,7 +477,7 @@ void Command(Navigator& nav, int key) {
     case KEY_SHIFT_F7: ChangeCase(false); break;
     case 'X': if (hooks.showEAs != nullptr) hooks.showEAs(FullPathOfNode(sel)); break;
     case 'Z': if (hooks.extendedInfo != nullptr) hooks.extendedInfo(FullPathOfNode(sel)); break;
-    case 'P': PrintTreeCommand(TreeOf(nav), TreeNav.sizeMode); break;
+    case 'P': PrintTreeCommand(TreeOf(nav), TreeNav.sizeMode, TreeNav.threshold); break;
     case KEY_ALT_W: WriteTreeFileCommand(nav.drive); break;
     case KEY_ALT_R: {
       uint32_t drive = nav.drive;
@@ -533,6 +540,7 @@ int TreeNavigator(uint32_t& drive) {
     if (key != 0) Command(nav, key);
     if (nav.done) break;
     if (Root(nav) == nullptr) break;
+    FindCurrent(nav, false);
     if (TreeNav.selected == nullptr) TreeNav.selected = Root(nav);
     Redraw(nav);
   }

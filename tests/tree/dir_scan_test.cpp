@@ -85,6 +85,21 @@ TEST_F(DirScanTest, AnUnreadableDirectoryIsEmptyAndTheScanGoesOn) {
   EXPECT_NE(Node("\\OPEN\\SUB"), nullptr);
 }
 
+TEST_F(DirScanTest, TheHostsSystemTreesAreNeverEntered) {
+  // Drive G: is the host's root; a scan started in one of its system trees
+  // gives the start as an empty directory.
+  ASSERT_EQ(DosConfigureDrives({{'D', root}, {'G', "/"}}), NO_ERROR);
+  for (const char* start : {"\\proc", "\\sys", "\\dev"}) {
+    DriveTreeOf(7) = DriveTree{};
+    ASSERT_EQ(ScanDrive(7, start), 0) << start;
+    DirNode* n = DriveTreeOf(7).root->firstChild;
+    ASSERT_NE(n, nullptr) << start;
+    EXPECT_EQ(n->firstChild, nullptr) << start;
+    EXPECT_EQ(n->fileCount, 0u) << start;
+    EXPECT_EQ(DriveTreeOf(7).dirCount, 2u) << start;
+  }
+}
+
 TEST_F(DirScanTest, ManyThreadsBuildTheSameTreeAsOne) {
   for (int i = 0; i < 40; ++i)
     for (int j = 0; j < 5; ++j) {

@@ -19,6 +19,7 @@ class TreeViewTest : public TreeTest {
   // The rows the navigator's layout shows.
   std::string Shown() {
     TreeLayout layout = NavigatorLayout(TreeNav.sizeMode, TreeNav.firstLevel);
+    layout.threshold = TreeNav.threshold;
     std::string all;
     for (DirNode* row : TreeRows(RootD(), layout)) all += TrimRight(FormatTreeRow(row, layout, 80).text) + "\n";
     return all;
@@ -144,6 +145,22 @@ TEST_F(TreeViewTest, ScrolledLevelsShowTheParentMarkAndSizeTags) {
                            std::string(18, static_cast<char>(GLYPH_H)) + "A11"),
             std::string::npos);
   EXPECT_NE(shown.find("A111(1.5K)"), std::string::npos);
+}
+
+TEST_F(TreeViewTest, ASizeLimitLeavesSmallerDirectoriesWithoutTag) {
+  MemoryFixture();
+  FindByPath(RootD(), "\\B")->bytesInDir = 2500;
+  FindByPath(RootD(), "\\C")->bytesInDir = 1500;
+  SumSubtreeSizes(RootD());
+  Keys({KEY_F2, KEY_CTRL_F});
+  Answerer a({{"Size Limit (KB)", "2\r"}, {"Mode: ", "\x1b"}});
+  EXPECT_EQ(Navigate({}), 0);
+  EXPECT_TRUE(a.Finish());
+  EXPECT_EQ(TreeNav.threshold, 2000u);
+  std::string shown = Shown();
+  EXPECT_NE(shown.find("B(2.5K)"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("C\n"), std::string::npos) << shown;
+  EXPECT_EQ(shown.find("(1.5K)"), std::string::npos);
 }
 
 TEST_F(TreeViewTest, EnterMakesTheDirectoryCurrentAfterItIsChecked) {
