@@ -1,6 +1,7 @@
 // Scanning drives into DirTrees: counts, sums, partial trees, links and
 // directories the walk may not enter, and the same tree from one thread
 // or many.
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "tree_fixture.h"
@@ -75,14 +76,36 @@ TEST_F(DirScanTest, NeverFollowsALinkAndGoesOnPastIt) {
 }
 
 TEST_F(DirScanTest, AnUnreadableDirectoryIsEmptyAndTheScanGoesOn) {
-  if (geteuid() == 0) GTEST_SKIP() << "rights are not checked for the superuser";
   MakeDir("LOCKED/HIDDEN");
   MakeDir("OPEN/SUB");
+  const auto open = std::filesystem::perms::owner_all | std::filesystem::perms::others_read |
+                    std::filesystem::perms::others_exec;
+  for (const std::string& dir : {root, Host("OPEN"), Host("OPEN/SUB")}) std::filesystem::permissions(dir, open);
   std::filesystem::permissions(Host("LOCKED"), std::filesystem::perms::none);
-  ASSERT_EQ(Scan(), 0);
-  EXPECT_NE(Node("\\LOCKED"), nullptr);
-  EXPECT_EQ(Node("\\LOCKED")->firstChild, nullptr);
-  EXPECT_NE(Node("\\OPEN\\SUB"), nullptr);
+  // The superuser reads every directory: the scan then runs in a child
+  // process that has given up the rights.  The child's verdict is its exit
+  // code (1 the scan failed, 2 LOCKED missing or not empty, 3 OPEN\SUB missing).
+  auto scanAndJudge = [this] {
+    ScanThreads = 1;
+    if (Scan() != 0) return 1;
+    DirNode* locked = Node("\\LOCKED");
+    if (locked == nullptr || locked->firstChild != nullptr) return 2;
+    return Node("\\OPEN\\SUB") != nullptr ? 0 : 3;
+  };
+  if (geteuid() != 0) {
+    EXPECT_EQ(scanAndJudge(), 0);
+    return;
+  }
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(9);
+    _exit(scanAndJudge());
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST_F(DirScanTest, TheHostsSystemTreesAreNeverEntered) {
