@@ -167,6 +167,24 @@ TEST_F(TreeFileTest, SaveAndRestoreOntoTheCurrentDrive) {
   EXPECT_EQ(DriveTreeOf(6).dirCount, 3u);
 }
 
+TEST_F(TreeFileTest, ADriveThatCannotBeMadeCurrentKeepsItsOldTree) {
+  MakeDir("KEEP");
+  ASSERT_EQ(Scan(), 0);
+  DirTreePtr other(NewDirNode("Q:\\"));
+  AppendChild(other.get(), NewDirNode("FROMQ"));
+  std::ofstream(Host("Q.TRE"), std::ios::binary) << Image(other.get());
+  uint32_t drive = DRIVE_D;
+  Answerer a({{"Restore Tree from:", "D:\\Q.TRE\r"}, {"Assign tree to:", "o"}, {"Restore tree drive Q:\\", "\r"}});
+  EXPECT_NE(ReadTreeFileCommand(drive), 0);
+  EXPECT_TRUE(a.Finish());
+  EXPECT_EQ(drive, DRIVE_D);
+  EXPECT_EQ(DriveTreeOf(17).root, nullptr);
+  EXPECT_NE(Node("\\KEEP"), nullptr);
+  uint32_t current = 0, logical = 0;
+  DosQueryCurrentDisk(&current, &logical);
+  EXPECT_EQ(current, DRIVE_D);
+}
+
 TEST_F(TreeFileTest, ANonTreeFileIsRefusedAndTheTreeInMemoryStays) {
   MakeDir("KEEP");
   ASSERT_EQ(Scan(), 0);

@@ -56,6 +56,21 @@ TEST_F(TreeViewTest, KeysMoveThroughSiblingsParentsChildrenAndLevels) {
   }
 }
 
+TEST_F(TreeViewTest, CtrlArrowsScrollTheLevelsAndTheSelectionFollows) {
+  MemoryFixture();
+  // Two steps right from the root: the selection leaves the left edge and
+  // moves to the first child each time.
+  EXPECT_EQ(Navigate({KEY_CTRL_RIGHT, KEY_CTRL_RIGHT, KEY_ESC}), 0);
+  EXPECT_EQ(TreeNav.firstLevel, 2);
+  EXPECT_EQ(Selected(), "\\A\\A1");
+  // With sizes shown three levels fit: A111 (level 4) puts levels 2 to 4 on
+  // the screen; scrolling left would push it off the right edge, so its
+  // parent is taken.
+  EXPECT_EQ(Navigate({KEY_F2, KEY_RIGHT, KEY_RIGHT, KEY_RIGHT, KEY_RIGHT, KEY_CTRL_LEFT, KEY_ESC}), 0);
+  EXPECT_EQ(TreeNav.firstLevel, 1);
+  EXPECT_EQ(Selected(), "\\A\\A1\\A11");
+}
+
 TEST_F(TreeViewTest, LevelFilterTwoShowsTwoLevelsEverywhere) {
   MemoryFixture();
   EXPECT_EQ(Navigate({'2', KEY_ESC}), 0);
