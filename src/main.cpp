@@ -12,9 +12,11 @@
 #include "fileops/net_hooks.h"
 #include "inspect/archive_ea_commands.h"
 #include "inspect/viewer.h"
+#include "tree/tree_commands.h"
 
 int main(int argc, char** argv) {
   RegisterFileops();
+  RegisterTreeCommands();
   RegisterInspectCommands();
   RegisterEaArchiveCommands();
 

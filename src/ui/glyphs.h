@@ -37,3 +37,4 @@ constexpr uint8_t GLYPH_CHECK = 0xFB;        // the list mark with code page 437
 constexpr uint8_t GLYPH_MIDDLE_DOT = 0xFA, GLYPH_BULLET = 0xF9;
 // The stand-in for a character the code page does not have.
 constexpr uint8_t GLYPH_SQUARE = 0xFE;
+constexpr uint8_t GLYPH_EA_MARK = 0x07;     // a round dot: a directory with EAs in the tree

@@ -22,6 +22,20 @@ void ListScreenFrame(std::string_view server, std::string_view title, int gap) {
   SetAttr(old);
 }
 
+void ListWindowScreenLayout(ListWindow* w) {
+  w->listTop = 4;
+  w->listLeft = 0;
+  w->listRight = 78;
+  w->listBottom = static_cast<uint16_t>(ScreenRows - 5);
+  w->headerRow = 2;
+  w->hBarRow = static_cast<uint16_t>(ScreenRows - 4);
+  w->hBarLeft = 0;
+  w->hBarRight = 79;
+  w->vBarCol = 79;
+  w->vBarTop = 4;
+  w->vBarBottom = static_cast<uint16_t>(ScreenRows - 5);
+}
+
 void ListWindowSortEntries(ListWindow* w, ListEntryLess less) {
   if (w->entryCount < 2 || less == nullptr) return;
   std::stable_sort(w->entries.begin(), w->entries.begin() + w->entryCount,

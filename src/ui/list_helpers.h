@@ -11,6 +11,11 @@
 // rules across rows 1 and rows - 2.
 void ListScreenFrame(std::string_view server, std::string_view title, int gap);
 
+// The list area of a screen framed by ListScreenFrame: header on row 2,
+// rows 4 to rows - 5 over columns 0 to 78, the vertical bar in column 79
+// and the horizontal bar on row rows - 4.
+void ListWindowScreenLayout(ListWindow* w);
+
 // Sorts the pushed entries with the screen's compare (true when a < b).
 using ListEntryLess = bool (*)(ListEntry a, ListEntry b);
 void ListWindowSortEntries(ListWindow* w, ListEntryLess less);

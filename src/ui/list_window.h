@@ -31,6 +31,7 @@
 
 struct KeyBar;
 
+#include "core/runtime/keys.h"
 // ---- Column types and modifiers ------------------------------------------------
 constexpr uint16_t LC_CHAR = 0x0001;
 constexpr uint16_t LC_TEXT = 0x0002;

@@ -16,6 +16,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <map>
 #include <mutex>
 
@@ -30,6 +32,7 @@ struct OpenDirectory {
   dev_t startDev = 0;   // the device of the walk's start
   std::string host;     // host path, for the messages of the checks by path
   std::string net;      // through a network path: its network form ("\\SRV\SHR\DIR"), else ""
+  std::string real;     // the same without links: the start's real path and the names below it
 };
 
 struct DirTable {
@@ -109,7 +112,9 @@ APIRET DosOpenDir(std::string_view path, HDIRH* ph, uint32_t* pWalk) {
     close(fd);
     return Refuse(WALK_NOT_DIRECTORY, pWalk, rc);
   }
-  *ph = AddDir({fd, st.st_dev, r.host, r.shareRoot.empty() ? std::string() : r.netProgram});
+  char real[PATH_MAX];
+  *ph = AddDir({fd, st.st_dev, r.host, r.shareRoot.empty() ? std::string() : r.netProgram,
+                realpath(r.host.c_str(), real) ? std::string(real) : r.host});
   if (pWalk) *pWalk = WALK_ENTER;
   return NO_ERROR;
 }
@@ -141,7 +146,10 @@ APIRET DosOpenDirAt(HDIRH parent, std::string_view name, HDIRH* ph, uint32_t* pW
     close(fd);
     return Refuse(WALK_OTHER_FILE_SYSTEM, pWalk);
   }
-  if (InSystemTree(full, fd)) {
+  // Entered through no link from a start whose real path is known: the
+  // real path of the subdirectory is its parent's and its name.
+  std::string real = JoinHost(p.real, host);
+  if (InSystemTreeCanonical(real, fd)) {
     close(fd);
     return Refuse(WALK_SYSTEM_TREE, pWalk);
   }
@@ -153,7 +161,7 @@ APIRET DosOpenDirAt(HDIRH parent, std::string_view name, HDIRH* ph, uint32_t* pW
       return Refuse(WALK_NOT_DIRECTORY, pWalk, rc);
     }
   }
-  *ph = AddDir({fd, p.startDev, full, net});
+  *ph = AddDir({fd, p.startDev, full, net, real});
   if (pWalk) *pWalk = WALK_ENTER;
   return NO_ERROR;
 }
@@ -207,6 +215,7 @@ APIRET DosReadDir(HDIRH h, std::vector<DIRENTRYH>& entries, uint32_t flags) {
       entry.type = TypeOf(st.st_mode);
       if (!(flags & READDIR_TYPES_ONLY) && entry.type != PATH_TYPE_LINK && !(st.st_mode & S_IWUSR))
         entry.attrFile |= FILE_READONLY;
+      entry.cbFile = static_cast<uint64_t>(st.st_size);
     }
     HostToProgramNameInto(n, entry.name);
     if (entry.type == PATH_TYPE_DIRECTORY) entry.attrFile |= FILE_DIRECTORY;
@@ -279,5 +288,16 @@ APIRET DosCloseDir(HDIRH h) {
     t.open.erase(it);
   }
   close(d.fd);
+  return NO_ERROR;
+}
+
+APIRET DosQueryDirEaSize(HDIRH h, uint32_t* pcbList) {
+  if (!pcbList) return ERROR_INVALID_PARAMETER;
+  *pcbList = 4;
+  OpenDirectory d;
+  if (!FindDir(h, d)) return ERROR_INVALID_HANDLE;
+  StoredAttr stored;
+  std::vector<char> scratch;
+  ReadEntryXattrs(DirEntryRef{-1, nullptr, d.host.c_str(), true}, stored, *pcbList, scratch);
   return NO_ERROR;
 }

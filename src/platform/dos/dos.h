@@ -499,6 +499,7 @@ struct DIRENTRYH {
   std::string name;       // CP437, as DosFindFirst shows it
   uint32_t type = PATH_TYPE_FILE;
   uint32_t attrFile = 0;  // FILE_DIRECTORY, FILE_READONLY; FILE_HIDDEN for a dot name
+  uint64_t cbFile = 0;    // the entry's own size (of a link: the link, not its target)
 };
 // Opens a directory by path as the start of a walk.  *pWalk (when given)
 // is the walk answer: WALK_ENTER with the handle, else the reason it was
@@ -511,7 +512,7 @@ APIRET DosOpenDir(std::string_view path, HDIRH* ph, uint32_t* pWalk);
 APIRET DosOpenDirAt(HDIRH parent, std::string_view name, HDIRH* ph, uint32_t* pWalk);
 // Every entry of an open directory except "." and "..", in the host's order.
 // With READDIR_TYPES_ONLY the entries carry their type and the directory
-// and dot-name bits but not FILE_READONLY: the directory is read without
+// and dot-name bits but neither FILE_READONLY nor their size: the directory is read without
 // looking at each entry (a walk that needs the rest asks for the entries
 // it keeps).
 constexpr uint32_t READDIR_TYPES_ONLY = 1;
@@ -529,3 +530,5 @@ constexpr uint32_t DELETE_AT_DIRECTORY = 1;
 constexpr uint32_t DELETE_AT_READONLY = 2;
 APIRET DosDeleteAt(HDIRH h, std::string_view name, uint32_t flags);
 APIRET DosCloseDir(HDIRH h);
+// The size of the EA list (4 = none) of an open directory itself.
+APIRET DosQueryDirEaSize(HDIRH h, uint32_t* pcbList);

@@ -246,6 +246,9 @@ bool FileInUseByOthersAt(int dirfd, const char* name);
 // The process, system and device trees of the host (by path, canonical
 // path, or the file system of fd when fd >= 0 else of the path).
 bool InSystemTree(const std::string& host, int fd);
+// The same for a path known to be canonical (no link, "." or ".." in it):
+// no resolution of the path.
+bool InSystemTreeCanonical(const std::string& real, int fd);
 // The PATH_TYPE_* kind of a stat mode.
 uint32_t PathTypeOf(mode_t mode);
 

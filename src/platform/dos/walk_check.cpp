@@ -23,11 +23,16 @@ namespace dosimpl {
 bool InSystemTree(const std::string& host, int fd) {
   char buf[PATH_MAX];
   std::string real = realpath(host.c_str(), buf) ? buf : host;
+  if (InTree(host, "/proc") || InTree(host, "/sys") || InTree(host, "/dev")) return true;
+  return InSystemTreeCanonical(real, fd);
+}
+
+bool InSystemTreeCanonical(const std::string& real, int fd) {
   for (std::string_view tree : {"/proc", "/sys", "/dev"}) {
-    if (InTree(host, tree) || InTree(real, tree)) return true;
+    if (InTree(real, tree)) return true;
   }
   struct statfs fs {};
-  if ((fd >= 0 ? fstatfs(fd, &fs) : statfs(host.c_str(), &fs)) == 0) {
+  if ((fd >= 0 ? fstatfs(fd, &fs) : statfs(real.c_str(), &fs)) == 0) {
     switch (static_cast<unsigned long>(fs.f_type)) {
       case PROC_SUPER_MAGIC: case SYSFS_MAGIC: case DEVPTS_SUPER_MAGIC: case DEBUGFS_MAGIC:
       case CGROUP_SUPER_MAGIC: case CGROUP2_SUPER_MAGIC: case TRACEFS_MAGIC: case SECURITYFS_MAGIC:
