@@ -29,6 +29,11 @@ SCREENS=(
   "pull-down menu     | F10                        | Toggle File Mark"
   "popup (list window)| S                          | Sort Mode"
   "copy progress      | Home Down Down c =sub Enter | Copying File(s)"
+  "viewer             | Home Down Down Down v      | Mode: Formatted"
+  "viewer, hex        | Home Down Down Down v F2   | Mode: Hex"
+  "File Find dialog   | C-s                        | Use Basepath"
+  "directory tree     | F9                         | Zoom F2 Size Mode"
+  "space management   | F9 Tab                     | Space Management"
 )
 
 trim() { local s=$1; s=${s#"${s%%[![:space:]]*}"}; s=${s%"${s##*[![:space:]]}"}; printf '%s' "$s"; }
