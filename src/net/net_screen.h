@@ -176,16 +176,22 @@ void NetScreenClose(NetScreen<Row>& s) {
   s.rows.clear();
 }
 
-// Runs the screen until it is left; the last build's return code.
+// Runs an open screen until it is left, reading it again on each refill.
 template <class Row>
-APIRET NetScreenRun(NetScreen<Row>& s) {
-  if (!NetScreenOpen(s)) return s.lastRc;
+void NetScreenLoop(NetScreen<Row>& s) {
   for (;;) {
     int key = 0;
     ListWindowRun(s.window, &key);
     if (s.window->runState != LW_REFILL) break;
     NetScreenFill(s);
   }
+}
+
+// Runs the screen until it is left; the last build's return code.
+template <class Row>
+APIRET NetScreenRun(NetScreen<Row>& s) {
+  if (!NetScreenOpen(s)) return s.lastRc;
+  NetScreenLoop(s);
   APIRET rc = s.lastRc;
   NetScreenClose(s);
   return rc;

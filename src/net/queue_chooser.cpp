@@ -122,12 +122,7 @@ int QueueChooser(std::string_view computer, std::string& queue) {
     return NetKey::End;
   };
   if (NetScreenOpen(s)) {
-    for (;;) {
-      int key = 0;
-      ListWindowRun(s.window, &key);
-      if (s.window->runState != LW_REFILL) break;
-      NetScreenFill(s);
-    }
+    NetScreenLoop(s);
     if (chosen) queue = s.Current()->name;
     NetScreenClose(s);
   }

@@ -170,12 +170,7 @@ int ServerChooser(std::string& text, int mode) {
         s.window->cursor = static_cast<int16_t>(i);
         break;
       }
-    for (;;) {
-      int key = 0;
-      ListWindowRun(s.window, &key);
-      if (s.window->runState != LW_REFILL) break;
-      NetScreenFill(s);
-    }
+    NetScreenLoop(s);
     if (chosen) {
       std::string bare;
       NetServerName(s.Current()->name, bare);
