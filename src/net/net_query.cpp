@@ -213,7 +213,8 @@ APIRET ApplyServerNickname(std::string& server, bool report) {
     if (end != std::string::npos) candidate.resize(end);
   }
   std::string bare;
-  if (NetServerName(candidate, bare) != NO_ERROR) {
+  // A nickname that names no server never means this workstation.
+  if (NetServerName(candidate, bare) != NO_ERROR || (isNickname && bare.empty())) {
     if (report) ReportError(NERR_InvalidComputer, isNickname ? name + " = " + Trimmed(value) : name);
     return NERR_InvalidComputer;
   }

@@ -94,9 +94,9 @@ TEST_F(ServerPromptTest, NicknameStandsForItsServerAndThePromptOffersThatServer)
 }
 
 TEST_F(ServerPromptTest, NamesThatCannotBeServersAreRefusedAndNeverCut) {
-  ConfigText = "[Nicknames]\nBIG = \\\\ABCDEFGHIJKLMNOPQR\\SHARE\nODD = SRV 1\n";
+  ConfigText = "[Nicknames]\nBIG = \\\\ABCDEFGHIJKLMNOPQR\\SHARE\nODD = SRV 1\nNONE = \\\\\n";
   NetRegisterManageScreen(KEY_ALT_F3, RecordManage);
-  for (const char* typed : {"big", "odd", "a\\b"}) {
+  for (const char* typed : {"big", "odd", "none", "a\\b"}) {
     SCOPED_TRACE(typed);
     Calls().clear();
     CurrentServer.clear();
@@ -127,6 +127,30 @@ TEST_F(ServerPromptTest, ListKeysThenEscLeaveTheFieldAndThePromptOpen) {
     EXPECT_TRUE(listed);
     EXPECT_EQ(CurrentServer, "OLD");
   }
+}
+
+TEST_F(ServerPromptTest, ClickOnTheListButtonOpensTheList) {
+  ConfigText = "[Servers]\nSRV1, the first\n";
+  CurrentServer = "OLD";
+  bool clicked = false;
+  {
+    ScreenWatch click("F2 List", [&clicked] {
+      int r, c;
+      if (!FindOnScreen("F2 List", r, c)) return;
+      MOUEVENTINFO press;
+      press.fs = MOUSE_BN1_DOWN;
+      press.row = static_cast<int16_t>(r);
+      press.col = static_cast<int16_t>(c + 1);
+      press.time = 1000;
+      PushMouseEvent(press);
+      clicked = true;
+    }, {});
+    ScreenWatch list("Server:   1/1 ", [] {}, {KEY_ENTER});
+    EXPECT_EQ(ServerPrompt("Manage Groups"), 0);
+    EXPECT_TRUE(list.Seen());
+  }
+  EXPECT_TRUE(clicked);
+  EXPECT_EQ(CurrentServer, "SRV1");
 }
 
 TEST_F(ServerPromptTest, ServerPickedFromTheListConfirmsThePrompt) {
