@@ -1,6 +1,7 @@
 // The server prompt and the Manage loop of the Net menu: what the user
 // types becomes CurrentServer and the target of the screen, nicknames,
-// Esc, F2 and F4 with their lists, and names that cannot be servers.
+// Esc, F2 and F4 with their lists, names that cannot be servers, the
+// commands without a registered screen and the More Options popup.
 #include "net/net_dispatch.h"
 #include "net/server_prompt.h"
 #include "net_context_fixture.h"
@@ -201,6 +202,34 @@ TEST_F(ServerPromptTest, CommandsGetTheEntryPathAccessControlARootedOne) {
   NetDispatch(KEY_ALT_F2, "DIR");
   NetDispatch(KEY_ALT_X, "DIR");  // not a Net command
   EXPECT_EQ(Calls(), (std::vector<std::string>{"|\\DIR\\FILE", "|C:\\DIR", "|\\\\SRV1\\DATA", "|DIR"}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ServerPromptTest, MoreOptionsRunWhatRegisteredAndSayWhatDidNot) {
+  NetRegisterManageScreen(NET_WIDE_USERLIST, RecordManage);
+  NetRegisterCommand(NET_QUEUE_SUMMARY, RecordCommand);
+  // Wide Userlist asks for the server as a Manage command does.
+  PushCode('U');
+  PushText("srv1");
+  PushCodes({KEY_ENTER, KEY_ESC});
+  NetDispatch(KEY_ALT_F12, "C:\\X");
+  PushCode('Q');
+  NetDispatch(KEY_ALT_F12, "C:\\X");
+  EXPECT_EQ(Calls(), (std::vector<std::string>{"\\\\SRV1|", "|"}));
+  for (int letter : {'A', 'S', 'P', 'N'}) {
+    PushCode(letter);
+    ScreenWatch watch("This function is not available yet.", [] {}, {KEY_ENTER});
+    NetDispatch(KEY_ALT_F12, "");
+    EXPECT_TRUE(watch.Seen()) << static_cast<char>(letter);
+  }
+  // Esc closes the popup without action.
+  PushCode(KEY_ESC);
+  NetDispatch(KEY_ALT_F12, "");
+  EXPECT_EQ(Calls().size(), 2u);
+  EXPECT_FALSE(KeyAvailable());
 }
 
 }  // namespace
