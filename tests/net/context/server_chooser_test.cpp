@@ -26,12 +26,13 @@ TEST_F(ServerChooserTest, ServersLinesGiveNameAndCommentInTheFilesOrder) {
   EXPECT_TRUE(ServerChooserEntries(SERVERS_KNOWN).empty());
 }
 
-TEST_F(ServerChooserTest, DomainsAreVisitedOnceAndDomainsWithoutControllerPassQuietly) {
+TEST_F(ServerChooserTest, DomainsAreVisitedOnceAndOnlyAMissingControllerPassesQuietly) {
   // The logon domain again in other letters, and a domain nobody serves.
   ConfigText = "[Domains]\ntestdom\nNOSUCH\n";
   PushCode(KEY_ENTER);  // would be taken by any box
   std::vector<ServerEntry> entries = ServerChooserEntries(SERVERS_OF_DOMAINS);
   EXPECT_TRUE(KeyAvailable());
+  FlushKeys();
   EXPECT_EQ(Lines(entries), (std::vector<std::string>{" DC|TESTDOM|SRV1|Domain controller"}));
   // Without a logon the workstation has no logon domain: the lines alone.
   ASSERT_EQ(Logoff(*a), 0u);
@@ -39,6 +40,16 @@ TEST_F(ServerChooserTest, DomainsAreVisitedOnceAndDomainsWithoutControllerPassQu
             (std::vector<std::string>{" DC|TESTDOM|SRV1|Domain controller"}));
   ConfigText.clear();
   EXPECT_TRUE(ServerChooserEntries(SERVERS_OF_DOMAINS).empty());
+  // A controller look-up that fails otherwise is reported with the domain.
+  LanSetBackends({});
+  ConfigText = "[Domains]\nTESTDOM\n";
+  std::vector<ServerEntry> none;
+  {
+    ScreenWatch watch("TESTDOM", [] {}, {KEY_ENTER});
+    none = ServerChooserEntries(SERVERS_OF_DOMAINS);
+    EXPECT_TRUE(watch.Seen());
+  }
+  EXPECT_TRUE(none.empty());
 }
 
 TEST_F(ServerChooserTest, ChooserStartsOnTheGivenNameAndHandsBackTheChosenOne) {
