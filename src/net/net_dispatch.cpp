@@ -4,7 +4,6 @@
 
 #include "core/runtime/keys.h"
 #include "net/net_context.h"
-#include "net/net_query.h"
 #include "net/net_screen.h"
 #include "net/server_prompt.h"
 #include "platform/lan/lan.h"
