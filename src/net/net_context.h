@@ -20,6 +20,16 @@ extern std::string ActiveTarget;
 std::string TargetName();
 std::string TargetName(const std::string& bareName);
 
+// The items of the More Options popup, registered like the menu's
+// commands: the Wide Userlist as a Manage screen, the others as commands
+// (their entry path is empty).
+constexpr int NET_WIDE_USERLIST = 1120;
+constexpr int NET_QUEUE_SUMMARY = 1121;
+constexpr int NET_SPECIAL_ACLS = 1122;
+constexpr int NET_SERVER_ACCOUNTS = 1123;
+constexpr int NET_CHANGE_PASSWORD = 1124;
+constexpr int NET_NETBIOS_STATUS = 1125;
+
 // A Net command that runs its own flow (the Users command with its Retrieve
 // dialog, Logon, ...): entryPath is the path of the panel or tree entry
 // under the cursor.

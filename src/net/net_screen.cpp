@@ -29,10 +29,37 @@ void NetManage(std::string_view title, const NetServerPrompt& prompt,
   }
 }
 
+namespace {
+void PlaceInBox(ListWindow* w, const NetScreenBox& b) {
+  w->frameTop = b.top;
+  w->frameLeft = b.left;
+  w->frameBottom = b.bottom;
+  w->frameRight = b.right;
+  w->headerRow = static_cast<int16_t>(b.headerRow);
+  w->separator1 = static_cast<int16_t>(b.listTop - 1);
+  w->separator2 = static_cast<int16_t>(b.listBottom + 1);
+  w->listTop = b.listTop;
+  w->listBottom = b.listBottom;
+  w->listLeft = static_cast<uint16_t>(b.left + 1);
+  w->listRight = static_cast<uint16_t>(b.right - 1);
+}
+}  // namespace
+
 ListWindow* NetScreenWindow(const NetScreenLook& look, void* screenData) {
-  ListScreenFrame(look.server, look.title, 2);
   ListWindow* w = ListWindowCreate();
   w->screenData = screenData;
+  w->options = look.options;
+  w->refreshInterval = look.refreshInterval;
+  w->capacity = look.capacity;
+  w->keyBar = KeyBarCreate();
+  KeyBarCancel(w->keyBar);
+  for (const auto& [label, key] : look.keys) KeyBarAdd(w->keyBar, label, key);
+  if (look.box.top != 0) {
+    PlaceInBox(w, look.box);
+    w->title = look.boxTitle;
+    return w;
+  }
+  ListScreenFrame(look.server, look.title, 2);
   w->listTop = 4;
   w->listLeft = 0;
   w->listRight = 78;
@@ -44,12 +71,6 @@ ListWindow* NetScreenWindow(const NetScreenLook& look, void* screenData) {
   w->vBarCol = 79;
   w->vBarTop = 4;
   w->vBarBottom = static_cast<uint16_t>(ScreenRows - 5);
-  w->options = look.options;
-  w->refreshInterval = look.refreshInterval;
-  w->capacity = look.capacity;
-  w->keyBar = KeyBarCreate();
-  KeyBarCancel(w->keyBar);
-  for (const auto& [label, key] : look.keys) KeyBarAdd(w->keyBar, label, key);
   return w;
 }
 

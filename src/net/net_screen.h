@@ -43,6 +43,14 @@ enum class NetKey {
   End,      // leave the screen
 };
 
+// A chooser's box in place of the full-screen head: the frame, the header
+// row and the list rows, with separators above and below the list.  A box
+// with top 0 means the full screen.
+struct NetScreenBox {
+  uint16_t top = 0, left = 0, bottom = 0, right = 0;
+  uint16_t headerRow = 0, listTop = 0, listBottom = 0;
+};
+
 // The parts of a screen that do not depend on its rows.
 struct NetScreenLook {
   std::string server;        // the target, shown in the head ("This Machine" when "")
@@ -57,6 +65,8 @@ struct NetScreenLook {
   bool refuseOnEmpty = true;             // an empty list takes only Esc and F5 (others beep)
   std::string failureContext;            // ReportError text of a failed build
   bool endOnFailure = false;             // a failed first build ends the screen
+  NetScreenBox box;                      // a chooser's box (top 0: the full screen)
+  std::string boxTitle;                  // written on the box's top edge
 };
 
 template <class Row>
@@ -88,7 +98,9 @@ struct NetScreen {
 // ---- The pieces the template is made of -------------------------------------------
 // The head and an unallocated window with the screen's look: list rows 4 to
 // ScreenRows - 5 over columns 0 to 78, bars on row ScreenRows - 4 and in
-// column 79, the key bar.  The caller adds columns and allocates.
+// column 79, the key bar; or, for a look with a box, the box with the bars
+// on its lower separator and in its right inner column.  The caller adds
+// columns and allocates.
 ListWindow* NetScreenWindow(const NetScreenLook& look, void* screenData);
 // Reports a failed build (codes of 0 or less and 18 are never shown).
 void NetScreenReport(const NetScreenLook& look, APIRET rc);
@@ -164,16 +176,22 @@ void NetScreenClose(NetScreen<Row>& s) {
   s.rows.clear();
 }
 
-// Runs the screen until it is left; the last build's return code.
+// Runs an open screen until it is left, reading it again on each refill.
 template <class Row>
-APIRET NetScreenRun(NetScreen<Row>& s) {
-  if (!NetScreenOpen(s)) return s.lastRc;
+void NetScreenLoop(NetScreen<Row>& s) {
   for (;;) {
     int key = 0;
     ListWindowRun(s.window, &key);
     if (s.window->runState != LW_REFILL) break;
     NetScreenFill(s);
   }
+}
+
+// Runs the screen until it is left; the last build's return code.
+template <class Row>
+APIRET NetScreenRun(NetScreen<Row>& s) {
+  if (!NetScreenOpen(s)) return s.lastRc;
+  NetScreenLoop(s);
   APIRET rc = s.lastRc;
   NetScreenClose(s);
   return rc;

@@ -382,7 +382,7 @@ void Command(Navigator& nav, int key) {
     case KEY_ALT_A: AsciiTable(); break;
     case KEY_CTRL_F12: if (hooks.systemInfo != nullptr) hooks.systemInfo(); break;
     default:
-      if (IsNetCommand(key)) NetDispatch(key, FullPathOfNode(sel));
+      if (IsNetCommand(key)) RunNetCommand(key, FullPathOfNode(sel));
       break;
   }
 }

@@ -122,6 +122,13 @@ int AskYesNoCancel(int row, int defaultKey, int colourSet, int margin = 0);
 int AskYesRestNoCancel(int row, int defaultKey, int colourSet, int margin = 0);
 // Execute (preselected) and Cancel in colour set 4, drawn, not run.
 ButtonList AskExecuteCancel(int row, int margin);
+// The button rows of dialogs whose first field names a server: Execute
+// (Enter, preselected), " ~F2~ List " (F2), with the servers version also
+// " ~F4~ Retrieve Servers " (F4), and Cancel, framed and spread in colour
+// set 4, drawn, not run.  The F2 and F4 buttons give their keys to the
+// dialog's key hook like the keys themselves.
+ButtonList ButtonsList(int row, int margin);
+ButtonList ButtonsListServers(int row, int margin);
 // " ~Cancel~ " alone (KEY_ESC), not placed.
 ButtonList CancelButton();
 

@@ -295,6 +295,22 @@ ButtonList AskExecuteCancel(int row, int margin) {
   return MakeButtons(BTN_SET_EXECUTE_CANCEL, BTN_EXECUTE, 4, row, margin);
 }
 
+namespace {
+ButtonList ListButtons(bool servers, int row, int margin) {
+  ButtonList list;
+  AddButton(list, " ~Execute~ ", KEY_ENTER, row, 0, BUTTON_DEFAULT);
+  AddButton(list, " ~F2~ List ", KEY_F2, row, 0, 0);
+  if (servers) AddButton(list, " ~F4~ Retrieve Servers ", KEY_F4, row, 0, 0);
+  AddButton(list, " ~Cancel~ ", KEY_ESC, row, 0, 0);
+  for (ButtonNode* b = list.get(); b != nullptr; b = b->next.get()) b->colourSet = 4;
+  DrawButtons(list.get(), margin, 0, 0, DRAW_FRAMED | DRAW_SPREAD);
+  return list;
+}
+}  // namespace
+
+ButtonList ButtonsList(int row, int margin) { return ListButtons(false, row, margin); }
+ButtonList ButtonsListServers(int row, int margin) { return ListButtons(true, row, margin); }
+
 ButtonList CancelButton() {
   ButtonList list;
   AddButton(list, " ~Cancel~ ", KEY_ESC, 0, 0, 0);

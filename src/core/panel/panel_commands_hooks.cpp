@@ -17,7 +17,7 @@ bool IsNetCommand(int key) {
          (key >= KEY_NET_WHO_AM_I && key <= KEY_NET_LOGOFF);
 }
 
-void NetDispatch(int command, std::string_view entryPath) {
+void RunNetCommand(int command, std::string_view entryPath) {
   if (!IsNetCommand(command)) return;
   if (Hooks.netDispatch != nullptr) Hooks.netDispatch(command, entryPath);
 }

@@ -139,4 +139,4 @@ void SetPanelCommandHooks(const PanelCommandHooks& hooks);
 bool IsNetCommand(int key);
 // Hands a Net command to the registered Net dispatcher (nothing when there
 // is none registered).
-void NetDispatch(int command, std::string_view entryPath);
+void RunNetCommand(int command, std::string_view entryPath);

@@ -82,7 +82,7 @@ int NormalisePanelKey(int key, PanelState& panel, const FileEntry* current) {
   key = PanelKeyAlias(key);
   // The Net keys with the path of the current entry.
   if (IsNetCommand(key)) {
-    NetDispatch(key, NetEntryPath(current != nullptr ? EntryName(*current) : std::string_view()));
+    RunNetCommand(key, NetEntryPath(current != nullptr ? EntryName(*current) : std::string_view()));
     return -1;
   }
   // Shift-Enter.
