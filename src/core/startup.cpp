@@ -12,6 +12,7 @@
 #include "core/input.h"
 #include "core/net_hooks.h"
 #include "platform/dos/dos.h"
+#include "platform/dos/pending_files.h"
 #include "platform/embedded/embedded_domain.h"
 #include "platform/lan/lan.h"
 #include "platform/ses/process.h"
@@ -28,6 +29,9 @@ bool AclCheck = false;
 namespace {
 
 constexpr const char* VERSION_TEXT = "5.0";
+// How long the way out waits for a file step (a create, the rename that
+// completes a copy) that is running on the main thread.
+constexpr uint32_t PENDING_STEP_WAIT_MS = 500;
 
 // The video mode found at start, given back at the end.
 VIOMODEINFO StartMode;
@@ -189,8 +193,12 @@ void ExitProgramWithCode(int code) {
   if (leaving.exchange(true)) {
     for (;;) DosSleep(1000);
   }
-  ShowCursor(false);
+  // Work that runs on the main thread stops at its next step; the files it
+  // has not finished go now (an old target keeps its bytes), before
+  // anything here can wait.
   ProgramRunning = 0;
+  DosRemovePendingFiles(PENDING_STEP_WAIT_MS);
+  ShowCursor(false);
   StopInput();
   DosSleep(200);
   if (ScreenPrepared) {

@@ -252,6 +252,8 @@ bool XattrsDisabled();
 int64_t WriteBudget();
 void ConsumeWriteBudget(uint64_t n);
 uint32_t FsQueryDelayMs();
+// The list of pending files open again after a test ran the way out.
+void ReopenPendingFiles();
 // The fault DosMoveReplace reports instead of renaming (0 = none).
 APIRET MoveReplaceFault();
 uint32_t FsQueryTimeoutMs();

@@ -61,5 +61,7 @@ int DosTestAddFault(const DosFault& fault);
 // How often fault number id made a call fail so far.
 uint32_t DosTestFaultHits(int id);
 
-// Back to normal behaviour: every switch off, every fault disarmed.
+// Back to normal behaviour: every switch off, every fault disarmed, and
+// files may be created through PendingFile again after a test ran the
+// way out (DosRemovePendingFiles).
 void DosTestClearFaults();
