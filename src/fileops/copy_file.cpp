@@ -27,19 +27,22 @@ struct SourceEas {
   bool present = false;
 };
 
-// The EAs of the open source, in one pass.
-void ReadSourceEas(const OpCallbacks& cb, HFILE hs, std::string_view source, SourceEas& eas) {
-  eas.list.clear();
-  eas.present = false;
-  EAOP2 eaop;
-  eaop.fpFEA2List = &eas.list;
-  APIRET rc = DosQueryFileInfo(hs, FIL_QUERYALLEAS, eaop);
-  if (rc != NO_ERROR) {
-    Tell(cb, rc, "DosQueryFileInfo()", source);
+// The EAs of the open source, in one pass.  A failure is the source's
+// read failing: the copy does not go on without them.
+APIRET ReadSourceEas(const OpCallbacks& cb, HFILE hs, std::string_view source, SourceEas& eas) {
+  for (;;) {
     eas.list.clear();
-    return;
+    eas.present = false;
+    EAOP2 eaop;
+    eaop.fpFEA2List = &eas.list;
+    APIRET rc = DosQueryFileInfo(hs, FIL_QUERYALLEAS, eaop);
+    if (rc == NO_ERROR) {
+      eas.present = eas.list.size() > 4;
+      return NO_ERROR;
+    }
+    eas.list.clear();
+    if (!Retry(cb, rc, "DosQueryFileInfo()", source)) return rc;
   }
-  eas.present = eas.list.size() > 4;
 }
 
 // Sets the EAs one by one on a file the whole list did not fit on; the
@@ -143,6 +146,12 @@ APIRET SetTargetInfo(const Transfer& x, HFILE ht, const FILESTATUS3& info) {
   set.attrFile = info.attrFile & ~FILE_DIRECTORY;
   APIRET rc = DosSetFileInfo(ht, FIL_STANDARD, set);
   if (rc == NO_ERROR) return NO_ERROR;
+  // Only a file system that cannot hold the bits is a reason to copy
+  // without them; any other failure fails the copy.
+  if (rc != ERROR_NOT_SUPPORTED && rc != ERROR_EAS_NOT_SUPPORTED && rc != ERROR_EAS_DIDNT_FIT) {
+    Tell(x.job.cb, rc, "DosSetFileInfo()", x.target);
+    return rc;
+  }
   set.attrFile &= FILE_READONLY;
   if (DosSetFileInfo(ht, FIL_STANDARD, set) != NO_ERROR) {
     Tell(x.job.cb, rc, "DosSetFileInfo()", x.target);
@@ -183,7 +192,8 @@ OpStatus CopyOnce(const Transfer& x, bool& full) {
     return OpStatus::Fail(qrc);
   }
   bool device = IsDeviceName(x.target) || (x.target.size() == 5 && x.target.back() == ':' && IsDeviceName(x.target.substr(0, 4)));
-  if (!device) ReadSourceEas(cb, hs.get(), x.source, *x.eas);
+  if (!device)
+    if (APIRET rc = ReadSourceEas(cb, hs.get(), x.source, *x.eas)) return OpStatus::Fail(rc);
 
   std::string writeName;
   PendingFile pending;
@@ -254,6 +264,14 @@ OpStatus CopyOnce(const Transfer& x, bool& full) {
       if (!lost.empty()) Tell(cb, eaRc, "EAs not copied: " + lost, x.target);
     }
     if (APIRET rc = SetTargetInfo(x, ht.get(), info)) result = OpStatus::Fail(rc);
+    // The old target goes when the rename replaces it: the new data must
+    // be on the disk first, or a crash could leave neither.
+    if (result.Done() && writeName != x.target) {
+      if (APIRET rc = DosResetBuffer(ht.get())) {
+        Tell(cb, rc, "DosResetBuffer()", x.target);
+        result = OpStatus::Fail(rc);
+      }
+    }
   }
   APIRET closeRc = ht.Close();
   if (result.Done() && closeRc != NO_ERROR) {

@@ -125,6 +125,7 @@ inline constexpr const char* PRIVATE_EA = "user.keldar.attr";
 
 struct StoredAttr {
   bool present = false;
+  int error = 0;               // errno of a read that failed (none stored is not a failure)
   uint32_t bits = 0;           // FILE_HIDDEN | FILE_SYSTEM | FILE_ARCHIVED
   bool hasCreation = false;
   int64_t creation = 0;        // seconds since the epoch

@@ -37,9 +37,10 @@ void DosTestSetNetFileCheckInterval(uint32_t ms);
 //             bits of DosQuery*Info; the listings of DosFindFirst read theirs unhooked)
 //   XattrSet  every write or removal of one (DosSet*Info EAs, stored bits)
 //   DirRead   DosReadDir
+//   Delete    DosDelete, DosDeleteDir and DosDeleteAt, after their checks
 // While any fault is armed, DosCopyFileData moves its data through DosRead
 // and DosWrite, so the Read and Write faults see every byte.
-enum class DosFaultCall { Open, Read, Write, Rename, Fsync, Close, XattrGet, XattrSet, DirRead };
+enum class DosFaultCall { Open, Read, Write, Rename, Fsync, Close, XattrGet, XattrSet, DirRead, Delete };
 
 struct DosFault {
   DosFaultCall call = DosFaultCall::Read;

@@ -172,7 +172,10 @@ APIRET ReplacingFile::Open(std::string_view target, uint32_t openMode) {
 
 APIRET ReplacingFile::Commit() {
   if (h_ == 0) return ERROR_INVALID_HANDLE;
-  APIRET rc = DosClose(h_);
+  // On the disk before the old target goes.
+  APIRET rc = device_ ? NO_ERROR : DosResetBuffer(h_);
+  APIRET closeRc = DosClose(h_);
+  if (rc == NO_ERROR) rc = closeRc;
   h_ = 0;
   if (device_ || rc != NO_ERROR) {
     pending_.Remove();
