@@ -153,6 +153,7 @@ struct Ops : FaultMatrixTest {
         {"copy a tree",
          [](FaultMatrixTest& t) {
            O(t).MakeDir("tree/sub");
+           SetEas("D:\\tree\\sub", {Ea("NOTE", "sub")});
            O(t).FileWithEa("tree/a.bin", Src(), "a");
            O(t).FileWithEa("tree/sub/b.bin", Small(), "b");
          },
@@ -162,7 +163,8 @@ struct Ops : FaultMatrixTest {
            return EngineOutcome(CopyTree(job, "D:\\", "tree", "D:\\copy"), s);
          },
          [](FaultMatrixTest& t) {
-           return O(t).Holds("copy/tree/a.bin", Src(), "a") && O(t).Holds("copy/tree/sub/b.bin", Small(), "b");
+           return O(t).Holds("copy/tree/a.bin", Src(), "a") && O(t).Holds("copy/tree/sub/b.bin", Small(), "b") &&
+                  O(t).EaOf("copy/tree/sub") == "sub";
          },
          [](FaultMatrixTest& t) {
            // Every file under the target is complete; none is half-written.
