@@ -42,7 +42,18 @@ const Fault FAULTS[] = {
 };
 
 class FaultMatrixTest : public FileopsTest {
- protected:
+ public:
+  // The operations below use the fixture's helpers.
+  using FileopsTest::Deletion;
+  using FileopsTest::Ea;
+  using FileopsTest::SetEas;
+  using FileopsTest::Exists;
+  using FileopsTest::FillList;
+  using FileopsTest::Job;
+  using FileopsTest::MakeDir;
+  using FileopsTest::MakeFile;
+  using FileopsTest::Read;
+
   // Bytes that differ at every position, so a shifted or partial copy shows.
   static std::string Pattern(size_t n, int seed) {
     std::string s(n, '\0');
@@ -105,120 +116,119 @@ Outcome EngineOutcome(const OpStatus& st, const Script& s) {
 
 }  // namespace
 
-// The fixture's helpers are protected; the operations reach them through
-// this friend-like subclass.
-struct Ops : FaultMatrixTest {
+namespace {
+
+struct Ops {
   static const std::string& Src() {
-    static const std::string s = Pattern(300000, 1);
+    static const std::string s = FaultMatrixTest::Pattern(300000, 1);
     return s;
   }
   static const std::string& Old() {
-    static const std::string s = Pattern(3000, 2);
+    static const std::string s = FaultMatrixTest::Pattern(3000, 2);
     return s;
   }
   static const std::string& Small() {
-    static const std::string s = Pattern(70000, 3);
+    static const std::string s = FaultMatrixTest::Pattern(70000, 3);
     return s;
   }
-  static Ops& O(FaultMatrixTest& t) { return static_cast<Ops&>(t); }
 
   static std::vector<FileOp> All() {
     return {
         {"copy onto an existing file",
          [](FaultMatrixTest& t) {
-           O(t).FileWithEa("src.bin", Src(), "source");
-           O(t).FileWithEa("dst.bin", Old(), "old", false);
+           t.FileWithEa("src.bin", Src(), "source");
+           t.FileWithEa("dst.bin", Old(), "old", false);
          },
          [](FaultMatrixTest& t) {
            Script s;
-           CopyJob job = O(t).Job(s);
+           CopyJob job = t.Job(s);
            return EngineOutcome(CopyFile(job, "D:\\src.bin", "D:\\dst.bin"), s);
          },
-         [](FaultMatrixTest& t) { return O(t).Holds("dst.bin", Src(), "source"); },
+         [](FaultMatrixTest& t) { return t.Holds("dst.bin", Src(), "source"); },
          [](FaultMatrixTest& t) {
-           return O(t).Holds("src.bin", Src(), "source") && O(t).Holds("dst.bin", Old(), "old", false) &&
-                  O(t).ScratchAnywhere() == 0;
+           return t.Holds("src.bin", Src(), "source") && t.Holds("dst.bin", Old(), "old", false) &&
+                  t.ScratchAnywhere() == 0;
          }},
         {"copy to a new file",
-         [](FaultMatrixTest& t) { O(t).FileWithEa("src.bin", Src(), "source"); },
+         [](FaultMatrixTest& t) { t.FileWithEa("src.bin", Src(), "source"); },
          [](FaultMatrixTest& t) {
            Script s;
-           CopyJob job = O(t).Job(s);
+           CopyJob job = t.Job(s);
            return EngineOutcome(CopyFile(job, "D:\\src.bin", "D:\\new.bin"), s);
          },
-         [](FaultMatrixTest& t) { return O(t).Holds("new.bin", Src(), "source"); },
+         [](FaultMatrixTest& t) { return t.Holds("new.bin", Src(), "source"); },
          [](FaultMatrixTest& t) {
-           return O(t).Holds("src.bin", Src(), "source") && !O(t).Exists("new.bin") && O(t).ScratchAnywhere() == 0;
+           return t.Holds("src.bin", Src(), "source") && !t.Exists("new.bin") && t.ScratchAnywhere() == 0;
          }},
         {"copy a tree",
          [](FaultMatrixTest& t) {
-           O(t).MakeDir("tree/sub");
-           SetEas("D:\\tree\\sub", {Ea("NOTE", "sub")});
-           O(t).FileWithEa("tree/a.bin", Src(), "a");
-           O(t).FileWithEa("tree/sub/b.bin", Small(), "b");
+           t.MakeDir("tree/sub");
+           FaultMatrixTest::SetEas("D:\\tree\\sub", {FaultMatrixTest::Ea("NOTE", "sub")});
+           t.FileWithEa("tree/a.bin", Src(), "a");
+           t.FileWithEa("tree/sub/b.bin", Small(), "b");
          },
          [](FaultMatrixTest& t) {
            Script s;
-           CopyJob job = O(t).Job(s);
+           CopyJob job = t.Job(s);
            return EngineOutcome(CopyTree(job, "D:\\", "tree", "D:\\copy"), s);
          },
          [](FaultMatrixTest& t) {
-           return O(t).Holds("copy/tree/a.bin", Src(), "a") && O(t).Holds("copy/tree/sub/b.bin", Small(), "b") &&
-                  O(t).EaOf("copy/tree/sub") == "sub";
+           return t.Holds("copy/tree/a.bin", Src(), "a") && t.Holds("copy/tree/sub/b.bin", Small(), "b") &&
+                  t.EaOf("copy/tree/sub") == "sub";
          },
          [](FaultMatrixTest& t) {
            // Every file under the target is complete; none is half-written.
-           return O(t).Holds("tree/a.bin", Src(), "a") && O(t).Holds("tree/sub/b.bin", Small(), "b") &&
-                  (!O(t).Exists("copy/tree/a.bin") || O(t).Holds("copy/tree/a.bin", Src(), "a")) &&
-                  (!O(t).Exists("copy/tree/sub/b.bin") || O(t).Holds("copy/tree/sub/b.bin", Small(), "b")) &&
-                  O(t).ScratchAnywhere() == 0;
+           return t.Holds("tree/a.bin", Src(), "a") && t.Holds("tree/sub/b.bin", Small(), "b") &&
+                  (!t.Exists("copy/tree/a.bin") || t.Holds("copy/tree/a.bin", Src(), "a")) &&
+                  (!t.Exists("copy/tree/sub/b.bin") || t.Holds("copy/tree/sub/b.bin", Small(), "b")) &&
+                  t.ScratchAnywhere() == 0;
          }},
         {"move",
          [](FaultMatrixTest& t) {
-           O(t).FileWithEa("f.bin", Small(), "f");
-           O(t).MakeDir("dir");
+           t.FileWithEa("f.bin", Small(), "f");
+           t.MakeDir("dir");
          },
          [](FaultMatrixTest& t) {
            Script s;
            MoveJob job;
            job.cb = s.Callbacks();
            FileList list;
-           O(t).FillList(list, {{"f.bin", 0}}, false);
+           t.FillList(list, {{"f.bin", 0}}, false);
            return EngineOutcome(MoveEntries(job, list, 1, 1, "D:\\dir", "D:\\", MODE_SINGLE), s);
          },
-         [](FaultMatrixTest& t) { return O(t).Holds("dir/f.bin", Small(), "f") && !O(t).Exists("f.bin"); },
-         [](FaultMatrixTest& t) { return O(t).Holds("f.bin", Small(), "f") && !O(t).Exists("dir/f.bin"); }},
+         [](FaultMatrixTest& t) { return t.Holds("dir/f.bin", Small(), "f") && !t.Exists("f.bin"); },
+         [](FaultMatrixTest& t) { return t.Holds("f.bin", Small(), "f") && !t.Exists("dir/f.bin"); }},
         {"delete a file",
-         [](FaultMatrixTest& t) { O(t).FileWithEa("f.bin", Small(), "f"); },
+         [](FaultMatrixTest& t) { t.FileWithEa("f.bin", Small(), "f"); },
          [](FaultMatrixTest& t) {
            Script s;
-           DeleteJob job = O(t).Deletion(s);
+           DeleteJob job = t.Deletion(s);
            job.confirm = false;
            return EngineOutcome(DeleteEntry(job, "f.bin", 0, "D:\\"), s);
          },
-         [](FaultMatrixTest& t) { return !O(t).Exists("f.bin"); },
-         [](FaultMatrixTest& t) { return O(t).Holds("f.bin", Small(), "f"); }},
+         [](FaultMatrixTest& t) { return !t.Exists("f.bin"); },
+         [](FaultMatrixTest& t) { return t.Holds("f.bin", Small(), "f"); }},
         {"delete a tree",
          [](FaultMatrixTest& t) {
-           O(t).MakeDir("tree/sub");
-           O(t).FileWithEa("tree/a.bin", Small(), "a");
-           O(t).FileWithEa("tree/sub/b.bin", Small(), "b");
+           t.MakeDir("tree/sub");
+           t.FileWithEa("tree/a.bin", Small(), "a");
+           t.FileWithEa("tree/sub/b.bin", Small(), "b");
          },
          [](FaultMatrixTest& t) {
            Script s;
-           DeleteJob job = O(t).Deletion(s);
+           DeleteJob job = t.Deletion(s);
            job.confirm = false;
            job.confirming = false;
            return EngineOutcome(DeleteEntry(job, "tree", FILE_DIRECTORY, "D:\\"), s);
          },
-         [](FaultMatrixTest& t) { return !O(t).Exists("tree"); },
+         [](FaultMatrixTest& t) { return !t.Exists("tree"); },
          [](FaultMatrixTest& t) {
            // What the failure kept is whole.
-           return (!O(t).Exists("tree/a.bin") || O(t).Holds("tree/a.bin", Small(), "a")) &&
-                  (!O(t).Exists("tree/sub/b.bin") || O(t).Holds("tree/sub/b.bin", Small(), "b"));
+           return (!t.Exists("tree/a.bin") || t.Holds("tree/a.bin", Small(), "a")) &&
+                  (!t.Exists("tree/sub/b.bin") || t.Holds("tree/sub/b.bin", Small(), "b"));
          }},
         {"attributes and date",
-         [](FaultMatrixTest& t) { O(t).FileWithEa("f.bin", Small(), "f", false); },
+         [](FaultMatrixTest& t) { t.FileWithEa("f.bin", Small(), "f", false); },
          [](FaultMatrixTest&) {
            // A failure shows the error box, which the Esc answers.
            PushCode(KEY_ESC);
@@ -233,11 +243,11 @@ struct Ops : FaultMatrixTest {
            FILESTATUS3 st;
            return DosQueryPathInfo("D:\\f.bin", FIL_STANDARD, st) == NO_ERROR && (st.attrFile & FILE_READONLY) &&
                   (st.attrFile & FILE_SYSTEM) &&
-                  st.fdateLastWrite.day == 3 && st.fdateLastWrite.month == 4 && O(t).Holds("f.bin", Small(), "f");
+                  st.fdateLastWrite.day == 3 && st.fdateLastWrite.month == 4 && t.Holds("f.bin", Small(), "f");
          },
-         [](FaultMatrixTest& t) { return O(t).Read("f.bin") == Small() && O(t).EaOf("f.bin") == "f"; }},
+         [](FaultMatrixTest& t) { return t.Read("f.bin") == Small() && t.EaOf("f.bin") == "f"; }},
         {"whole-file write (print file)",
-         [](FaultMatrixTest& t) { O(t).MakeFile("print.txt", Old()); },
+         [](FaultMatrixTest& t) { t.MakeFile("print.txt", Old()); },
          [](FaultMatrixTest&) {
            ReplacingFile f;
            APIRET rc = f.Open("D:\\print.txt");
@@ -249,11 +259,13 @@ struct Ops : FaultMatrixTest {
            if (rc == NO_ERROR) rc = f.Commit();
            return Outcome{rc == NO_ERROR, rc != NO_ERROR};
          },
-         [](FaultMatrixTest& t) { return O(t).Read("print.txt") == Src() && O(t).ScratchAnywhere() == 0; },
-         [](FaultMatrixTest& t) { return O(t).Read("print.txt") == Old() && O(t).ScratchAnywhere() == 0; }},
+         [](FaultMatrixTest& t) { return t.Read("print.txt") == Src() && t.ScratchAnywhere() == 0; },
+         [](FaultMatrixTest& t) { return t.Read("print.txt") == Old() && t.ScratchAnywhere() == 0; }},
     };
   }
 };
+
+}  // namespace
 
 TEST_F(FaultMatrixTest, FileOperationsLoseNothingAndReportEveryFailure) {
   DosTestDisableXattrs(false);
