@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Alt-X and SIGTERM in the middle of a 1 GiB copy onto an existing target:
+# Alt-X, SIGTERM and SIGHUP in the middle of a 1 GiB copy onto an existing target:
 # the program ends, the old target keeps its bytes, and no scratch file or
 # other file is left in the target directory.
 . "$(dirname "$0")/e2e_lib.sh"
@@ -15,7 +15,7 @@ scratch() { find "$dst" -maxdepth 1 -name '.~KQ*.TMP' | head -1; }
 
 # run_copy END: starts the copy of big.bin onto dst\big.bin, freezes the
 # program as soon as the scratch file is being written, ends it with END
-# (altx or term) and lets it go on.
+# (altx, term or hup) and lets it go on.
 run_copy() {
   local how=$1
   start_keldar "$src"
@@ -46,8 +46,10 @@ run_copy() {
   if [ "$how" = altx ]; then
     keys M-x
     sleep 0.2
-  else
+  elif [ "$how" = term ]; then
     kill -TERM "$kpid"
+  else
+    kill -HUP "$kpid"
   fi
   local start
   start=$(date +%s%N)
@@ -64,4 +66,5 @@ run_copy() {
 
 run_copy altx
 run_copy term
+run_copy hup
 echo PASS
