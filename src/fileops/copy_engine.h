@@ -49,9 +49,6 @@ struct CopyStats {
 struct CopyState {
   CopyStats stats;
   bool sizeLimitSwitch = true;
-  // Makes successive scratch names differ (a name that exists all the
-  // same is never taken: the create-only open tries another).
-  uint32_t scratchSerial = 0;
 };
 extern CopyState Copying;
 // The names the rest of the program knows these by.

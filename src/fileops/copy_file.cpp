@@ -9,6 +9,7 @@
 #include "fileops/copy_internal.h"
 #include "fileops/fileops_hooks.h"
 #include "platform/dos/dos_handles.h"
+#include "platform/dos/pending_files.h"
 #include "ui/screen.h"
 
 namespace {
@@ -21,43 +22,27 @@ bool SkippedSystemFile(std::string_view source) {
   return name == "EA DATA. SF" || name == "SWAPPER.DAT";
 }
 
-// A name in dir that does not exist yet: hidden (leading '.'), short, and
-// never one the user chose.
-std::string ScratchName(std::string_view dir, std::string_view ext) {
-  char text[32];
-  std::snprintf(text, sizeof text, ".~KQ%08X.",
-                static_cast<unsigned>((CopyMsCount() * 7919 + ++Copying.scratchSerial) & 0xFFFFFFFFu));
-  return JoinPath(dir, std::string(text) + std::string(ext));
-}
-
-// Deletes a file of ours, read-only or not.
-APIRET RemoveScratch(std::string_view path) {
-  FILESTATUS3 st;
-  if (DosQueryPathInfo(path, FIL_STANDARD, st) == NO_ERROR && (st.attrFile & FILE_READONLY)) {
-    st.attrFile = FILE_NORMAL;
-    DosSetPathInfo(path, FIL_STANDARD, st, 0);
-  }
-  return DosDelete(path);
-}
-
 struct SourceEas {
   FEA2LIST list;
   bool present = false;
 };
 
-// The EAs of the open source, in one pass.
-void ReadSourceEas(const OpCallbacks& cb, HFILE hs, std::string_view source, SourceEas& eas) {
-  eas.list.clear();
-  eas.present = false;
-  EAOP2 eaop;
-  eaop.fpFEA2List = &eas.list;
-  APIRET rc = DosQueryFileInfo(hs, FIL_QUERYALLEAS, eaop);
-  if (rc != NO_ERROR) {
-    Tell(cb, rc, "DosQueryFileInfo()", source);
+// The EAs of the open source, in one pass.  A failure is the source's
+// read failing: the copy does not go on without them.
+APIRET ReadSourceEas(const OpCallbacks& cb, HFILE hs, std::string_view source, SourceEas& eas) {
+  for (;;) {
     eas.list.clear();
-    return;
+    eas.present = false;
+    EAOP2 eaop;
+    eaop.fpFEA2List = &eas.list;
+    APIRET rc = DosQueryFileInfo(hs, FIL_QUERYALLEAS, eaop);
+    if (rc == NO_ERROR) {
+      eas.present = eas.list.size() > 4;
+      return NO_ERROR;
+    }
+    eas.list.clear();
+    if (!Retry(cb, rc, "DosQueryFileInfo()", source)) return rc;
   }
-  eas.present = eas.list.size() > 4;
 }
 
 // Sets the EAs one by one on a file the whole list did not fit on; the
@@ -88,7 +73,7 @@ struct Transfer {
 };
 
 // How the open of the target side ended.
-enum class TargetOpen { Opened, Failed, SameFile };
+enum class TargetOpen { Opened, Failed, SameFile, Cancelled };
 
 // Opens the target side: the device itself, the new target under its own
 // name, or for an existing target a fresh temporary file in its
@@ -96,9 +81,10 @@ enum class TargetOpen { Opened, Failed, SameFile };
 // replacing what may have appeared meanwhile); an existing one is first
 // compared with the source, and must be one that may be replaced.
 // eaFallback tells that the EAs did not fit on the create and must be set
-// one by one.
+// one by one.  A file created here is listed in pending until it is
+// complete, so that the program's end never leaves it behind.
 TargetOpen OpenTarget(const Transfer& x, const FILEID& sourceId, bool device, std::string& writeName,
-                      FileHandle& ht, bool& eaFallback, APIRET& rc) {
+                      FileHandle& ht, PendingFile& pending, bool& eaFallback, APIRET& rc) {
   for (;;) {
     uint32_t action = 0;
     if (device) {
@@ -109,14 +95,16 @@ TargetOpen OpenTarget(const Transfer& x, const FILEID& sourceId, bool device, st
       bool exists = false;
       rc = NO_ERROR;
       for (int tries = 0; rc == NO_ERROR && tries < 100; ++tries) {
-        writeName = exists ? ScratchName(DirPart(x.target), "TMP") : std::string(x.target);
+        writeName = exists ? DosScratchName(DirPart(x.target)) : std::string(x.target);
         EAOP2 eaop;
         eaop.fpFEA2List = x.eas->present && !eaFallback ? &x.eas->list : nullptr;
         uint32_t how = OPEN_ACTION_FAIL_IF_EXISTS | OPEN_ACTION_CREATE_IF_NEW;
         if (x.newDir || exists) how |= OPEN_ACTION_EXACT_NAME;
-        rc = DosOpen(writeName, ht.out(), &action, 0, FILE_NORMAL, how,
-                     OPEN_ACCESS_WRITEONLY | OPEN_SHARE_DENYREADWRITE | OPEN_FLAGS_NOINHERIT,
-                     eaop.fpFEA2List ? &eaop : nullptr);
+        rc = pending.Create(writeName, [&] {
+          return DosOpen(writeName, ht.out(), &action, 0, FILE_NORMAL, how,
+                         OPEN_ACCESS_WRITEONLY | OPEN_SHARE_DENYREADWRITE | OPEN_FLAGS_NOINHERIT,
+                         eaop.fpFEA2List ? &eaop : nullptr);
+        });
         if ((rc == ERROR_EAS_DIDNT_FIT || rc == ERROR_EAS_NOT_SUPPORTED) && !eaFallback) {
           eaFallback = true;
           rc = NO_ERROR;
@@ -146,6 +134,7 @@ TargetOpen OpenTarget(const Transfer& x, const FILEID& sourceId, bool device, st
       }
     }
     if (rc == NO_ERROR) return TargetOpen::Opened;
+    if (opcb::Ending()) return TargetOpen::Cancelled;
     if (!Retry(x.job.cb, rc, "DosOpen()", x.target)) return TargetOpen::Failed;
   }
 }
@@ -157,6 +146,12 @@ APIRET SetTargetInfo(const Transfer& x, HFILE ht, const FILESTATUS3& info) {
   set.attrFile = info.attrFile & ~FILE_DIRECTORY;
   APIRET rc = DosSetFileInfo(ht, FIL_STANDARD, set);
   if (rc == NO_ERROR) return NO_ERROR;
+  // Only a file system that cannot hold the bits is a reason to copy
+  // without them; any other failure fails the copy.
+  if (rc != ERROR_NOT_SUPPORTED && rc != ERROR_EAS_NOT_SUPPORTED && rc != ERROR_EAS_DIDNT_FIT) {
+    Tell(x.job.cb, rc, "DosSetFileInfo()", x.target);
+    return rc;
+  }
   set.attrFile &= FILE_READONLY;
   if (DosSetFileInfo(ht, FIL_STANDARD, set) != NO_ERROR) {
     Tell(x.job.cb, rc, "DosSetFileInfo()", x.target);
@@ -197,15 +192,18 @@ OpStatus CopyOnce(const Transfer& x, bool& full) {
     return OpStatus::Fail(qrc);
   }
   bool device = IsDeviceName(x.target) || (x.target.size() == 5 && x.target.back() == ':' && IsDeviceName(x.target.substr(0, 4)));
-  if (!device) ReadSourceEas(cb, hs.get(), x.source, *x.eas);
+  if (!device)
+    if (APIRET rc = ReadSourceEas(cb, hs.get(), x.source, *x.eas)) return OpStatus::Fail(rc);
 
   std::string writeName;
+  PendingFile pending;
   FileHandle ht;
   bool eaFallback = false;
   APIRET openRc = NO_ERROR;
-  switch (OpenTarget(x, sourceId, device, writeName, ht, eaFallback, openRc)) {
+  switch (OpenTarget(x, sourceId, device, writeName, ht, pending, eaFallback, openRc)) {
     case TargetOpen::Opened: break;
     case TargetOpen::Failed: return OpStatus::Fail(openRc);
+    case TargetOpen::Cancelled: return OpStatus::Cancel();
     case TargetOpen::SameFile:
       opcb::Notice(cb, {SAME_FILE_TEXT, x.target});
       return OpStatus::Fail(COPY_SAME_FILE);
@@ -266,6 +264,14 @@ OpStatus CopyOnce(const Transfer& x, bool& full) {
       if (!lost.empty()) Tell(cb, eaRc, "EAs not copied: " + lost, x.target);
     }
     if (APIRET rc = SetTargetInfo(x, ht.get(), info)) result = OpStatus::Fail(rc);
+    // The old target goes when the rename replaces it: the new data must
+    // be on the disk first, or a crash could leave neither.
+    if (result.Done() && writeName != x.target) {
+      if (APIRET rc = DosResetBuffer(ht.get())) {
+        Tell(cb, rc, "DosResetBuffer()", x.target);
+        result = OpStatus::Fail(rc);
+      }
+    }
   }
   APIRET closeRc = ht.Close();
   if (result.Done() && closeRc != NO_ERROR) {
@@ -274,14 +280,18 @@ OpStatus CopyOnce(const Transfer& x, bool& full) {
   }
   hs.Close();
 
-  if (result.Done() && !device && writeName != x.target) {
-    // The finished temporary file takes the target's place in one step.
-    if (APIRET rc = DosMoveReplace(writeName, x.target)) {
-      Tell(cb, rc, "DosMove()", x.target);
+  if (result.Done() && !device) {
+    // The finished temporary file takes the target's place in one step; a
+    // new target is complete as it stands.
+    std::function<APIRET()> replace;
+    if (writeName != x.target) replace = [&] { return DosMoveReplace(writeName, x.target); };
+    if (APIRET rc = pending.Finish(replace)) {
+      if (!opcb::Ending()) Tell(cb, rc, "DosMove()", x.target);
       result = OpStatus::Fail(rc);
     }
   }
-  if (!result.Done() && !device) RemoveScratch(writeName);
+  if (!result.Done()) pending.Remove();
+  if (!result.Done() && opcb::Ending()) return OpStatus::Cancel();
   if (full) return result;
   if (result.Done() && (x.job.options & COPY_FILE_ACL) && NetHooks().aclCopy != nullptr) {
     if (APIRET rc = NetHooks().aclCopy(x.source, x.target)) Tell(cb, rc, "AclCopy()", x.target);

@@ -33,26 +33,47 @@ void CopySizeLimit(const OpCallbacks& cb, std::string_view sourceDir, std::strin
   if (rc != NO_ERROR) opcb::Tell(cb, rc, "NetDASDAdd()", tgtPath);
 }
 
-// The directory's EAs, dates and attributes onto target.
-void CarryDirectoryInfo(const OpCallbacks& cb, std::string_view sourceDir, std::string_view target) {
+// The directory's EAs, dates and attributes onto target.  For a directory
+// this copy created, a failure is told and ends the directory's copy (its
+// files are not copied without them); only bits that the target's file
+// system cannot hold are left out.  A directory that existed (perhaps
+// another user's) takes what it can.
+APIRET CarryDirectoryInfo(const OpCallbacks& cb, std::string_view sourceDir, std::string_view target, bool created) {
   FILESTATUS4 st4;
-  if (DosQueryPathInfo(sourceDir, FIL_QUERYEASIZE, st4) == NO_ERROR && st4.cbList > 4) {
+  if (APIRET rc = DosQueryPathInfo(sourceDir, FIL_QUERYEASIZE, st4)) {
+    opcb::Tell(cb, rc, "Get EAs", sourceDir);
+    return rc;
+  }
+  if (st4.cbList > 4) {
     FEA2LIST list;
     EAOP2 get;
     get.fpFEA2List = &list;
     if (APIRET rc = DosQueryPathInfo(sourceDir, FIL_QUERYALLEAS, get)) {
       opcb::Tell(cb, rc, "Get EAs", sourceDir);
-    } else if (list.size() > 4) {
+      return rc;
+    }
+    if (list.size() > 4) {
       EAOP2 set;
       set.fpFEA2List = &list;
-      if (APIRET rc2 = DosSetPathInfo(target, FIL_QUERYEASIZE, set, DSPI_WRTTHRU)) opcb::Tell(cb, rc2, "Set EAs", target);
+      if (APIRET rc = DosSetPathInfo(target, FIL_QUERYEASIZE, set, DSPI_WRTTHRU)) {
+        opcb::Tell(cb, rc, "Set EAs", target);
+        if (rc != ERROR_EAS_NOT_SUPPORTED && rc != ERROR_EAS_DIDNT_FIT) return rc;
+      }
     }
   }
   FILESTATUS3 st;
-  if (DosQueryPathInfo(sourceDir, FIL_STANDARD, st) == NO_ERROR) {
-    st.attrFile &= ~FILE_DIRECTORY;
-    DosSetPathInfo(target, FIL_STANDARD, st, 0);
+  if (APIRET rc = DosQueryPathInfo(sourceDir, FIL_STANDARD, st)) {
+    opcb::Tell(cb, rc, "DosQueryPathInfo()", sourceDir);
+    return rc;
   }
+  st.attrFile &= ~FILE_DIRECTORY;
+  if (APIRET rc = DosSetPathInfo(target, FIL_STANDARD, st, 0)) {
+    if (created && rc != ERROR_NOT_SUPPORTED && rc != ERROR_EAS_NOT_SUPPORTED) {
+      opcb::Tell(cb, rc, "DosSetPathInfo()", target);
+      return rc;
+    }
+  }
+  return NO_ERROR;
 }
 
 // Why an entry that holds no data of its own is left out.
@@ -194,7 +215,8 @@ OpStatus CreateDirPath(CopyJob& job, std::string_view sourceDir, std::string_vie
     created = true;
   }
   std::string dir = t.size() > 1 ? t.substr(0, t.size() - 1) : t;
-  if (!sourceDir.empty()) CarryDirectoryInfo(job.cb, sourceDir, dir);
+  if (!sourceDir.empty())
+    if (APIRET rc = CarryDirectoryInfo(job.cb, sourceDir, dir, created); rc && created) return OpStatus::Fail(rc);
   if (created && !sourceDir.empty()) {
     if ((job.options & COPY_DIR_ACL) && NetHooks().aclCopy != nullptr) {
       if (APIRET rc = NetHooks().aclCopy(sourceDir, dir)) opcb::Tell(job.cb, rc, "AclCopy()", dir);

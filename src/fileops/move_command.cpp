@@ -74,6 +74,11 @@ OpStatus MoveEntries(MoveJob& job, FileList& list, int current, int count, std::
   OpStatus result;
   for (int i = 1; i <= count; ++i) {
     if (list[i].mark == 0) continue;
+    // The program is ending: what is moved stays moved, nothing more is.
+    if (opcb::Ending()) {
+      result = OpStatus::Cancel();
+      break;
+    }
     std::string name(EntryName(list[i]));
     if (name.empty() || IsDotEntry(name)) continue;
     APIRET rc = DosMove(source(name), JoinPath(t, NamePart(name)));

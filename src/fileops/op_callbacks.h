@@ -13,7 +13,9 @@
 #include <functional>
 #include <string_view>
 
+#include "core/runtime/input.h"
 #include "platform/dos/dos.h"
+#include "platform/dos/pending_files.h"
 
 // ---- How a run ended --------------------------------------------------------------
 enum class OpResult {
@@ -117,9 +119,14 @@ struct OpCallbacks {
   std::function<void(BusyStep step, std::string_view path)> busy;
 };
 
-// The calls the engines make, with the defaults for empty members.
+// The calls the engines make, with the defaults for empty members.  Once
+// the program is ending (Alt-X, a signal) nothing is asked or shown any
+// more: errors and questions are answered Cancel and the run stops at its
+// next step, after that step's clean-up.
 namespace opcb {
+inline bool Ending() { return ProgramRunning.load() == 0 || DosPendingFilesClosed(); }
 inline ErrorAnswer Error(const OpCallbacks& cb, const OpError& e) {
+  if (Ending()) return ErrorAnswer::Cancel;
   return cb.error ? cb.error(e) : ErrorAnswer::Cancel;
 }
 // A failed call the user may try again: true for Retry.
@@ -129,12 +136,15 @@ inline bool Retry(const OpCallbacks& cb, APIRET rc, std::string_view call, std::
 inline void Tell(const OpCallbacks& cb, APIRET rc, std::string_view call, std::string_view path) {
   Error(cb, {rc, call, path, ErrorOffer::None, {}});
 }
-inline Answer Ask(const OpCallbacks& cb, const OpQuestion& q) { return cb.ask ? cb.ask(q) : Answer::No; }
-inline void Notice(const OpCallbacks& cb, const OpNotice& n) {
-  if (cb.notice) cb.notice(n);
+inline Answer Ask(const OpCallbacks& cb, const OpQuestion& q) {
+  if (Ending()) return Answer::Cancel;
+  return cb.ask ? cb.ask(q) : Answer::No;
 }
-inline bool Stop(const OpCallbacks& cb) { return cb.stop && cb.stop(); }
-inline bool KeepGoing(const OpCallbacks& cb) { return cb.keepGoing && cb.keepGoing(); }
+inline void Notice(const OpCallbacks& cb, const OpNotice& n) {
+  if (cb.notice && !Ending()) cb.notice(n);
+}
+inline bool Stop(const OpCallbacks& cb) { return Ending() || (cb.stop && cb.stop()); }
+inline bool KeepGoing(const OpCallbacks& cb) { return !Ending() && cb.keepGoing && cb.keepGoing(); }
 inline void Busy(const OpCallbacks& cb, BusyStep step, std::string_view path) {
   if (cb.busy) cb.busy(step, path);
 }

@@ -43,10 +43,8 @@ APIRET PrintFileOpen(PrintFile& pf, std::string_view name) {
     std::string text = "Print file exists:|" + FitPath(name, 60) + "||Replace it ?";
     if (MessageBox(text, 'N', BoxColour, 1) != 'Y') return static_cast<APIRET>(CANCELLED);
   }
-  uint32_t action = 0;
-  pf.rc = DosOpen(name, &pf.handle, &action, 0, FILE_NORMAL,
-                  OPEN_ACTION_CREATE_IF_NEW | OPEN_ACTION_REPLACE_IF_EXISTS,
-                  OPEN_ACCESS_READWRITE | OPEN_SHARE_DENYREADWRITE | OPEN_FLAGS_NOINHERIT, nullptr);
+  pf.file = std::make_unique<ReplacingFile>();
+  pf.rc = pf.file->Open(name, OPEN_ACCESS_READWRITE);
   if (pf.rc != NO_ERROR) return pf.rc;
   pf.open = true;
   Ui.lastPrintFileWritten = pf.name;
@@ -58,7 +56,7 @@ APIRET PrintFileWrite(PrintFile& pf, std::string_view bytes) {
   if (!pf.open) return pf.rc = ERROR_INVALID_HANDLE;
   if (bytes.empty()) return NO_ERROR;
   uint32_t actual = 0;
-  APIRET rc = DosWrite(pf.handle, bytes.data(), static_cast<uint32_t>(bytes.size()), &actual);
+  APIRET rc = DosWrite(pf.file->handle(), bytes.data(), static_cast<uint32_t>(bytes.size()), &actual);
   pf.written += actual;
   if (rc == NO_ERROR && actual < bytes.size()) rc = ERROR_DISK_FULL;
   pf.rc = rc;
@@ -73,7 +71,9 @@ APIRET PrintFileLine(PrintFile& pf, std::string_view line) {
 
 APIRET PrintFileClose(PrintFile& pf) {
   if (!pf.open) return pf.rc;
-  APIRET rc = DosClose(pf.handle);
+  // What was written takes the name, also after a failed write: the lines
+  // so far stay, and the report says the file holds only part of the list.
+  APIRET rc = pf.file->Commit();
   pf.open = false;
   if (pf.rc == NO_ERROR && rc != NO_ERROR) pf.rc = rc;
   return pf.rc;
@@ -102,6 +102,7 @@ APIRET ListWindowPrint(ListWindow* w, bool markedOnly) {
     PrintFileLine(pf, "");
     bool onlyMarked = markedOnly && (w->options & LW_MARKABLE) && !w->marks.empty();
     for (int i = 0; i < w->entryCount && pf.rc == NO_ERROR; ++i) {
+      if (ProgramRunning.load() == 0) break;
       if (EscPending()) {
         FlushKeys();
         break;
@@ -111,6 +112,11 @@ APIRET ListWindowPrint(ListWindow* w, bool markedOnly) {
       if (onlyMarked && !line.empty() && line[0] == static_cast<char>(LW_MARK_SYMBOL)) line[0] = ' ';
       PrintFileLine(pf, TrimRight(line));
     }
+  }
+  if (ProgramRunning.load() == 0) {
+    // Ending: the print file stays as it was, and nothing is shown.
+    pf.file.reset();
+    return static_cast<APIRET>(CANCELLED);
   }
   rc = PrintFileClose(pf);
   RestoreScreen(saved);

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "platform/dos/dos.h"
+#include "platform/dos/pending_files.h"
 #include "platform/mou/mou_event.h"
 
 struct KeyBar;
@@ -169,9 +170,12 @@ struct ListWindow {
 
 // ---- Print files ---------------------------------------------------------------
 // Plain text with CR LF line ends.  Every write is checked: a short write is
-// a full disk (112) and ends the file.
+// a full disk (112) and ends the file.  The lines go into a scratch file
+// that takes the print file's name when it is closed, so the program's end
+// in the middle of printing leaves the old file as it was and nothing
+// half-written.
 struct PrintFile {
-  HFILE handle = 0;
+  std::unique_ptr<ReplacingFile> file;
   bool open = false;
   std::string name;
   APIRET rc = 0;          // first failure

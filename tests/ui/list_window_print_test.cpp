@@ -126,6 +126,29 @@ TEST_F(ListPrintTest, ExistingFileOfTheUserIsReplacedOnlyAfterYes) {
   ListWindowDestroy(w);
 }
 
+// The program ends (Alt-X on the keyboard thread) while the list is being
+// printed over an older print file: that file keeps its bytes and no
+// scratch file stays.
+TEST_F(ListPrintTest, EndingWhilePrintingKeepsTheOldFile) {
+  {
+    std::ofstream out(dir / "OLD.TXT", std::ios::binary);
+    out << "last week's list";
+  }
+  NameRows rows;
+  ListWindow* w = MakeNameList(rows, 50, 0);
+  ListWindowBuildHeader(w);
+  Ui.printFileName = "T:\\OLD.TXT";
+  Ui.lastPrintFileWritten = "T:\\OLD.TXT";
+  Key(KEY_ENTER);
+  ProgramRunning = 0;
+  APIRET rc = ListWindowPrint(w, false);
+  ProgramRunning = 1;
+  EXPECT_EQ(rc, static_cast<APIRET>(-27));
+  EXPECT_EQ(Read("OLD.TXT"), "last week's list");
+  for (auto& e : fs::directory_iterator(dir)) EXPECT_EQ(e.path().filename(), "OLD.TXT");
+  ListWindowDestroy(w);
+}
+
 TEST_F(ListPrintTest, EscAtThePromptWritesNothing) {
   NameRows rows;
   ListWindow* w = MakeNameList(rows, 2, 0);

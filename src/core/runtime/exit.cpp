@@ -6,6 +6,7 @@
 
 #include "core/runtime/input.h"
 #include "platform/dos/dos.h"
+#include "platform/dos/pending_files.h"
 #include "platform/ses/process.h"
 #include "platform/vio/vio.h"
 #include "ui/boxes.h"
@@ -30,6 +31,12 @@ void SaveStartScreen() {
   ScreenPrepared = true;
 }
 
+namespace {
+// How long the way out waits for a file step (a create, the rename that
+// completes a copy) that is running on the main thread.
+constexpr uint32_t PENDING_STEP_WAIT_MS = 500;
+}  // namespace
+
 void ExitProgramWithCode(int code) {
   // One way out at a time: a second caller (a signal during Alt-X) waits
   // for the first to end the process.
@@ -37,8 +44,12 @@ void ExitProgramWithCode(int code) {
   if (leaving.exchange(true)) {
     for (;;) DosSleep(1000);
   }
-  ShowCursor(false);
+  // Work that runs on the main thread stops at its next step; the files it
+  // has not finished go now (an old target keeps its bytes), before
+  // anything here can wait.
   ProgramRunning = 0;
+  DosRemovePendingFiles(PENDING_STEP_WAIT_MS);
+  ShowCursor(false);
   StopInput();
   DosSleep(200);
   if (ScreenPrepared) {

@@ -263,6 +263,7 @@ APIRET DosDeleteAt(HDIRH h, std::string_view name, uint32_t flags) {
     if (!S_ISDIR(st.st_mode)) return ERROR_ACCESS_DENIED;
     if (!(st.st_mode & S_IWUSR) && !readOnlyOk) return ERROR_ACCESS_DENIED;
     if (IsCurrentDirOfAnyDrive(JoinHost(d.host, host))) return ERROR_CURRENT_DIRECTORY;
+    if (APIRET rc = FaultCheck(DosFaultCall::Delete, JoinHost(d.host, host))) return rc;
     if (unlinkat(d.fd, host.c_str(), AT_REMOVEDIR) != 0)
       return errno == EEXIST || errno == ENOTEMPTY ? ERROR_DIR_NOT_EMPTY : ErrnoToRc(errno);
     return NO_ERROR;
@@ -273,6 +274,7 @@ APIRET DosDeleteAt(HDIRH h, std::string_view name, uint32_t flags) {
     if (!(st.st_mode & S_IWUSR) && !readOnlyOk) return ERROR_ACCESS_DENIED;
     if (S_ISREG(st.st_mode) && FileInUseByOthersAt(d.fd, host.c_str())) return ERROR_SHARING_VIOLATION;
   }
+  if (APIRET rc = FaultCheck(DosFaultCall::Delete, JoinHost(d.host, host))) return rc;
   if (unlinkat(d.fd, host.c_str(), 0) != 0) return ErrnoToRc(errno);
   return NO_ERROR;
 }

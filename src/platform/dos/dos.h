@@ -423,6 +423,9 @@ void DosSetNetRequester(const NetRequesterHooks* hooks);
 // of a printer gives ERROR_NOT_READY, so nothing printed is silently lost.
 using PrintSpoolFn = APIRET (*)(uint32_t lpt, const std::vector<uint8_t>& data);
 void DosSetPrintSpooler(PrintSpoolFn fn);
+// The names DosOpen opens as devices: "NUL", "PRN", "LPT1".."LPT9",
+// "COM1".."COM9" (in any case, also with a final ':' or behind "\DEV\").
+bool DosIsDeviceName(std::string_view path);
 
 // ---- Walks ------------------------------------------------------------------------
 // Every walk over a directory tree (tree scan, find, delete tree, space

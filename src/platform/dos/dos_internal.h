@@ -127,6 +127,7 @@ inline constexpr const char* PRIVATE_EA = "user.keldar.attr";
 
 struct StoredAttr {
   bool present = false;
+  int error = 0;               // errno of a read that failed (none stored is not a failure)
   uint32_t bits = 0;           // FILE_HIDDEN | FILE_SYSTEM | FILE_ARCHIVED
   bool hasCreation = false;
   int64_t creation = 0;        // seconds since the epoch
@@ -259,6 +260,8 @@ bool XattrsDisabled();
 int64_t WriteBudget();
 void ConsumeWriteBudget(uint64_t n);
 uint32_t FsQueryDelayMs();
+// The list of pending files open again after a test ran the way out.
+void ReopenPendingFiles();
 // The fault DosMoveReplace reports instead of renaming (0 = none).
 APIRET MoveReplaceFault();
 uint32_t FsQueryTimeoutMs();

@@ -37,9 +37,10 @@ void DosTestSetNetFileCheckInterval(uint32_t ms);
 //             bits of DosQuery*Info; the listings of DosFindFirst read theirs unhooked)
 //   XattrSet  every write or removal of one (DosSet*Info EAs, stored bits)
 //   DirRead   DosReadDir
+//   Delete    DosDelete, DosDeleteDir and DosDeleteAt, after their checks
 // While any fault is armed, DosCopyFileData moves its data through DosRead
 // and DosWrite, so the Read and Write faults see every byte.
-enum class DosFaultCall { Open, Read, Write, Rename, Fsync, Close, XattrGet, XattrSet, DirRead };
+enum class DosFaultCall { Open, Read, Write, Rename, Fsync, Close, XattrGet, XattrSet, DirRead, Delete };
 
 struct DosFault {
   DosFaultCall call = DosFaultCall::Read;
@@ -61,5 +62,7 @@ int DosTestAddFault(const DosFault& fault);
 // How often fault number id made a call fail so far.
 uint32_t DosTestFaultHits(int id);
 
-// Back to normal behaviour: every switch off, every fault disarmed.
+// Back to normal behaviour: every switch off, every fault disarmed, and
+// files may be created through PendingFile again after a test ran the
+// way out (DosRemovePendingFiles).
 void DosTestClearFaults();

@@ -111,7 +111,15 @@ StoredAttr ParseStoredAttr(const uint8_t* v, size_t n) {
 
 StoredAttr ReadStoredAttr(const XattrTarget& t) {
   std::vector<uint8_t> v;
-  if (!XattrGet(t, PRIVATE_EA, v)) return StoredAttr{};
+  if (!XattrGet(t, PRIVATE_EA, v)) {
+    // Nothing stored, a file system without xattrs, or a file whose
+    // xattrs this user may not read (a link, no read permission): the
+    // defaults.  Anything else is a failure of the device.
+    StoredAttr none;
+    const int e = errno;
+    if (e != ENODATA && e != ENOTSUP && e != EACCES && e != EPERM && e != ENOENT && e != ELOOP) none.error = e;
+    return none;
+  }
   return ParseStoredAttr(v.data(), v.size());
 }
 
@@ -468,6 +476,7 @@ APIRET ApplyStandardInfo(const std::string& path, int fd, const FILESTATUS3& inf
 
   // The stored bits and the creation date.
   StoredAttr a = ReadStoredAttr(t);
+  if (a.error) return ErrnoToRc(a.error);
   StoredAttr want = a;
   uint32_t bits = info.attrFile & STORED_BITS;
   uint32_t defaults = S_ISDIR(st.st_mode) ? 0 : FILE_ARCHIVED;

@@ -326,6 +326,8 @@ bool FileInUseByOthersAt(int dirfd, const char* name) {
 
 void DosSetPrintSpooler(PrintSpoolFn fn) { spooler = fn; }
 
+bool DosIsDeviceName(std::string_view path) { return DeviceName(path).has_value(); }
+
 APIRET DosOpen(std::string_view path, HFILE* ph, uint32_t* pulAction, uint64_t cbFile, uint32_t attr,
                uint32_t openFlags, uint32_t openMode, EAOP2* peaop) {
   if (!ph) return ERROR_INVALID_PARAMETER;

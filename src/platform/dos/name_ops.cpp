@@ -38,6 +38,7 @@ APIRET DosDelete(std::string_view path) {
     if (!(r.st.st_mode & S_IWUSR)) return ERROR_ACCESS_DENIED;
     if (S_ISREG(r.st.st_mode) && FileInUseByOthers(r.host)) return ERROR_SHARING_VIOLATION;
   }
+  if (APIRET rc = FaultCheck(DosFaultCall::Delete, r.host)) return rc;
   if (unlink(r.host.c_str()) != 0) return ErrnoToRc(errno);
   return NO_ERROR;
 }
@@ -51,6 +52,7 @@ APIRET DosDeleteDir(std::string_view path) {
   if (!(r.st.st_mode & S_IWUSR)) return ERROR_ACCESS_DENIED;
   if (APIRET rc = NetFileCheck(r, NET_FILE_DELETE)) return rc;
   if (IsCurrentDirOfAnyDrive(r.host)) return ERROR_CURRENT_DIRECTORY;
+  if (APIRET rc = FaultCheck(DosFaultCall::Delete, r.host)) return rc;
   if (rmdir(r.host.c_str()) != 0) return errno == EEXIST ? ERROR_DIR_NOT_EMPTY : ErrnoToRc(errno);
   return NO_ERROR;
 }

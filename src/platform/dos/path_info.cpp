@@ -35,7 +35,10 @@ APIRET Query(const std::string& host, int fd, const std::string& hostName, FILES
     t.nofollow = true;
   }
   if (!ok) return ErrnoToRc(errno);
-  FillStatus(MakeStandardInfo(st, birth, hostName, ReadStoredAttr(t)), info);
+  // Bits that cannot be read are a failure, never "none set".
+  StoredAttr stored = ReadStoredAttr(t);
+  if (stored.error) return ErrnoToRc(stored.error);
+  FillStatus(MakeStandardInfo(st, birth, hostName, stored), info);
   if (cbList) {
     std::vector<FEA2> eas;
     if (!ListProgramEas(t, eas)) return ErrnoToRc(errno);

@@ -80,6 +80,7 @@ void DosTestClearFaults() {
   noXattrs = false;
   fsDelay = 0;
   fsTimeout = 0;
+  dosimpl::ReopenPendingFiles();
   std::lock_guard<std::mutex> g(faultLock);
   faults.clear();
   armed = false;

@@ -14,6 +14,32 @@
 #include <ctime>
 #include <memory>
 
+#include "platform/embedded/embedded_switches.h"
+
+namespace {
+
+// The one point where the test switch makes a statement fail before it
+// runs: its SQLite code, or SQLITE_OK to run it.
+int StatementFault() {
+  EmbeddedSwitches& s = EmbeddedTestSwitches();
+  if (s.dbFault.load() == static_cast<int>(DomainDbFault::None)) return SQLITE_OK;
+  if (s.dbFaultSkip.load() > 0) {
+    --s.dbFaultSkip;
+    return SQLITE_OK;
+  }
+  if (s.dbFaultCount.load() <= 0) return SQLITE_OK;
+  --s.dbFaultCount;
+  ++s.dbFaultHits;
+  return s.dbFault.load() == static_cast<int>(DomainDbFault::Busy) ? SQLITE_BUSY : SQLITE_FULL;
+}
+
+int StepStatement(sqlite3_stmt* stmt) {
+  if (int fault = StatementFault()) return fault;
+  return sqlite3_step(stmt);
+}
+
+}  // namespace
+
 APIRET DomainSqliteCode(int rc) {
   switch (rc & 0xFF) {
     case SQLITE_OK:
@@ -86,14 +112,14 @@ DomainStmt& DomainStmt::BindBlob(int i, std::string_view bytes) {
 }
 bool DomainStmt::Step() {
   if (!stmt_) return false;
-  int rc = sqlite3_step(stmt_);
+  int rc = StepStatement(stmt_);
   if (rc == SQLITE_ROW) return true;
   if (rc != SQLITE_DONE) db_.status = DomainSqliteCode(rc);
   return false;
 }
 APIRET DomainStmt::Run() {
   if (!stmt_) return db_.status ? db_.status : NERR_InternalError;
-  int rc = sqlite3_step(stmt_);
+  int rc = StepStatement(stmt_);
   if (rc == SQLITE_DONE || rc == SQLITE_ROW) return NO_ERROR;
   if ((rc & 0xFF) == SQLITE_CONSTRAINT) return ERROR_INVALID_PARAMETER;
   db_.status = DomainSqliteCode(rc);
@@ -164,7 +190,8 @@ APIRET DomainDb::Open(const std::string& file, std::string& message) {
 }
 
 APIRET DomainDb::Exec(const char* sql) {
-  int rc = sqlite3_exec(handle, sql, nullptr, nullptr, nullptr);
+  int rc = StatementFault();
+  if (rc == SQLITE_OK) rc = sqlite3_exec(handle, sql, nullptr, nullptr, nullptr);
   status = DomainSqliteCode(rc);
   return status;
 }

@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 #include "platform/embedded/domain_access.h"
 #include "platform/embedded/domain_aliases.h"
@@ -153,13 +155,20 @@ std::shared_ptr<EmbeddedDomain> EmbeddedDomain::Open(const DomainOpenConfig& con
 
   db.Exec("PRAGMA foreign_keys = ON");
   // WAL lets the program, other instances and keldar-net read while one writes.
-  {
+  // The switch needs the file to itself for a moment, and answers busy at
+  // once (without the busy timeout) while another instance opens the same
+  // new file: it is tried again for as long as that timeout would wait.
+  for (int tries = 0;; ++tries) {
+    db.status = 0;
     DomainStmt wal(db, "PRAGMA journal_mode = WAL");
-    if (!wal.Step() && db.status != 0) {
-      rc = db.status == NERR_BadDatabase ? NERR_BadDatabase : db.status;
-      message = rc == NERR_BadDatabase ? damaged : "The domain database " + path + " cannot be used.";
-      return nullptr;
+    if (wal.Step() || db.status == 0) break;
+    if (db.status == ERROR_NETWORK_BUSY && tries < 100) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      continue;
     }
+    rc = db.status == NERR_BadDatabase ? NERR_BadDatabase : db.status;
+    message = rc == NERR_BadDatabase ? damaged : "The domain database " + path + " cannot be used.";
+    return nullptr;
   }
   db.status = 0;
 

@@ -10,6 +10,15 @@ void EmbeddedResetSwitches() {
   EmbeddedSwitches& s = EmbeddedTestSwitches();
   s.selectorUnavailable = false;
   s.dcdbWriteLimit = -1;
+  DomainDbSetFault(DomainDbFault::None, 0, 0);
+}
+
+void DomainDbSetFault(DomainDbFault fault, int skip, int count) {
+  EmbeddedSwitches& s = EmbeddedTestSwitches();
+  s.dbFault = static_cast<int>(fault);
+  s.dbFaultSkip = skip;
+  s.dbFaultCount = count;
+  s.dbFaultHits = 0;
 }
 
 void NetOemSetSelectorUnavailable(bool unavailable) { EmbeddedTestSwitches().selectorUnavailable = unavailable; }

@@ -12,7 +12,18 @@ struct EmbeddedSwitches {
   // The DCDB writers stop after this many more bytes in all, as on a full
   // disk; -1 = no limit.
   std::atomic<int64_t> dcdbWriteLimit{-1};
+  // Statements of the domain database fail before they run, as when
+  // another process holds the file (Busy) or the disk is full (Full):
+  // after dbFaultSkip statements, the next dbFaultCount ones (0 = none).
+  // dbFaultHits counts the failures made.
+  std::atomic<int> dbFault{0};  // a DomainDbFault
+  std::atomic<int> dbFaultSkip{0};
+  std::atomic<int> dbFaultCount{0};
+  std::atomic<int> dbFaultHits{0};
 };
+enum class DomainDbFault { None, Busy, Full };
+// Arms the statement fault (and clears its hit count).
+void DomainDbSetFault(DomainDbFault fault, int skip, int count);
 EmbeddedSwitches& EmbeddedTestSwitches();
 // Every switch back to its default (the DomainTest fixture calls it).
 void EmbeddedResetSwitches();
