@@ -10,9 +10,11 @@
 #include "core/startup/startup.h"
 #include "fileops/fileops_register.h"
 #include "fileops/net_hooks.h"
+#include "net/accounts/accounts_register.h"
 
 int main(int argc, char** argv) {
   RegisterFileops();
+  RegisterAccountScreens();
 
   StartupHooks hooks;
   // The copy engine's ACL and size-limit copying and the file list's
