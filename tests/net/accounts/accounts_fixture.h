@@ -17,6 +17,63 @@
 #include "ui/boxes_fixture.h"
 #include "ui/list_window_fixture.h"
 
+// Answers boxes in order, as a user would: each step waits for its text to
+// show, lets look inspect the screen, types its keys, and waits for its
+// text to go before the next step starts.  Keys are typed even when the
+// text never shows, so a failing test ends.
+struct AnswerStep {
+  std::string marker;
+  std::vector<int> keys;
+  std::string text = {};   // typed before the keys
+};
+class Answers {
+ public:
+  explicit Answers(std::vector<AnswerStep> steps)
+      : helper_([this, steps = std::move(steps)] {
+          for (const AnswerStep& s : steps) {
+            auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            while (!OnScreen(s.marker) && std::chrono::steady_clock::now() < until)
+              std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            if (OnScreen(s.marker)) ++seen_;
+            screens_.push_back(Screen());
+            // The key ring holds 31 keys: long answers are typed at a pace.
+            for (char c : s.text) Type(static_cast<uint8_t>(c));
+            for (int k : s.keys) Type(k);
+            until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+            while (OnScreen(s.marker) && std::chrono::steady_clock::now() < until)
+              std::this_thread::sleep_for(std::chrono::milliseconds(5));
+          }
+        }) {}
+  ~Answers() { Join(); }
+  void Join() {
+    if (helper_.joinable()) helper_.join();
+  }
+  // How many steps saw their text; the screen as each step found it.
+  int Seen() {
+    Join();
+    return seen_;
+  }
+  const std::string& ScreenAt(size_t step) {
+    Join();
+    return screens_.at(step);
+  }
+
+ private:
+  static void Type(int code) {
+    PushCode(code);
+    std::this_thread::sleep_for(std::chrono::milliseconds(3));
+  }
+  static std::string Screen() {
+    std::string all;
+    for (int r = 0; r < ScreenRows; ++r) all += RowText(r, 0, ScreenCols) + "\n";
+    return all;
+  }
+  int seen_ = 0;
+  std::vector<std::string> screens_;
+  std::thread helper_;
+};
+
 class AccountsTest : public DomainTest {
  protected:
   void SetUp() override {
