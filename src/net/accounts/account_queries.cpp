@@ -8,7 +8,6 @@ namespace {
 
 constexpr uint32_t WKSTA_BUFFER = 4000;
 constexpr uint32_t VERSION_BUFFER = 4096;
-constexpr uint32_t COMMENT_BUFFER = 2000;
 constexpr uint32_t USER_ENUM_BUFFER = 65000;
 constexpr uint32_t USER_10_BUFFER = 181;
 
@@ -35,14 +34,6 @@ APIRET AccountRequesterVersion(std::string_view target, int& major, int& minor) 
   APIRET rc = NetWkstaGetInfo(target, 10, VERSION_BUFFER, info, avail);
   major = rc == 0 ? info.wki10_ver_major : 0;
   minor = rc == 0 ? info.wki10_ver_minor : 0;
-  return rc;
-}
-
-APIRET AccountUserComment(std::string_view target, std::string_view user, std::string& out) {
-  USER_INFO_10 info;
-  uint32_t avail = 0;
-  APIRET rc = NetUserGetInfo(target, user, COMMENT_BUFFER, info, avail);
-  out = rc == 0 ? info.usri10_usr_comment : std::string();
   return rc;
 }
 

@@ -1,5 +1,5 @@
 // Small NET queries the account screens share: strings of a workstation's
-// record, the requester version, a user's comment, and the complete
+// record, the requester version, and the complete
 // level-10 list of a server's accounts.  The queries report nothing; the
 // account list reports its failures as the users lists do.
 #pragma once
@@ -23,8 +23,6 @@ constexpr int WKSTA_LANGROUP = 4;
 APIRET AccountWkstaString(std::string_view target, int selector, std::string& out);
 // The requester's major and minor version, both 0 on failure.
 APIRET AccountRequesterVersion(std::string_view target, int& major, int& minor);
-// The user comment of an account, "" on failure.
-APIRET AccountUserComment(std::string_view target, std::string_view user, std::string& out);
 
 // Every account of target at level 10.  An enumeration that does not fit
 // its 65,000 bytes is completed: all names at level 0 (in a buffer grown

@@ -284,7 +284,7 @@ NetKey ListKey(UsersScreen& u, int key, const UserRow* current) {
     RefuseKey();
     return NetKey::Done;
   }
-  std::string server = w->entryCount == 0 && u.target.empty() ? ActiveTarget : u.target;
+  std::string server = w->entryCount == 0 ? ActiveTarget : u.target;
   switch (key) {
     case KEY_ALT_A:
       ProgramSwitch.aclCheck = !ProgramSwitch.aclCheck;

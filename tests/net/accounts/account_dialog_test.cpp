@@ -145,3 +145,25 @@ TEST_F(AccountDialogTest, HomeDirectoryRoundTripMakesTheDirectoryWithRights) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AccountDialogTest, TypedUserIdsHoldTwentyCharactersAndNoControlCharacters) {
+  struct Case {
+    std::vector<int> typed;
+    const char* added;
+  } cases[] = {
+      {{'J', KEY_CTRL_A, 'O', 'E', KEY_CTRL_G}, "JOE"},
+      {std::vector<int>(25, 'Q'), "QQQQQQQQQQQQQQQQQQQQ"},
+  };
+  for (const Case& c : cases) {
+    std::vector<int> keys = c.typed;
+    keys.push_back(KEY_ENTER);
+    Answers answers({{" Add User Account ", keys}});
+    EXPECT_EQ(AccountDialog("", "", "", true), 0);
+    answers.Join();
+    EXPECT_EQ(Read(c.added).usri2_name, c.added);
+  }
+}
+
+}  // namespace

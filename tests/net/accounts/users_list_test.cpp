@@ -86,6 +86,29 @@ TEST_F(AccountsTest, ApplicationCriterionMarksAndF5KeepsMarksRemovedByHand) {
   UsersScreenClose(screen);
 }
 
+TEST_F(AccountsTest, WithApplicationAndAliasAnAccountMustSatisfyBoth) {
+  for (const char* u : {"ANN", "BOB", "CAT"}) AddUser(u, "PW123");
+  AddApp("WP", APP_TYPE_DOS);
+  ALIAS_INFO_2 alias;
+  alias.ai2_name = "DATA";
+  alias.ai2_server = "SRV1";
+  alias.ai2_path = "C:\\DATA";
+  ASSERT_EQ(NetAliasAdd("", 2, alias, 4096), 0u);
+  ASSERT_EQ(AddUserApps("", "ANN", {{"WP", APP_TYPE_DOS}}), 0u);
+  ASSERT_EQ(AddUserApps("", "BOB", {{"WP", APP_TYPE_DOS}}), 0u);
+  for (const char* u : {"BOB", "CAT"}) ASSERT_EQ(NetUserSetLogonAsn("", u, 1, {{"DATA", ALIAS_TYPE_FILE, "F"}}, 4096, 1), 0u);
+  UserQuery q;
+  q.application = "WP";
+  q.alias = "DATA";
+  ASSERT_TRUE(OpenList(q));
+  EXPECT_EQ(Marked(), (Names{"BOB"}));
+  UsersScreenClose(screen);
+  screen = UsersScreen{};
+  q.aliasNotUsed = "X";
+  ASSERT_TRUE(OpenList(q));
+  EXPECT_EQ(Marked(), (Names{"ANN"}));
+}
+
 TEST_F(AccountsTest, DeletingMarkedAccountsWithRestAsksNoMore) {
   for (const char* u : {"ANN", "BOB", "CAT", "DAN"}) AddUser(u, "PW123");
   UserQuery q;
