@@ -268,6 +268,24 @@ void DeleteAccounts(UsersScreen& u) {
   }
 }
 
+// Tab / Shift-Tab to the next / previous marked account, Ctrl-T / Ctrl-U
+// mark / unmark all; false for other keys.
+bool MarkKey(ListWindow* w, int key) {
+  switch (key) {
+    case KEY_TAB:
+    case KEY_SHIFT_TAB:
+      ListWindowNextMarked(w, w->cursor, key == KEY_TAB ? 1 : -1);
+      return true;
+    case KEY_CTRL_T:
+    case KEY_CTRL_U:
+      ListWindowSetAllMarks(w, key == KEY_CTRL_T ? 1 : 0);
+      w->redraw = static_cast<uint16_t>(w->redraw | LW_DRAW_LIST);
+      return true;
+    default:
+      return false;
+  }
+}
+
 int RunEditor(AccountEditorFn fn, std::string_view target, std::string_view user) {
   if (fn == nullptr) {
     OkBox("This editor is not available yet", WarnColour);
@@ -307,17 +325,8 @@ NetKey ListKey(UsersScreen& u, int key, const UserRow* current) {
       SortPopup();
       u.resortOnly = true;
       return NetKey::Refill;
-    case KEY_TAB:
-    case KEY_SHIFT_TAB:
-      ListWindowNextMarked(w, w->cursor, key == KEY_TAB ? 1 : -1);
-      return NetKey::Done;
-    case KEY_CTRL_T:
-    case KEY_CTRL_U:
-      ListWindowSetAllMarks(w, key == KEY_CTRL_T ? 1 : 0);
-      w->redraw = static_cast<uint16_t>(w->redraw | LW_DRAW_LIST);
-      return NetKey::Done;
     default:
-      return NetKey::Ignored;
+      return MarkKey(w, key) ? NetKey::Done : NetKey::Ignored;
   }
 }
 
@@ -331,21 +340,13 @@ NetKey ChooserKey(UsersScreen& u, int key) {
     case KEY_ENTER:
       u.closingKey = KEY_ENTER;
       return NetKey::End;
-    case KEY_TAB:
-    case KEY_SHIFT_TAB:
-      ListWindowNextMarked(w, w->cursor, key == KEY_TAB ? 1 : -1);
-      return NetKey::Done;
-    case KEY_CTRL_T:
-    case KEY_CTRL_U:
     case 'U':
-      ListWindowSetAllMarks(w, key == KEY_CTRL_T ? 1 : 0);
-      w->redraw = static_cast<uint16_t>(w->redraw | LW_DRAW_LIST);
+      MarkKey(w, KEY_CTRL_U);
       return NetKey::Done;
-    case 'F':
-    case 'N':
-      return NetKey::Ignored;
-    default:
-      return key == 'P' ? NetKey::Done : NetKey::Ignored;
+    case 'P':   // the chooser does not print
+      return NetKey::Done;
+    default:   // find and find next go on to the frame
+      return MarkKey(w, key) ? NetKey::Done : NetKey::Ignored;
   }
 }
 
