@@ -46,6 +46,16 @@ TEST_F(AccountsTest, GroupCriteriaListEachMemberOnceAndOnlyMembers) {
     EXPECT_TRUE(watch.Seen());
   }
   EXPECT_EQ(Listed(), (Names{"ANN"}));
+  UsersScreenClose(screen);
+
+  // A group without members: message 2118 instead of the list.
+  screen = UsersScreen{};
+  AddGroup("EMPTY");
+  UserQuery none;
+  none.groups[0] = "EMPTY";
+  ScreenWatch watch("No list entries available", [] {}, {KEY_ENTER});
+  EXPECT_FALSE(OpenList(none));
+  EXPECT_TRUE(watch.Seen());
 }
 
 TEST_F(AccountsTest, ApplicationCriterionMarksAndF5KeepsMarksRemovedByHand) {
@@ -187,6 +197,15 @@ TEST_F(AccountsTest, ChooserResultHoldsEveryAccountOfALargeDomain) {
   EXPECT_EQ(r.marked, 2u);
   EXPECT_EQ(r.users.back().user, "U12999");
   EXPECT_TRUE(r.users.back().marked);
+  UsersScreenClose(screen);
+
+  // Without "select", the group's members alone, as the full Users list
+  // of the group.
+  screen = UsersScreen{};
+  UsersScreenForChooser(screen, "", "TEAM", CHOOSE_GROUP, false);
+  ASSERT_TRUE(UsersScreenOpen(screen));
+  EXPECT_EQ(Listed(), (Names{"U10001", "U12999"}));
+  EXPECT_TRUE(Marked().empty());
 }
 
 }  // namespace
