@@ -3,6 +3,7 @@
 #include "accounts_fixture.h"
 #include "core/runtime/keys.h"
 #include "net/accounts/accounts_register.h"
+#include "ui/boxes.h"
 
 namespace {
 
@@ -80,6 +81,30 @@ TEST_F(AccountsTest, UsersCommandRunsTheDialogAndTheListUntilEsc) {
   EXPECT_EQ(CurrentServer, "SRV1");
   EXPECT_EQ(ActiveTarget, "\\\\SRV1");
   EXPECT_EQ(Accounts.query.groups[0], "LAB");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AccountsTest, F2OnAGroupFieldOfTheRetrieveDialogPutsTheChosenGroupThere) {
+  UserQuery q;
+  q.groups[0] = "OLD";
+  q.application = "WP";
+  q.appNotUsed = "X";
+  Answers answers({{"Retrieve Users", {KEY_TAB, KEY_TAB, KEY_TAB, KEY_TAB, KEY_TAB, KEY_F2}},
+                   {"Groups", {KEY_ENTER}},
+                   {"Retrieve Users", {KEY_ENTER}}});
+  ASSERT_EQ(RetrieveUsersDialog(q), 0);
+  EXPECT_EQ(answers.Seen(), 3);
+  EXPECT_EQ(q.groups[0], "ADMINS");
+  EXPECT_EQ(q.application, "WP");
+  EXPECT_EQ(q.appNotUsed, "X");
+  EXPECT_EQ(q.server, "");
+  // Esc keeps nothing of what was typed.
+  Answers esc({{"Retrieve Users", {KEY_ESC}, "SRV1"}});
+  EXPECT_EQ(RetrieveUsersDialog(q), CANCELLED);
+  EXPECT_EQ(q.server, "");
 }
 
 }  // namespace
