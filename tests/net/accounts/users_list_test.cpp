@@ -27,6 +27,7 @@ TEST_F(AccountsTest, GroupCriteriaListEachMemberOnceAndOnlyMembers) {
   EXPECT_EQ(ScreenText(0, 0, 20), "This Machine  Users ");
   EXPECT_EQ(ActiveTarget, "");
   UsersScreenClose(screen);
+  screen = UsersScreen{};
 
   // A group that cannot be read is reported; as the last group filled in
   // it ends the screen, before a group that reads it does not.
