@@ -12,6 +12,7 @@
 #include "fileops/net_hooks.h"
 #include "inspect/archive_ea_commands.h"
 #include "inspect/viewer.h"
+#include "net/accounts/accounts_register.h"
 #include "net/net_register.h"
 #include "tree/tree_commands.h"
 
@@ -21,6 +22,7 @@ int main(int argc, char** argv) {
   RegisterInspectCommands();
   RegisterEaArchiveCommands();
   RegisterNet();
+  RegisterAccountScreens();
 
   StartupHooks hooks;
   // The copy engine's ACL and size-limit copying and the file list's
