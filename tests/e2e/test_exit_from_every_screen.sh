@@ -34,6 +34,11 @@ SCREENS=(
   "File Find dialog   | C-s                        | Use Basepath"
   "directory tree     | F9                         | Zoom F2 Size Mode"
   "space management   | F9 Tab                     | Space Management"
+  "server prompt      | M-F3                       | Manage Groups"
+  "Who am I box       | M-n w                      | Workstation  :"
+  "More Options popup | M-F12                      | More KELDAR/2 Options"
+  "Retrieve Users     | M-F2                       | Retrieve Users"
+  "Users list         | M-F2 Enter                 | UserId"
 )
 
 trim() { local s=$1; s=${s#"${s%%[![:space:]]*}"}; s=${s%"${s##*[![:space:]]}"}; printf '%s' "$s"; }
