@@ -120,6 +120,7 @@ APIRET Demo(const DomainOpenConfig& cfg, EmbeddedDomain& d) {
 int main(int argc, char** argv) {
   DomainOpenConfig cfg;
   std::vector<std::string> words;
+  bool driveOptions = false;
   int i = 1;
   for (; i < argc; ++i) {
     std::string a = argv[i];
@@ -141,6 +142,8 @@ int main(int argc, char** argv) {
                      value.c_str(), USAGE);
         return 1;
       }
+      if (!driveOptions) cfg.drives.clear();
+      driveOptions = true;
       cfg.drives.push_back(std::move(drive));
     } else if (a == "--help" || a == "-h") {
       std::fputs(USAGE, stdout);
@@ -163,6 +166,15 @@ int main(int argc, char** argv) {
   if (!domain) {
     std::fprintf(stderr, "keldar-net: %s (error %u)\n", message.c_str(), rc);
     return 3;
+  }
+  // --drive is an administrator's change of this server's drives; the
+  // same drives again change nothing.  A new domain took them already.
+  if (driveOptions) {
+    if (APIRET drc = domain->SetServerDrives(cfg.drives)) {
+      std::fprintf(stderr, "keldar-net: the drives of \\\\%s cannot be changed: error %u%s\n", domain->ComputerName().c_str(),
+                   drc, drc == ERROR_ACCESS_DENIED ? " (only an administrator logged on here may change them)" : "");
+      return 2;
+    }
   }
   size_t first = (NetUpper(words[0]) == "NET" && words.size() > 1) ? 1 : 0;
   if (NetUpper(words[first]) == "DEMO") {

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <map>
 
 #include "platform/embedded/domain_access.h"
 #include "platform/embedded/domain_aliases.h"
@@ -117,6 +118,35 @@ APIRET MakeDirs(const std::string& dir) {
     }
   }
   return NO_ERROR;
+}
+
+// Replaces the drives of a server (C: is "/" unless given) and gives
+// every drive its administrative share.
+void WriteServerDrives(DomainDb& db, const std::string& computer, const std::vector<std::pair<char, std::string>>& drives) {
+  DomainStmt(db, "DELETE FROM drive_root WHERE machine = ?1").Bind(1, computer).Run();
+  bool haveC = false;
+  for (const auto& [letter, dir] : drives) {
+    char l = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
+    if (l < 'A' || l > 'Z' || dir.empty() || dir[0] != '/') continue;
+    haveC = haveC || l == 'C';
+    DomainStmt(db, "INSERT OR REPLACE INTO drive_root(machine, letter, host_dir) VALUES(?1, ?2, ?3)")
+        .Bind(1, computer).Bind(2, std::string(1, l)).Bind(3, dir).Run();
+  }
+  if (!haveC)
+    DomainStmt(db, "INSERT OR REPLACE INTO drive_root(machine, letter, host_dir) VALUES(?1, 'C', '/')").Bind(1, computer).Run();
+  DomainStmt(db, "INSERT OR IGNORE INTO share(machine, netname, type, remark, path) "
+                 "SELECT machine, letter || '$', 0, 'Default share', letter || ':\\' FROM drive_root WHERE machine = ?1")
+      .Bind(1, computer).Run();
+}
+
+// The drives as the table holds them, letter order, C: filled in.
+std::vector<std::pair<char, std::string>> NormalDrives(const std::vector<std::pair<char, std::string>>& drives) {
+  std::map<char, std::string> m{{'C', "/"}};
+  for (const auto& [letter, dir] : drives) {
+    char l = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
+    if (l >= 'A' && l <= 'Z' && !dir.empty() && dir[0] == '/') m[l] = dir;
+  }
+  return {m.begin(), m.end()};
 }
 
 }  // namespace
@@ -242,22 +272,11 @@ std::shared_ptr<EmbeddedDomain> EmbeddedDomain::Open(const DomainOpenConfig& con
     isServer = q.Step() && q.Int(0) != 0;
   }
   if (isServer) {
-    // The drives of this machine as a server follow its configuration.
-    DomainStmt(db, "DELETE FROM drive_root WHERE machine = ?1").Bind(1, computer).Run();
-    bool haveC = false;
-    for (const auto& [letter, dir] : config.drives) {
-      char l = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
-      if (l < 'A' || l > 'Z' || dir.empty() || dir[0] != '/') continue;
-      haveC = haveC || l == 'C';
-      DomainStmt(db, "INSERT OR REPLACE INTO drive_root(machine, letter, host_dir) VALUES(?1, ?2, ?3)")
-          .Bind(1, computer).Bind(2, std::string(1, l)).Bind(3, dir).Run();
-    }
-    if (!haveC)
-      DomainStmt(db, "INSERT OR REPLACE INTO drive_root(machine, letter, host_dir) VALUES(?1, 'C', '/')").Bind(1, computer).Run();
-    // Every drive of a server has its administrative share.
-    DomainStmt(db, "INSERT OR IGNORE INTO share(machine, netname, type, remark, path) "
-                   "SELECT machine, letter || '$', 0, 'Default share', letter || ':\\' FROM drive_root WHERE machine = ?1")
-        .Bind(1, computer).Run();
+    // The drives of this machine as a server: set by the program that
+    // serves them (its configuration), and by whoever makes the server,
+    // never by any other open.
+    bool none = !DomainHasRow(db, "SELECT 1 FROM drive_root WHERE machine = ?1", computer);
+    if (config.setDrives || none) WriteServerDrives(db, computer, config.drives);
   }
   {
     DomainStmt q(db, "SELECT (SELECT value FROM meta WHERE key='domain'), (SELECT value FROM meta WHERE key='dc')");
@@ -409,12 +428,32 @@ APIRET EmbeddedDomain::NetServerDiskEnum(std::string_view server, uint32_t buf, 
   return read < total ? ERROR_MORE_DATA : NO_ERROR;
 }
 
+APIRET EmbeddedDomain::SetServerDrives(const std::vector<std::pair<char, std::string>>& drives) {
+  std::string machine;
+  if (APIRET rc = ServerMachine("", machine)) return rc;
+  std::vector<std::pair<char, std::string>> wanted = NormalDrives(drives), now;
+  DomainTxn txn(*db_);
+  if (txn.rc) return txn.rc;
+  if (!DomainHasRow(*db_, "SELECT 1 FROM machine WHERE name = ?1 AND is_server = 1", computer_))
+    return db_->status ? db_->status : NERR_ServerNotStarted;
+  {
+    DomainStmt q(*db_, "SELECT letter, host_dir FROM drive_root WHERE machine = ?1 ORDER BY letter");
+    q.Bind(1, computer_);
+    while (q.Step()) now.emplace_back(q.Text(0)[0], q.Text(1));
+  }
+  if (now == wanted) return NO_ERROR;   // nothing to change: nothing written
+  if (!Caller().IsAdmin()) return ERROR_ACCESS_DENIED;
+  WriteServerDrives(*db_, computer_, wanted);
+  return txn.Commit();
+}
+
 void UseEmbeddedDomain() {
   LanSetWorkstationOpener([](const LanConfig& config, APIRET& rc, std::string& message) -> std::shared_ptr<NetBackend> {
     DomainOpenConfig dc;
     dc.database = config.database;
     dc.computerName = config.computerName;
     dc.drives = config.drives;
+    dc.setDrives = true;   // the program serves its configured drives
     dc.ibmlanDirectory = config.ibmlanDirectory;
     std::shared_ptr<EmbeddedDomain> d = EmbeddedDomain::Open(dc, rc, message);
     if (d) SplRegisterPrintDevice();

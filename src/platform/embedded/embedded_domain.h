@@ -22,6 +22,9 @@ struct DomainOpenConfig {
   std::string database;       // file of the domain; "" = the default place
   std::string computerName;   // this workstation; "" = the host name
   std::vector<std::pair<char, std::string>> drives;   // this machine's drives as a server
+  // true: drives replace the server's drives (the program that serves them
+  // starts).  false: they are used only when the server has none yet.
+  bool setDrives = false;
   std::string ibmlanDirectory = {};   // host directory of its IBMLAN$ share; "" = the default
   std::string loginUser;      // administrator created with a new domain; "" = the login user
   std::string domainName;     // name of a new domain; "" = from the host name
@@ -57,6 +60,11 @@ class EmbeddedDomain : public NetBackend {
   const std::string& DcName() const { return dc_; }
   // The caller of the next call: the account logged on here, or a guest.
   DomainCaller Caller();
+
+  // Replaces this server's drives (C: is "/" unless given): an
+  // administrator's act.  The same drives again change nothing and need no
+  // right; 5 for anyone else, 2114 when this machine is no server.
+  APIRET SetServerDrives(const std::vector<std::pair<char, std::string>>& drives);
 
   bool AnswersFor(std::string_view server) override;
   APIRET NetWkstaGetInfo(std::string_view server, uint32_t buf, WKSTA_INFO_10& info, uint32_t& avail) override;
