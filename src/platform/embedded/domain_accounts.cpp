@@ -93,9 +93,43 @@ bool MayManage(const DomainCaller& c, uint16_t targetPriv, uint32_t targetAuth) 
   return targetPriv != USER_PRIV_ADMIN && targetAuth == 0;
 }
 
-int64_t EnabledAdmins(DomainDb& db) {
-  DomainStmt q(db, "SELECT count(*) FROM account WHERE priv = 2 AND (flags & 2) = 0");
-  return q.Step() ? q.Int(0) : 0;
+// True when an account with these restrictions can log on somewhere at
+// some time: enabled, not expired, some hour allowed and, with a
+// workstation list, one workstation the domain knows on it.
+bool CanEverLogOn(DomainDb& db, uint16_t flags, int64_t acctExpires, std::string_view workstations, std::string_view hours,
+                  int64_t now) {
+  if ((flags & UF_ACCOUNTDISABLE) != 0) return false;
+  if (acctExpires != -1 && acctExpires <= now) return false;
+  if (hours.size() >= LOGON_HOURS_BYTES && hours.substr(0, LOGON_HOURS_BYTES).find_first_not_of('\0') == std::string_view::npos)
+    return false;
+  std::istringstream in{std::string(workstations)};
+  std::string name;
+  bool listed = false;
+  while (in >> name) {
+    listed = true;
+    if (DomainHasRow(db, "SELECT 1 FROM machine WHERE name = ?1", NetUpper(name))) return true;
+  }
+  return !listed;
+}
+
+// The administrators other than except who can log on.
+int64_t OtherAdminsAbleToLogOn(DomainDb& db, const std::string& except) {
+  struct Row {
+    uint16_t flags;
+    int64_t expires;
+    std::string ws, hours;
+  };
+  std::vector<Row> rows;
+  {
+    DomainStmt q(db, "SELECT flags, acct_expires, workstations, logon_hours FROM account WHERE priv = 2 AND name <> ?1");
+    q.Bind(1, except);
+    while (q.Step())
+      rows.push_back({static_cast<uint16_t>(q.Int(0)), q.Int(1), q.Text(2),
+                      q.IsNull(3) ? std::string(LOGON_HOURS_BYTES, '\xFF') : q.Text(3)});
+  }
+  int64_t n = 0, now = DomainNow();
+  for (const Row& r : rows) n += CanEverLogOn(db, r.flags, r.expires, r.ws, r.hours, now) ? 1 : 0;
+  return n;
 }
 
 // The shortest password the domain accepts (0 when it sets none).
@@ -286,10 +320,14 @@ APIRET EmbeddedDomain::NetUserSetInfo(std::string_view server, std::string_view 
   AccountRights old;
   if (APIRET rc = ManagedAccount(*db_, c, name, old)) return rc;
   if (!MayManage(c, info.usri2_priv, info.usri2_auth_flags)) return ERROR_ACCESS_DENIED;
-  // The domain always keeps one administrator who can log on.
-  bool wasAdmin = old.priv == USER_PRIV_ADMIN && (old.flags & UF_ACCOUNTDISABLE) == 0;
-  bool staysAdmin = info.usri2_priv == USER_PRIV_ADMIN && (info.usri2_flags & UF_ACCOUNTDISABLE) == 0;
-  if (wasAdmin && !staysAdmin && EnabledAdmins(*db_) <= 1) return NERR_SpeGroupOp;
+  // The domain always keeps one administrator who can log on: no change
+  // may demote, disable, expire or shut out the last one.
+  int64_t now = DomainNow();
+  bool staysAdmin = info.usri2_priv == USER_PRIV_ADMIN &&
+                    CanEverLogOn(*db_, info.usri2_flags, info.usri2_acct_expires, info.usri2_workstations,
+                                 info.usri2_logon_hours.empty() ? std::string(LOGON_HOURS_BYTES, '\xFF') : info.usri2_logon_hours,
+                                 now);
+  if (old.priv == USER_PRIV_ADMIN && !staysAdmin && OtherAdminsAbleToLogOn(*db_, name) == 0) return NERR_LastAdmin;
   DomainStmt up(*db_,
                 "UPDATE account SET priv=?2, flags=?3, auth_flags=?4, home_dir=?5, comment=?6, usr_comment=?7, full_name=?8, "
                 "script_path=?9, parms=?10, workstations=?11, logon_hours=?12, acct_expires=?13, max_storage=?14, "
@@ -332,7 +370,7 @@ APIRET EmbeddedDomain::NetUserDel(std::string_view server, std::string_view user
   AccountRights r;
   if (APIRET rc = ManagedAccount(*db_, c, name, r)) return rc;
   if ((r.flags & UF_NODELETE) != 0) return ERROR_ACCESS_DENIED;
-  if (r.priv == USER_PRIV_ADMIN && (r.flags & UF_ACCOUNTDISABLE) == 0 && EnabledAdmins(*db_) <= 1) return NERR_SpeGroupOp;
+  if (r.priv == USER_PRIV_ADMIN && OtherAdminsAbleToLogOn(*db_, name) == 0) return NERR_LastAdmin;
   if (APIRET rc = DomainStmt(*db_, "DELETE FROM account WHERE name = ?1").Bind(1, name).Run()) return rc;
   // A workstation where the account was logged on now has a guest.
   DomainStmt(*db_, "UPDATE machine SET wksta_user='', wksta_domain='' WHERE wksta_user = ?1").Bind(1, name).Run();
