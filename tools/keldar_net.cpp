@@ -36,9 +36,11 @@ bool ParseDrive(const std::string& text, std::pair<char, std::string>& drive) {
   return true;
 }
 
-int ExitCode(APIRET rc) {
-  if (rc == NO_ERROR) return 0;
-  return rc == ERROR_INVALID_PARAMETER ? 1 : 2;
+// 1 only for words that were not understood; anything the domain or the
+// command refused is 2.
+int ExitCode(APIRET rc, bool usageError) {
+  if (usageError) return 1;
+  return rc == NO_ERROR ? 0 : 2;
 }
 
 // Fills a new domain with sample accounts, groups, shares and sessions
@@ -180,7 +182,7 @@ int main(int argc, char** argv) {
   if (NetUpper(words[first]) == "DEMO") {
     rc = Demo(cfg, *domain);
     if (rc) std::fprintf(stderr, "keldar-net: DEMO failed with error %u\n", rc);
-    return ExitCode(rc);
+    return ExitCode(rc, false);
   }
   NetCommandIo io;
   io.readPassword = NetReadPassword;
@@ -193,5 +195,5 @@ int main(int argc, char** argv) {
   std::string out;
   rc = NetCommandRun(*domain, words, io, out);
   std::fputs(out.c_str(), rc == NO_ERROR ? stdout : stderr);
-  return ExitCode(rc);
+  return ExitCode(rc, io.usageError);
 }

@@ -59,6 +59,7 @@ APIRET Run(NetBackend& backend, const std::vector<std::string>& words, NetComman
   size_t first = 0;
   if (first < words.size() && NetUpper(words[first]) == "NET") ++first;
   if (first >= words.size()) {
+    io.usageError = true;
     Line(c, HELP);
     return ERROR_INVALID_PARAMETER;
   }
@@ -68,6 +69,7 @@ APIRET Run(NetBackend& backend, const std::vector<std::string>& words, NetComman
     const std::string& w = words[i];
     for (unsigned char ch : w) {
       if (ch < 0x20 || ch == 0x7F) {
+        io.usageError = true;
         Line(c, "The command line contains control characters.");
         return ERROR_INVALID_PARAMETER;
       }
@@ -82,6 +84,7 @@ APIRET Run(NetBackend& backend, const std::vector<std::string>& words, NetComman
   }
   const Verb* verb = FindVerb(cmd);
   if (verb == nullptr) {
+    io.usageError = true;
     Line(c, "The command NET " + cmd + " is unknown.");
     Line(c, HELP);
     return ERROR_INVALID_PARAMETER;

@@ -3,12 +3,16 @@
 // it never starts a shell or another program.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/lan/lan.h"
+
+// The default largest print file: 64 MB.
+constexpr uint64_t NET_PRINT_FILE_LIMIT = uint64_t{64} << 20;
 
 struct NetCommandIo {
   // The server the commands work on ("\\NAME" or "" = this workstation).
@@ -21,6 +25,11 @@ struct NetCommandIo {
   std::function<APIRET(uint32_t fileId)> holdOpenFile;
   // Set when the line came through the remote admin command.
   bool remote = false;
+  // Set by the command when its words were not understood (usage shown);
+  // a value the domain refused leaves it false.
+  bool usageError = false;
+  // The largest file NET PRINT /FILE prints, in bytes.
+  uint64_t printFileLimit = NET_PRINT_FILE_LIMIT;
 };
 
 // Splits a command line into words: blanks separate, "..." quotes (the

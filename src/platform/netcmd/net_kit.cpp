@@ -33,6 +33,7 @@ APIRET Fail(Ctx& c, APIRET rc) {
 }
 
 APIRET Usage(Ctx& c, const char* text) {
+  c.io.usageError = true;
   Line(c, std::string("The syntax of this command is:\n\n") + text);
   return ERROR_INVALID_PARAMETER;
 }

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "platform/embedded/domain_fixture.h"
 #include "platform/netcmd/keldar_net_run.h"
@@ -52,6 +53,31 @@ TEST_F(KeldarNetTest, OnlyAnAdministratorChangesTheServersDrives) {
   r = Net("WS9", drives + "CONFIG");
   EXPECT_EQ(r.code, 2);
   EXPECT_NE(r.err.find("2114"), std::string::npos) << r.err;
+}
+
+TEST_F(KeldarNetTest, PrintFilePrintsRegularFilesOnly) {
+  ASSERT_EQ(Net("SRV1", "PRINT LASER /ADD /HOLD").code, 0);
+  std::filesystem::create_directories(dir + "/adir");
+  ASSERT_EQ(mkfifo((dir + "/fifo").c_str(), 0600), 0);
+  { std::ofstream(dir + "/doc.txt") << "hello printer\n"; }
+  struct Case {
+    std::string path;
+    int code;
+    const char* says;
+  } cases[] = {
+      {dir + "/adir", 2, "no regular file"},
+      {"/dev/zero", 2, "no regular file"},
+      {dir + "/fifo", 2, "no regular file"},
+      {dir + "/missing", 2, "cannot be opened"},
+      {dir + "/doc.txt", 0, "was queued"},
+  };
+  for (const Case& c : cases) {
+    NetRun r = RunKeldarNet(dir, "--database " + db + " --computer SRV1 PRINT LASER /FILE:" + c.path, "", "timeout 20");
+    EXPECT_EQ(r.code, c.code) << c.path << r.err;
+    EXPECT_NE((r.out + r.err).find(c.says), std::string::npos) << c.path << r.out << r.err;
+  }
+  NetRun r = Net("SRV1", "PRINT LASER");
+  EXPECT_NE(r.out.find("14 bytes"), std::string::npos) << r.out;
 }
 
 }  // namespace

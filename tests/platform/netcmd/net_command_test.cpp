@@ -206,3 +206,16 @@ TEST_F(DomainTest, KeldarNetDrivesOfTheServer) {
   EXPECT_EQ(host, std::filesystem::canonical(dir + "/d").string());
 }
 #endif
+
+TEST_F(DomainTest, PrintFileIsBoundedByTheLimitOfTheSettings) {
+  std::string out;
+  ASSERT_EQ(RunNet(*a, "PRINT LASER /ADD", out), 0u) << out;
+  { std::ofstream(dir + "/big.txt") << std::string(1000, 'x'); }
+  NetCommandIo io;
+  io.printFileLimit = 999;
+  EXPECT_EQ(RunNet(*a, "PRINT LASER /FILE:" + dir + "/big.txt", out, io), ERROR_INVALID_PARAMETER);
+  EXPECT_NE(out.find("larger than 999 bytes"), std::string::npos) << out;
+  EXPECT_FALSE(io.usageError);
+  io.printFileLimit = 1000;
+  EXPECT_EQ(RunNet(*a, "PRINT LASER /FILE:" + dir + "/big.txt", out, io), 0u) << out;
+}
