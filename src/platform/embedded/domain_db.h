@@ -56,7 +56,15 @@ class DomainDb {
  public:
   ~DomainDb();
   // Opens the file (creating it with mode 0600 when it is missing).
-  APIRET Open(const std::string& path, std::string& message);
+  // readOnly: the file must be there, and nothing is ever written to it
+  // (every write transaction answers ERROR_WRITE_PROTECT).  A file this
+  // account cannot write is opened for reading only either way.
+  APIRET Open(const std::string& path, bool readOnly, std::string& message);
+  // After a failed open: removes the file if this open made it and it is
+  // still empty.
+  void RemoveIfCreated();
+  bool readOnly = false;   // nothing may be written
+  bool created = false;    // this open made the file
   // Runs SQL text that has no parameters (schema, pragmas).
   APIRET Exec(const char* sql);
   // Status of the last statement: 0, or the code it failed with.

@@ -176,10 +176,94 @@ std::shared_ptr<EmbeddedDomain> EmbeddedDomain::Open(const DomainOpenConfig& con
     size_t slash = path.rfind('/');
     if (slash != std::string::npos) MakeDirs(path.substr(0, slash));
   }
-  rc = d->db_->Open(path, message);
+  if (config.readOnly) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 && errno == ENOENT) {   // a new domain is made by an open that writes
+      DomainOpenConfig writing = config;
+      writing.readOnly = false;
+      return Open(writing, rc, message);
+    }
+  }
+  rc = d->db_->Open(path, config.readOnly, message);
   if (rc != NO_ERROR) return nullptr;
   DomainDb& db = *d->db_;
+  // A file this open made and could not make a domain of goes again.
+  struct RemoveUnlessDone {
+    DomainDb& db;
+    bool done = false;
+    ~RemoveUnlessDone() {
+      if (!done) db.RemoveIfCreated();
+    }
+  } guard{db};
   const std::string damaged = "The domain database " + path + " is damaged or is not a domain database.";
+
+  // Nothing is written to a file before it is known to be a domain
+  // database: empty (a new domain), or one with the domain's schema.
+  int64_t tables = 0;
+  bool isDomain = false;
+  std::string schema;
+  {
+    DomainRead look(db);
+    db.status = 0;
+    {
+      DomainStmt q(db, "SELECT count(*) FROM sqlite_master");
+      if (q.Step()) tables = q.Int(0);
+    }
+    if (tables > 0 && db.status == 0) {
+      DomainStmt q(db, "SELECT value FROM meta WHERE key = 'schema'");
+      if (q.Step()) {
+        isDomain = true;
+        schema = q.Text(0);
+      }
+      db.status = 0;   // no meta table: not a domain database
+    }
+  }
+  if (db.status != 0) {
+    rc = db.status;
+    message = rc == NERR_BadDatabase ? damaged : "The domain database " + path + " cannot be used.";
+    return nullptr;
+  }
+  if (tables > 0 && !isDomain) {
+    rc = NERR_BadDatabase;
+    message = damaged;
+    return nullptr;
+  }
+  if (isDomain && std::atoi(schema.c_str()) > SCHEMA_VERSION) {
+    rc = NERR_BadDatabase;
+    message = "The domain database " + path + " was written by a newer version.";
+    return nullptr;
+  }
+  if (config.readOnly) {
+    if (!isDomain || std::atoi(schema.c_str()) < SCHEMA_VERSION) {
+      // A new or older file is made or brought up to date by an open that
+      // may write; a file nobody may write stays as it is.
+      if (db.readOnly && ::access(path.c_str(), W_OK) != 0) {
+        rc = ERROR_ACCESS_DENIED;
+        message = "The domain database " + path + " is read-only and " +
+                  (isDomain ? "was written by an older version." : "holds no domain yet.");
+        return nullptr;
+      }
+      DomainOpenConfig writing = config;
+      writing.readOnly = false;
+      guard.done = true;
+      d.reset();
+      return Open(writing, rc, message);
+    }
+    d->computer_ = NameFrom(config.computerName.empty() ? HostName() : config.computerName, CNLEN, "KELDAR");
+    DomainRead look(db);
+    DomainStmt q(db, "SELECT (SELECT value FROM meta WHERE key='domain'), (SELECT value FROM meta WHERE key='dc')");
+    if (q.Step()) {
+      d->domain_ = q.Text(0);
+      d->dc_ = q.Text(1);
+    }
+    if (db.status != 0) {
+      rc = db.status;
+      message = damaged;
+      return nullptr;
+    }
+    guard.done = true;
+    return d;
+  }
 
   db.Exec("PRAGMA foreign_keys = ON");
   // WAL lets the program, other instances and keldar-net read while one writes.
@@ -198,13 +282,13 @@ std::shared_ptr<EmbeddedDomain> EmbeddedDomain::Open(const DomainOpenConfig& con
 
   DomainTxn txn(db);
   if (txn.rc != NO_ERROR) {
-    rc = txn.rc;
+    rc = txn.rc == ERROR_WRITE_PROTECT ? ERROR_ACCESS_DENIED : txn.rc;
     message = rc == ERROR_ACCESS_DENIED ? "The domain database " + path + " is read-only."
               : rc == NERR_BadDatabase  ? damaged
                                         : "The domain database " + path + " is locked or cannot be used.";
     return nullptr;
   }
-  int64_t tables = 0;
+  // Another instance may have made the domain since the look above.
   {
     DomainStmt q(db, "SELECT count(*) FROM sqlite_master");
     if (q.Step()) tables = q.Int(0);
@@ -246,18 +330,10 @@ std::shared_ptr<EmbeddedDomain> EmbeddedDomain::Open(const DomainOpenConfig& con
         .Bind(2, int64_t{UF_SCRIPT | UF_NODELETE})
         .BindBlob(3, std::string(LOGON_HOURS_BYTES, '\xFF'))
         .Run();
-  } else {
-    DomainStmt q(db, "SELECT value FROM meta WHERE key = 'schema'");
-    if (!q.Step()) {
-      rc = NERR_BadDatabase;
-      message = damaged;
-      return nullptr;
-    }
-    if (std::atoi(q.Text(0).c_str()) > SCHEMA_VERSION) {
-      rc = NERR_BadDatabase;
-      message = "The domain database " + path + " was written by a newer version.";
-      return nullptr;
-    }
+  } else if (!DomainHasRow(db, "SELECT 1 FROM meta WHERE key = ?1", "schema")) {
+    rc = NERR_BadDatabase;
+    message = damaged;
+    return nullptr;
   }
   if (db.Exec(INDEXES) != NO_ERROR) {
     rc = db.status;
@@ -307,6 +383,7 @@ std::shared_ptr<EmbeddedDomain> EmbeddedDomain::Open(const DomainOpenConfig& con
     message = rc == NERR_BadDatabase ? damaged : "The domain database " + path + " cannot be written.";
     return nullptr;
   }
+  guard.done = true;
   return d;
 }
 

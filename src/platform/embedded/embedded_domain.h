@@ -28,6 +28,11 @@ struct DomainOpenConfig {
   std::string ibmlanDirectory = {};   // host directory of its IBMLAN$ share; "" = the default
   std::string loginUser;      // administrator created with a new domain; "" = the login user
   std::string domainName;     // name of a new domain; "" = from the host name
+  // Only reads: nothing is written to the file (this workstation is not
+  // registered, the drives and the schema stay as they are; every change
+  // answers ERROR_WRITE_PROTECT).  A new file, or one of an older schema,
+  // is opened for writing after all when this account may write it.
+  bool readOnly = false;
 };
 
 // The default database: $XDG_DATA_HOME/keldar/domain.db, else
