@@ -3,6 +3,7 @@
 #include <sstream>
 #include <utility>
 
+#include "platform/embedded/domain_aliases.h"
 #include "platform/embedded/domain_db.h"
 #include "platform/embedded/embedded_domain.h"
 
@@ -293,7 +294,12 @@ APIRET EmbeddedDomain::NetUserAdd(std::string_view server, const USER_INFO_2& in
   ins.Bind(3, hasPassword ? DomainNow() : int64_t{0}).Bind(4, int64_t{expired});
   BindUserRecord(ins, 5, info);
   if (APIRET rc = ins.Run()) return rc;
-  return txn.Commit();
+  if (APIRET rc = txn.Commit()) return rc;
+  // A new account starts without DCDB files, whatever an older account of
+  // its name left.
+  static_cast<void>(Oem());
+  oem_->DcdbUserGone(name);
+  return NO_ERROR;
 }
 
 APIRET EmbeddedDomain::NetUserSetInfo(std::string_view server, std::string_view user, const USER_INFO_2& info,
@@ -374,7 +380,11 @@ APIRET EmbeddedDomain::NetUserDel(std::string_view server, std::string_view user
   if (APIRET rc = DomainStmt(*db_, "DELETE FROM account WHERE name = ?1").Bind(1, name).Run()) return rc;
   // A workstation where the account was logged on now has a guest.
   DomainStmt(*db_, "UPDATE machine SET wksta_user='', wksta_domain='' WHERE wksta_user = ?1").Bind(1, name).Run();
-  return txn.Commit();
+  if (APIRET rc = txn.Commit()) return rc;
+  // Its DCDB files go with it, once it is gone for good.
+  static_cast<void>(Oem());
+  oem_->DcdbUserGone(name);
+  return NO_ERROR;
 }
 
 APIRET EmbeddedDomain::NetUserGetGroups(std::string_view server, std::string_view user, uint32_t buf,
