@@ -157,7 +157,17 @@ int main(int argc, char** argv) {
       break;
     }
   }
-  for (; i < argc; ++i) words.emplace_back(argv[i]);
+  for (; i < argc; ++i) {
+    words.emplace_back(argv[i]);
+    // What the command line gives goes into the domain: UTF-8 without
+    // control characters, so no name or remark can later play tricks on
+    // the terminal that lists it.
+    if (!NetCleanUtf8(words.back())) {
+      std::fprintf(stderr, "keldar-net: the word %s holds control characters or is no UTF-8 text\n",
+                   NetDisplayText(words.back()).c_str());
+      return 1;
+    }
+  }
   if (words.empty()) {
     std::fputs(USAGE, stderr);
     return 1;
@@ -194,6 +204,8 @@ int main(int argc, char** argv) {
   };
   std::string out;
   rc = NetCommandRun(*domain, words, io, out);
-  std::fputs(out.c_str(), rc == NO_ERROR ? stdout : stderr);
+  // Every text of the domain reaches the terminal with its controls shown
+  // as stand-ins.
+  std::fputs(NetDisplayText(out).c_str(), rc == NO_ERROR ? stdout : stderr);
   return ExitCode(rc, io.usageError);
 }

@@ -316,6 +316,7 @@ DomainRead::~DomainRead() {
 
 bool DomainValidName(std::string_view name, size_t max) {
   if (name.empty() || name.size() > max || name == "." || name == "..") return false;
+  if (NetHasHiddenControls(name)) return false;
   for (unsigned char c : name) {
     if (c < 0x20 || c == 0x7F) return false;
     if (std::strchr("\"/\\[]:|<>+=;,?* ", c) != nullptr) return false;
@@ -324,7 +325,7 @@ bool DomainValidName(std::string_view name, size_t max) {
 }
 
 bool DomainValidText(std::string_view text, size_t max) {
-  if (text.size() > max) return false;
+  if (text.size() > max || NetHasHiddenControls(text)) return false;
   for (unsigned char c : text)
     if (c < 0x20 || c == 0x7F) return false;
   return true;

@@ -134,9 +134,11 @@ APIRET DomainSqliteCode(int sqliteRc);
 
 // ---- Checks -----------------------------------------------------------------
 // A user, group, share, computer or domain name: 1..max characters,
-// printable, none of  " / \ [ ] : | < > + = ; , ? *  and not "." or "..".
+// printable, none of  " / \ [ ] : | < > + = ; , ? *  and not "." or "..";
+// no hidden control (NetHasHiddenControls).
 bool DomainValidName(std::string_view name, size_t max);
-// A remark or comment: at most max bytes, no control characters.
+// A remark or comment: at most max bytes, no control characters (C0, DEL,
+// and the hidden ones of NetHasHiddenControls).
 bool DomainValidText(std::string_view text, size_t max);
 // A serial device pool ("COM1 COM2", "LPT1,COM3:"): at most max bytes of
 // device names separated by blanks or commas; no control characters and

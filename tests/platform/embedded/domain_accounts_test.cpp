@@ -8,6 +8,7 @@
 
 #include "platform/embedded/domain_fixture.h"
 #include "platform/embedded/domain_db.h"
+#include "platform/spl/spl.h"
 
 TEST_F(DomainTest, NewDomainHasControllerGroupsAndAnExpiredAdministrator) {
   struct stat st{};
@@ -412,4 +413,33 @@ TEST_F(DomainTest, NoChangeLeavesTheDomainWithoutAnAdministratorWhoCanLogOn) {
   boss.usri2_flags |= UF_ACCOUNTDISABLE;
   EXPECT_EQ(a->NetUserSetInfo("", "BOSS", boss, 8192, PARMNUM_ALL), NERR_LastAdmin);
   EXPECT_EQ(a->NetUserDel("", "BOSS"), NERR_LastAdmin);
+}
+
+TEST_F(DomainTest, HiddenControlCharactersAreRefusedInEveryText) {
+  const char* hidden[] = {"\xC2\x85", "\xC2\x9B", "\xE2\x80\xAE", "\xE2\x81\xA9"};
+  for (const char* h : hidden) {
+    USER_INFO_2 u;
+    u.usri2_name = std::string("JOE") + h;
+    u.usri2_priv = USER_PRIV_USER;
+    EXPECT_EQ(a->NetUserAdd("", u, 4096), NERR_BadUsername) << h;
+    u.usri2_name = "JOE";
+    u.usri2_comment = std::string("x") + h;
+    EXPECT_EQ(a->NetUserAdd("", u, 4096), ERROR_INVALID_PARAMETER) << h;
+    EXPECT_EQ(a->NetGroupAdd("", GROUP_INFO_1{"G", std::string("y") + h}, 4096), ERROR_INVALID_PARAMETER) << h;
+    SHARE_INFO_2 s;
+    s.shi2_netname = "DATA";
+    s.shi2_path = "C:\\DATA";
+    s.shi2_remark = h;
+    EXPECT_EQ(a->NetShareAdd("", s, 4096), ERROR_INVALID_PARAMETER) << h;
+    PRQINFO3 q;
+    q.pszName = "LASER";
+    q.pszComment = h;
+    EXPECT_EQ(a->Spooler()->SplCreateQueue("", q, ""), ERROR_INVALID_PARAMETER) << h;
+  }
+  // CP437 letters from the screens (0x80..0x9F among them) are texts.
+  USER_INFO_2 u;
+  u.usri2_name = "JOE";
+  u.usri2_priv = USER_PRIV_USER;
+  u.usri2_full_name = "J\x81rgen M\x94ller";
+  EXPECT_EQ(a->NetUserAdd("", u, 4096), 0u);
 }

@@ -1,5 +1,6 @@
 // keldar-net as an administrator's scripts run it: what each run may
 // change, its exit code and its two output streams.
+#include <sqlite3.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -78,6 +79,36 @@ TEST_F(KeldarNetTest, PrintFilePrintsRegularFilesOnly) {
   }
   NetRun r = Net("SRV1", "PRINT LASER");
   EXPECT_NE(r.out.find("14 bytes"), std::string::npos) << r.out;
+}
+
+TEST_F(KeldarNetTest, ControlCharactersNeverReachTheTerminal) {
+  // Refused on the command line (exit 1), before the domain sees them.
+  for (const char* word : {"JOE\xE2\x80\xAE", "\"/COMMENT:a\xC2\x85" "b\"", "\"/COMMENT:\x9B" "2J\""}) {
+    NetRun r = Net("SRV1", std::string("USER ") + word + " /ADD");
+    EXPECT_EQ(r.code, 1) << word;
+    EXPECT_NE(r.err.find("control characters"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("\xE2\x80\xAE"), std::string::npos);
+  }
+  // Texts already in the domain (CP437 from the screens, or controls a
+  // file of an older version holds) are shown, their controls as U+FFFD.
+  USER_INFO_2 u;
+  u.usri2_name = "JOE";
+  u.usri2_full_name = "Caf\x82 Owner";   // CP437 e acute
+  u.usri2_priv = USER_PRIV_USER;
+  ASSERT_EQ(a->NetUserAdd("", u, 4096), 0u);
+  {
+    sqlite3* h = nullptr;
+    ASSERT_EQ(sqlite3_open(db.c_str(), &h), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(h, "UPDATE account SET comment = 'A' || char(27) || '[2J' || char(155) || char(8238) || 'Z' "
+                              "WHERE name = 'JOE'", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(h);
+  }
+  NetRun r = Net("SRV1", "USER JOE");
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("Caf\u00e9 Owner"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("A\uFFFD[2J\uFFFD\uFFFDZ"), std::string::npos) << r.out;
+  for (char bad : {'\x1B', '\x9B'}) EXPECT_EQ(r.out.find(bad), std::string::npos);
+  EXPECT_EQ(r.out.find("\xE2\x80\xAE"), std::string::npos);
 }
 
 }  // namespace
