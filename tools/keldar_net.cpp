@@ -177,8 +177,9 @@ int main(int argc, char** argv) {
   auto domain = EmbeddedDomain::Open(cfg, rc, message);
   if (!domain) {
     std::fprintf(stderr, "keldar-net: %s (error %u)\n", message.c_str(), rc);
-    return 3;
+    return rc == NERR_InvalidComputer ? 2 : 3;   // a name refused, or no domain to work on
   }
+  if (!domain->ComputerNameNote().empty()) std::fprintf(stderr, "keldar-net: %s\n", domain->ComputerNameNote().c_str());
   // --drive is an administrator's change of this server's drives; the
   // same drives again change nothing.  A new domain took them already.
   if (driveOptions) {

@@ -324,6 +324,24 @@ bool DomainValidName(std::string_view name, size_t max) {
   return true;
 }
 
+// A computer, domain or user name made from a host or login name: upper
+// case, each character a name may not hold a '-'; one that does not fit
+// keeps its start and ends in "-" and four hex digits of a hash of the
+// whole, so two long names that share their start stay two names.
+std::string DomainNameFrom(std::string_view text, size_t max, std::string_view fallback) {
+  std::string out;
+  for (char c : NetUpper(text)) out += DomainValidName(std::string(1, c), 1) ? c : '-';
+  if (out.empty()) return std::string(fallback);
+  if (out.size() > max) {
+    uint32_t h = 2166136261u;
+    for (char c : out) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+    char tail[8];
+    std::snprintf(tail, sizeof tail, "-%04X", h & 0xFFFFu);
+    out = out.substr(0, max - 5) + tail;
+  }
+  return out;
+}
+
 bool DomainValidText(std::string_view text, size_t max) {
   if (text.size() > max || NetHasHiddenControls(text)) return false;
   for (unsigned char c : text)

@@ -137,6 +137,9 @@ APIRET DomainSqliteCode(int sqliteRc);
 // printable, none of  " / \ [ ] : | < > + = ; , ? *  and not "." or "..";
 // no hidden control (NetHasHiddenControls).
 bool DomainValidName(std::string_view name, size_t max);
+// A name made from a host or login name (see domain_db.cpp): always valid,
+// the same for the same text, different for texts that differ.
+std::string DomainNameFrom(std::string_view text, size_t max, std::string_view fallback);
 // A remark or comment: at most max bytes, no control characters (C0, DEL,
 // and the hidden ones of NetHasHiddenControls).
 bool DomainValidText(std::string_view text, size_t max);

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 
@@ -93,13 +94,22 @@ std::string HostName() {
   return h;
 }
 
-// A name usable as a computer, domain or user name: upper case, cut to
-// max, characters that are not allowed dropped.
-std::string NameFrom(std::string_view text, size_t max, std::string_view fallback) {
-  std::string out;
-  for (char c : NetUpper(text))
-    if (DomainValidName(std::string(1, c), 1) && out.size() < max) out += c;
-  return out.empty() ? std::string(fallback) : out;
+// The name of the configuration, or the name derived from the host or
+// login name.  A configured name that a name may not be is refused, never
+// changed.
+bool ConfiguredName(const std::string& configured, const std::string& from, size_t max, std::string_view fallback,
+                    std::string& name) {
+  if (configured.empty()) {
+    name = DomainNameFrom(from, max, fallback);
+    return true;
+  }
+  name = NetUpper(configured);
+  return DomainValidName(name, max);
+}
+
+std::string NameRule(size_t max) {
+  return "a name has 1 to " + std::to_string(max) +
+         " characters, none of them a blank, a control character or one of \" / \\ [ ] : | < > + = ; , ? *";
 }
 
 std::string LoginUser() {
@@ -169,7 +179,16 @@ std::string DomainDefaultPath() {
 EmbeddedDomain::~EmbeddedDomain() = default;
 
 std::shared_ptr<EmbeddedDomain> EmbeddedDomain::Open(const DomainOpenConfig& config, APIRET& rc, std::string& message) {
+  std::string computer;
+  if (!ConfiguredName(config.computerName, HostName(), CNLEN, "KELDAR", computer)) {
+    rc = NERR_InvalidComputer;
+    message = "The computer name " + config.computerName + " cannot be used: " + NameRule(CNLEN) + ".";
+    return nullptr;
+  }
   std::shared_ptr<EmbeddedDomain> d(new EmbeddedDomain());
+  d->computer_ = computer;
+  if (config.computerName.empty() && computer != NetUpper(HostName()))
+    d->nameNote_ = "This computer is " + computer + " in the domain (made from the host name " + HostName() + ").";
   d->db_ = std::make_unique<DomainDb>();
   std::string path = config.database.empty() ? DomainDefaultPath() : config.database;
   if (config.database.empty()) {
@@ -249,7 +268,6 @@ std::shared_ptr<EmbeddedDomain> EmbeddedDomain::Open(const DomainOpenConfig& con
       d.reset();
       return Open(writing, rc, message);
     }
-    d->computer_ = NameFrom(config.computerName.empty() ? HostName() : config.computerName, CNLEN, "KELDAR");
     DomainRead look(db);
     DomainStmt q(db, "SELECT (SELECT value FROM meta WHERE key='domain'), (SELECT value FROM meta WHERE key='dc')");
     if (q.Step()) {
@@ -277,8 +295,6 @@ std::shared_ptr<EmbeddedDomain> EmbeddedDomain::Open(const DomainOpenConfig& con
   }
   db.status = 0;
 
-  std::string computer = NameFrom(config.computerName.empty() ? HostName() : config.computerName, CNLEN, "KELDAR");
-  d->computer_ = computer;
 
   DomainTxn txn(db);
   if (txn.rc != NO_ERROR) {
@@ -302,8 +318,13 @@ std::shared_ptr<EmbeddedDomain> EmbeddedDomain::Open(const DomainOpenConfig& con
     // A new domain: this machine is its controller and first server, and
     // the login user its administrator, whose password is set at the
     // first logon.
-    std::string domain = NameFrom(config.domainName.empty() ? HostName() : config.domainName, DNLEN, "DOMAIN");
-    std::string admin = NameFrom(config.loginUser.empty() ? LoginUser() : config.loginUser, UNLEN, "ADMIN");
+    std::string domain, admin;
+    if (!ConfiguredName(config.domainName, HostName(), DNLEN, "DOMAIN", domain) ||
+        !ConfiguredName(config.loginUser, LoginUser(), UNLEN, "ADMIN", admin)) {
+      rc = ERROR_INVALID_PARAMETER;
+      message = "The name of the new domain or its administrator cannot be used: " + NameRule(UNLEN) + ".";
+      return nullptr;
+    }
     if (db.Exec(SCHEMA_V1) != NO_ERROR) {
       rc = db.status;
       message = "The domain database " + path + " cannot be created.";

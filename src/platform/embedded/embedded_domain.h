@@ -61,6 +61,9 @@ class EmbeddedDomain : public NetBackend {
   ~EmbeddedDomain() override;
 
   const std::string& ComputerName() const { return computer_; }
+  // When the computer name was made from a host name that is no name as
+  // it stands: a sentence that says what it became; else "".
+  const std::string& ComputerNameNote() const { return nameNote_; }
   const std::string& DomainName() const { return domain_; }
   const std::string& DcName() const { return dc_; }
   // The caller of the next call: the account logged on here, or a guest.
@@ -188,6 +191,7 @@ class EmbeddedDomain : public NetBackend {
 
   std::unique_ptr<DomainDb> db_;
   std::string computer_;
+  std::string nameNote_;
   std::string domain_;
   std::string dc_;
 };

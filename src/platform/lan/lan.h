@@ -72,6 +72,7 @@ constexpr APIRET NERR_ExecFailure = 2315;
 constexpr APIRET NERR_TmpFile = 2316;
 constexpr APIRET NERR_TooMuchData = 2317;
 constexpr APIRET NERR_DevInUse = 2404;
+constexpr APIRET NERR_InvalidComputer = 2351;
 constexpr APIRET NERR_LastAdmin = 2452;   // no administrator would be left who can log on
 constexpr APIRET NERR_DCNotFound = 2453;
 

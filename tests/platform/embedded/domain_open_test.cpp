@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/embedded/domain_db.h"
 #include "platform/embedded/domain_fixture.h"
 
 namespace {
@@ -100,6 +101,65 @@ TEST_F(DomainOpenTest, AForeignSqliteFileIsRefusedUnwritten) {
   EXPECT_EQ(before[18], 1) << "the file was switched to WAL";
   EXPECT_FALSE(std::filesystem::exists(path + "-wal"));
   EXPECT_FALSE(std::filesystem::exists(path + "-shm"));
+}
+
+TEST_F(DomainOpenTest, AComputerNameIsTakenAsGivenOrRefusedNeverCut) {
+  struct Case {
+    const char* name;
+    const char* becomes;   // nullptr: refused
+  } cases[] = {
+      {"ws5", "WS5"},
+      {"WORKST-SALES-15", "WORKST-SALES-15"},
+      {"WORKSTATION-SALES-1", nullptr},
+      {"WS 1", nullptr},
+      {"WS/1", nullptr},
+      {"A*", nullptr},
+      {"..", nullptr},
+  };
+  for (const Case& c : cases) {
+    DomainOpenConfig cfg;
+    cfg.database = dir + "/domain.db";
+    cfg.computerName = c.name;
+    cfg.loginUser = "admin";
+    APIRET rc = 0;
+    std::string msg;
+    auto d = EmbeddedDomain::Open(cfg, rc, msg);
+    if (c.becomes) {
+      ASSERT_TRUE(d) << c.name << msg;
+      EXPECT_EQ(d->ComputerName(), c.becomes);
+      EXPECT_EQ(d->ComputerNameNote(), "");
+    } else {
+      EXPECT_FALSE(d) << c.name;
+      EXPECT_EQ(rc, NERR_InvalidComputer) << c.name;
+      EXPECT_NE(msg.find(c.name), std::string::npos) << msg;
+      EXPECT_NE(msg.find("1 to 15 characters"), std::string::npos) << msg;
+    }
+  }
+  // Nothing of a refused name reached the file.
+  std::string bytes = Bytes(dir + "/domain.db");
+  EXPECT_EQ(bytes.find("WORKSTATION-SAL"), std::string::npos);
+}
+
+TEST(DomainNames, NamesMadeFromHostNamesAreValidStableAndDistinct) {
+  struct Case {
+    const char* from;
+    const char* becomes;
+  } cases[] = {
+      {"build-7", "BUILD-7"},
+      {"my_host", "MY_HOST"},
+      {"odd+name=x", "ODD-NAME-X"},
+      {"", "KELDAR"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(DomainNameFrom(c.from, CNLEN, "KELDAR"), c.becomes) << c.from;
+  std::string one = DomainNameFrom("workstation-sales-1", CNLEN, "K");
+  std::string two = DomainNameFrom("workstation-sales-2", CNLEN, "K");
+  EXPECT_NE(one, two);
+  EXPECT_EQ(one, DomainNameFrom("workstation-sales-1", CNLEN, "K"));
+  for (const std::string& n : {one, two}) {
+    EXPECT_EQ(n.size(), CNLEN) << n;
+    EXPECT_TRUE(DomainValidName(n, CNLEN)) << n;
+    EXPECT_EQ(n.rfind("WORKSTATIO-", 0), 0u) << n;
+  }
 }
 
 }  // namespace
