@@ -65,6 +65,9 @@ APIRET EmbeddedDomain::CheckLogon(std::string_view user, std::string_view passwo
     who.priv = static_cast<uint16_t>(q.Int(6));
     who.authFlags = static_cast<uint32_t>(q.Int(7));
   }
+  // An empty password given for an account that has one is no guess: it
+  // fails without counting (a command line tries it to find a first logon).
+  if (!ok && password.empty()) return ERROR_INVALID_PASSWORD;
   if (!ok) {
     DomainTxn txn(*db_);
     DomainStmt(*db_, "UPDATE account SET bad_pw_count = bad_pw_count + 1 WHERE name = ?1").Bind(1, name).Run();

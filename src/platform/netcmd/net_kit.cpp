@@ -57,29 +57,46 @@ bool PasswordArg(Ctx& c, const std::string& arg, const std::string& prompt, std:
     Line(c, "A password cannot be asked for here; give it on the command line.");
     return false;
   }
-  return c.io.readPassword(prompt, pw);
+  if (!c.io.readPassword(prompt, pw)) {
+    Line(c, "No password was given: the input ended.");
+    return false;
+  }
+  return true;
 }
 
-APIRET ChangePassword(Ctx& c, const std::string& server, const std::string& user, std::string oldPw) {
-  std::string n1, n2;
+bool AskNewPassword(Ctx& c, const std::string& user, std::string& pw) {
   if (!c.io.readPassword) {
     Line(c, "A password cannot be asked for here.");
+    return false;
+  }
+  std::string again;
+  if (!c.io.readPassword("Type a new password for " + NetUpper(user) + ": ", pw) ||
+      !c.io.readPassword("Retype the new password: ", again)) {
+    NetWipe(pw);
+    Line(c, "No new password was given: the input ended.");
+    return false;
+  }
+  bool same = pw == again;
+  NetWipe(again);
+  if (!same) {
+    NetWipe(pw);
+    Line(c, "The two passwords typed do not match; the password was not changed.");
+    return false;
+  }
+  return true;
+}
+
+APIRET ChangePassword(Ctx& c, const std::string& server, const std::string& user, std::string oldPw, std::string* newPw) {
+  std::string n;
+  if (!AskNewPassword(c, user, n)) {
+    NetWipe(oldPw);
     return ERROR_INVALID_PASSWORD;
   }
-  if (!c.io.readPassword("Type a new password for " + NetUpper(user) + ": ", n1) ||
-      !c.io.readPassword("Retype the new password: ", n2))
-    return ERROR_INVALID_PASSWORD;
-  if (n1 != n2) {
-    NetWipe(n1);
-    NetWipe(n2);
-    Line(c, "The passwords do not match.");
-    return ERROR_INVALID_PASSWORD;
-  }
-  APIRET rc = c.b.NetUserPasswordSet(server, user, oldPw, n1);
+  APIRET rc = c.b.NetUserPasswordSet(server, user, oldPw, n);
   NetWipe(oldPw);
-  NetWipe(n1);
-  NetWipe(n2);
-  return rc;
+  if (rc == NO_ERROR && newPw != nullptr) *newPw = n;
+  NetWipe(n);
+  return rc ? Fail(c, rc) : NO_ERROR;
 }
 
 std::string RightsText(uint16_t p) {

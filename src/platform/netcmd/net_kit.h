@@ -65,10 +65,16 @@ APIRET WithPart(Ctx& c, const Args& a) {
   return part ? Run(c, a, *part) : NotAvailable(c);
 }
 
-// A password argument: "*" asks for it without echo.
+// A password argument: "*" asks for it without echo.  False, with its
+// line, when it cannot be asked for or the input ended.
 bool PasswordArg(Ctx& c, const std::string& arg, const std::string& prompt, std::string& pw);
-// Asks twice for a new password of user and sets it; 0 or the code.
-APIRET ChangePassword(Ctx& c, const std::string& server, const std::string& user, std::string oldPw);
+// Asks twice for a new password of user.  False, with the line that says
+// why (input ended, the two differ), when there is none.
+bool AskNewPassword(Ctx& c, const std::string& user, std::string& pw);
+// Asks twice for a new password of user and sets it; 0 or the code, whose
+// line is written already.  newPw, when given, gets the new password.
+APIRET ChangePassword(Ctx& c, const std::string& server, const std::string& user, std::string oldPw,
+                      std::string* newPw = nullptr);
 // Rights as letters RWCXDAP ("N" for none), and back.
 std::string RightsText(uint16_t p);
 bool RightsBits(const std::string& v, uint16_t& out);

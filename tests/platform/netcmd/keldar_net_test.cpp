@@ -111,5 +111,50 @@ TEST_F(KeldarNetTest, ControlCharactersNeverReachTheTerminal) {
   EXPECT_EQ(r.out.find("\xE2\x80\xAE"), std::string::npos);
 }
 
+TEST_F(KeldarNetTest, TheFirstLogonAsksForTheNewPasswordTwiceAndEachFailureSaysWhy) {
+  const std::string fresh = dir + "/fresh.db";
+  {
+    DomainOpenConfig cfg;
+    cfg.database = fresh;
+    cfg.computerName = "SRV9";
+    cfg.loginUser = "boss";
+    APIRET rc = 0;
+    std::string msg;
+    ASSERT_TRUE(EmbeddedDomain::Open(cfg, rc, msg)) << msg;
+  }
+  auto logon = [&](const std::string& args, const std::string& input) {
+    return RunKeldarNet(dir, "--database " + fresh + " --computer WS1 LOGON " + args, input);
+  };
+  struct Case {
+    const char* args;
+    const char* input;
+    int code;
+    const char* says;      // on stdout or stderr
+    const char* never;     // on neither
+  } cases[] = {
+      {"BOSS", "N3WPW\nOTHER\n", 2, "do not match", "86"},
+      {"BOSS '*'", "N3WPW\n", 2, "input ended", "86"},
+      {"BOSS", "", 2, "input ended", "Type your password"},
+      {"BOSS", "N3WPW\nN3WPW\n", 0, "BOSS was logged on", "Type your password"},
+      {"BOSS", "WRONG\n", 2, "Error 86", "Type a new password"},
+      {"BOSS", "", 2, "input ended", "Error 86"},
+      {"BOSS '*'", "N3WPW\n", 0, "BOSS was logged on", "Type a new password"},
+      {"BOSS N3WPW", "", 0, "BOSS was logged on", "Type"},
+  };
+  for (const Case& c : cases) {
+    NetRun r = logon(c.args, c.input);
+    std::string all = r.out + r.err;
+    EXPECT_EQ(r.code, c.code) << c.args << " <" << c.input << ">\n" << all;
+    EXPECT_NE(all.find(c.says), std::string::npos) << c.args << " <" << c.input << ">\n" << all;
+    EXPECT_EQ(all.find(c.never), std::string::npos) << c.args << " <" << c.input << ">\n" << all;
+  }
+  // One wrong password counts once: the empty try before it is no guess.
+  EXPECT_EQ(logon("BOSS", "WRONG\n").code, 2);
+  NetRun r = RunKeldarNet(dir, "--database " + fresh + " --computer WS1 USER BOSS");
+  size_t at = r.out.find("Bad password count");
+  ASSERT_NE(at, std::string::npos) << r.out;
+  EXPECT_EQ(r.out.substr(r.out.find_first_not_of(' ', at + 18), 2), "1\n") << r.out;
+}
+
 }  // namespace
 #endif

@@ -93,7 +93,7 @@ TEST_F(DomainTest, NetLogonAsksForPasswordsAndChangesAnExpiredOne) {
   auto b = OpenAs("WS2");
   std::string out;
   ASSERT_EQ(RunNet(*a, "USER JOE /ADD", out), 0u) << out;   // no password: set at first logon
-  std::vector<std::string> answers = {"", "NEWPW", "NEWPW", "NEWPW"};
+  std::vector<std::string> answers = {"NEWPW", "NEWPW"};
   NetCommandIo io;
   size_t next = 0;
   std::vector<std::string> prompts;
@@ -105,12 +105,13 @@ TEST_F(DomainTest, NetLogonAsksForPasswordsAndChangesAnExpiredOne) {
   };
   ASSERT_EQ(RunNet(*b, "LOGON JOE *", out, io), 0u) << out;
   EXPECT_EQ(b->Caller().name, "JOE");
-  EXPECT_EQ(prompts.size(), 4u);
+  EXPECT_EQ(prompts.size(), 2u);   // the new password, twice
   EXPECT_EQ(out.find("NEWPW"), std::string::npos);
   next = 0;
   answers = {"NEWPW", "OTHER", "MISMATCH"};
   EXPECT_EQ(RunNet(*b, "PASSWORD JOE", out, io), ERROR_INVALID_PASSWORD);
   EXPECT_NE(out.find("do not match"), std::string::npos);
+  EXPECT_EQ(out.find("86"), std::string::npos) << out;
   EXPECT_EQ(RunNet(*b, "PASSWORD \\\\SRV1 JOE NEWPW THIRD", out), 0u) << out;
   EXPECT_EQ(RunNet(*b, "LOGON JOE THIRD", out), 0u) << out;
 }
