@@ -172,6 +172,11 @@ int main(int argc, char** argv) {
     std::fputs(USAGE, stderr);
     return 1;
   }
+  size_t first = (NetUpper(words[0]) == "NET" && words.size() > 1) ? 1 : 0;
+  bool demo = NetUpper(words[first]) == "DEMO";
+  // A command that only reads opens the domain for reading: it writes
+  // nothing and works on a file nobody may write.
+  cfg.readOnly = !demo && !driveOptions && NetCommandReadsOnly(words);
   APIRET rc = 0;
   std::string message;
   auto domain = EmbeddedDomain::Open(cfg, rc, message);
@@ -189,8 +194,7 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  size_t first = (NetUpper(words[0]) == "NET" && words.size() > 1) ? 1 : 0;
-  if (NetUpper(words[first]) == "DEMO") {
+  if (demo) {
     rc = Demo(cfg, *domain);
     if (rc) std::fprintf(stderr, "keldar-net: DEMO failed with error %u\n", rc);
     return ExitCode(rc, false);

@@ -447,14 +447,20 @@ APIRET EmbeddedDomain::NetWkstaGetInfo(std::string_view server, uint32_t buf, WK
   if (APIRET rc = ServerMachine(server, machine)) return rc;
   DomainStmt q(*db_, "SELECT wksta_user, wksta_domain, ver_major, ver_minor FROM machine WHERE name = ?1");
   q.Bind(1, machine);
-  if (!q.Step()) return db_->status ? db_->status : ERROR_BAD_NETPATH;
   WKSTA_INFO_10 r;
   r.wki10_computername = machine;
-  r.wki10_username = q.Text(0);
-  r.wki10_logon_domain = r.wki10_username.empty() ? "" : q.Text(1);
   r.wki10_langroup = domain_;
-  r.wki10_ver_major = static_cast<uint8_t>(q.Int(2));
-  r.wki10_ver_minor = static_cast<uint8_t>(q.Int(3));
+  r.wki10_ver_major = 4;
+  if (q.Step()) {
+    r.wki10_username = q.Text(0);
+    r.wki10_logon_domain = r.wki10_username.empty() ? "" : q.Text(1);
+    r.wki10_ver_major = static_cast<uint8_t>(q.Int(2));
+    r.wki10_ver_minor = static_cast<uint8_t>(q.Int(3));
+  } else if (db_->status != 0 || machine != computer_) {
+    // This workstation is known once it opened the domain for writing;
+    // until then it has nobody logged on.
+    return db_->status ? db_->status : ERROR_BAD_NETPATH;
+  }
   if (APIRET rc = NetFitRecord(r, buf, avail)) return rc;
   info = r;
   return NO_ERROR;

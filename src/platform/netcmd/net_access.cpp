@@ -85,8 +85,11 @@ APIRET RunAccess(Ctx& c, const Args& args, NetAccessBackend& b) {
   return Done(c);
 }
 
+bool AccessReads(const Args& a) { return OnlyThese(a, 1, "/TREE"); }
+
 }  // namespace
 
-extern const Verb ACCESS_VERB = {"ACCESS", {}, ACCESS_USAGE, &WithPart<NetAccessBackend, &NetBackend::Access, &RunAccess>};
+extern const Verb ACCESS_VERB = {"ACCESS", {}, ACCESS_USAGE, &WithPart<NetAccessBackend, &NetBackend::Access, &RunAccess>,
+                                 false, "/ADD /AUDIT /DELETE /GRANT /REVOKE /TREE", &AccessReads};
 
 }  // namespace netcmd

@@ -44,8 +44,10 @@ APIRET CmdAccounts(Ctx& c, const Args& a) {
   return Done(c);
 }
 
+bool AccountsReads(const Args& a) { return OnlyThese(a, 0, "/DOMAIN"); }
+
 }  // namespace
 
-extern const Verb ACCOUNTS_VERB = {"ACCOUNTS", {}, ACCOUNTS_USAGE, &CmdAccounts, true};
+extern const Verb ACCOUNTS_VERB = {"ACCOUNTS", {}, ACCOUNTS_USAGE, &CmdAccounts, true, "/MAXPWAGE /MINPWLEN", &AccountsReads};
 
 }  // namespace netcmd

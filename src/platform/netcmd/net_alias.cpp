@@ -170,8 +170,15 @@ APIRET RunAlias(Ctx& c, const Args& args, NetOemBackend& oem) {
   return Done(c);
 }
 
+bool AliasReads(const Args& a) {
+  return OnlyThese(a, 1, "") || (a.sw.size() == 1 && a.Has("/ASSIGNMENTS") && a.pos.empty());
+}
+
 }  // namespace
 
-extern const Verb ALIAS_VERB = {"ALIAS", {}, ALIAS_USAGE, &WithPart<NetOemBackend, &NetBackend::Oem, &RunAlias>};
+extern const Verb ALIAS_VERB = {"ALIAS", {}, ALIAS_USAGE, &WithPart<NetOemBackend, &NetBackend::Oem, &RunAlias>, false,
+                                "/ADD /ASSIGN /ASSIGNMENTS /DELETE /NONE /PRINTER /PRIORITY /REMARK /SERIAL /SHARE "
+                                "/UNLIMITED /USERS /WHEN",
+                                &AliasReads};
 
 }  // namespace netcmd

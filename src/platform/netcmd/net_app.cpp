@@ -149,8 +149,13 @@ APIRET RunApp(Ctx& c, const Args& args, NetOemBackend& oem) {
   return Done(c);
 }
 
+bool AppReads(const Args& a) { return OnlyThese(a, 1, "") || (a.sw.size() == 1 && a.Has("/USER") && a.pos.empty()); }
+
 }  // namespace
 
-extern const Verb APP_VERB = {"APP", {}, APP_USAGE, &WithPart<NetOemBackend, &NetBackend::Oem, &RunApp>};
+extern const Verb APP_VERB = {"APP", {}, APP_USAGE, &WithPart<NetOemBackend, &NetBackend::Oem, &RunApp>, false,
+                              "/ADD /COMMAND /DELETE /DOS /OS2 /DRIVE /DYNAMIC /LOCATION /NONE /PARAMETERS /PATH /PROMPT "
+                              "/REMARK /TYPE /USER /WORKDRIVE /WORKLOCATION /WORKPATH",
+                              &AppReads};
 
 }  // namespace netcmd

@@ -42,6 +42,11 @@ bool NetCommandSplit(std::string_view line, std::vector<std::string>& words);
 // a usage error returns ERROR_INVALID_PARAMETER with the usage in out.
 APIRET NetCommandRun(NetBackend& backend, const std::vector<std::string>& words, NetCommandIo& io, std::string& out);
 
+// True when the command (words as for NetCommandRun) only reads the domain,
+// or is refused or answered without it (unknown words, a syntax asked
+// for): it may run on a domain opened for reading.
+bool NetCommandReadsOnly(const std::vector<std::string>& words);
+
 // For the command line: reads a password from the terminal without echo
 // (prompt on standard error), or a line of standard input when it is no
 // terminal.  False at the end of the input.

@@ -66,8 +66,11 @@ APIRET RunDasd(Ctx& c, const Args& args, NetAccessBackend& b) {
   return Done(c);
 }
 
+bool DasdReads(const Args& a) { return OnlyThese(a, 1, ""); }
+
 }  // namespace
 
-extern const Verb DASD_VERB = {"DASD", {}, DASD_USAGE, &WithPart<NetAccessBackend, &NetBackend::Access, &RunDasd>};
+extern const Verb DASD_VERB = {"DASD", {}, DASD_USAGE, &WithPart<NetAccessBackend, &NetBackend::Access, &RunDasd>, false,
+                               "/DELETE /DELTA /FORCE /LIMIT /THRESHOLD", &DasdReads};
 
 }  // namespace netcmd

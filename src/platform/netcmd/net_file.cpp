@@ -48,8 +48,10 @@ APIRET CmdFile(Ctx& c, const Args& a) {
   return Done(c);
 }
 
+bool FileReads(const Args& a) { return OnlyThese(a, 1, ""); }
+
 }  // namespace
 
-extern const Verb FILE_VERB = {"FILE", {"FILES"}, FILE_USAGE, &CmdFile};
+extern const Verb FILE_VERB = {"FILE", {"FILES"}, FILE_USAGE, &CmdFile, false, "/CLOSE", &FileReads};
 
 }  // namespace netcmd

@@ -59,8 +59,10 @@ APIRET CmdGroup(Ctx& c, const Args& a) {
   return Done(c);
 }
 
+bool GroupReads(const Args& a) { return OnlyThese(a, 1, "/DOMAIN"); }
+
 }  // namespace
 
-extern const Verb GROUP_VERB = {"GROUP", {"GROUPS"}, GROUP_USAGE, &CmdGroup, true};
+extern const Verb GROUP_VERB = {"GROUP", {"GROUPS"}, GROUP_USAGE, &CmdGroup, true, "/ADD /COMMENT /DELETE", &GroupReads};
 
 }  // namespace netcmd

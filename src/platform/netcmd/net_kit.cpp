@@ -99,6 +99,14 @@ APIRET ChangePassword(Ctx& c, const std::string& server, const std::string& user
   return rc ? Fail(c, rc) : NO_ERROR;
 }
 
+bool OnlyThese(const Args& a, size_t maxPos, const char* switches) {
+  if (a.pos.size() > maxPos) return false;
+  std::string known = std::string(" ") + switches + " ";
+  for (const auto& [name, value] : a.sw)
+    if (known.find(" " + name + " ") == std::string::npos) return false;
+  return true;
+}
+
 std::string RightsText(uint16_t p) {
   static const char letters[] = "RWCXDAP";
   std::string s;

@@ -42,7 +42,17 @@ struct Verb {
   const char* usage;
   APIRET (*handler)(Ctx& c, const Args& a);
   bool domainCommand = false;
+  // The switches the verb knows, blank-separated ("/ADD /DELETE"); any
+  // other is refused before the handler runs.  /DOMAIN goes with
+  // domainCommand.
+  const char* switches = "";
+  // True for the forms that only read: they run on a domain opened for
+  // reading.  Not set: every form may write.
+  bool (*readsOnly)(const Args& a) = nullptr;
 };
+// For readsOnly: no positional word beyond max and no switch but those
+// named (blank-separated).
+bool OnlyThese(const Args& a, size_t maxPos, const char* switches);
 // The verb that answers to a command word (upper case), nullptr if none.
 const Verb* FindVerb(std::string_view word);
 

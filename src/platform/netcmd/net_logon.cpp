@@ -50,6 +50,6 @@ APIRET CmdLogon(Ctx& c, const Args& a) {
 
 }  // namespace
 
-extern const Verb LOGON_VERB = {"LOGON", {}, LOGON_USAGE, &CmdLogon};
+extern const Verb LOGON_VERB = {"LOGON", {}, LOGON_USAGE, &CmdLogon, false, "/DOMAIN"};
 
 }  // namespace netcmd

@@ -32,6 +32,6 @@ APIRET CmdPassword(Ctx& c, const Args& a) {
 
 }  // namespace
 
-extern const Verb PASSWORD_VERB = {"PASSWORD", {}, PASSWORD_USAGE, &CmdPassword};
+extern const Verb PASSWORD_VERB = {"PASSWORD", {}, PASSWORD_USAGE, &CmdPassword, false, "/DOMAIN"};
 
 }  // namespace netcmd

@@ -151,8 +151,12 @@ APIRET RunPrint(Ctx& c, const Args& args, SplBackend& b) {
   return Done(c);
 }
 
+bool PrintReads(const Args& a) { return OnlyThese(a, 1, ""); }
+
 }  // namespace
 
-extern const Verb PRINT_VERB = {"PRINT", {}, PRINT_USAGE, &WithPart<SplBackend, &NetBackend::Spooler, &RunPrint>};
+extern const Verb PRINT_VERB = {"PRINT", {}, PRINT_USAGE, &WithPart<SplBackend, &NetBackend::Spooler, &RunPrint>, false,
+                                "/ADD /COMMENT /DELETE /DOCUMENT /FILE /FIRST /HOLD /LAST /PURGE /RELEASE /REMARK /SINK",
+                                &PrintReads};
 
 }  // namespace netcmd

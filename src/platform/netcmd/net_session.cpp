@@ -43,8 +43,11 @@ APIRET CmdSession(Ctx& c, const Args& a) {
   return Done(c);
 }
 
+bool SessionReads(const Args& a) { return OnlyThese(a, 1, ""); }
+
 }  // namespace
 
-extern const Verb SESSION_VERB = {"SESSION", {"SESSIONS", "SESS"}, SESSION_USAGE, &CmdSession};
+extern const Verb SESSION_VERB = {"SESSION", {"SESSIONS", "SESS"}, SESSION_USAGE, &CmdSession, false, "/DELETE",
+                                  &SessionReads};
 
 }  // namespace netcmd

@@ -86,8 +86,11 @@ APIRET CmdShare(Ctx& c, const Args& a) {
   return Done(c);
 }
 
+bool ShareReads(const Args& a) { return OnlyThese(a, 1, "") && (a.pos.empty() || a.pos[0].find('=') == std::string::npos); }
+
 }  // namespace
 
-extern const Verb SHARE_VERB = {"SHARE", {}, SHARE_USAGE, &CmdShare};
+extern const Verb SHARE_VERB = {"SHARE", {}, SHARE_USAGE, &CmdShare, false,
+                                "/DELETE /PASSWORD /PERMISSIONS /REMARK /UNLIMITED /USERS", &ShareReads};
 
 }  // namespace netcmd

@@ -47,8 +47,10 @@ APIRET CmdUse(Ctx& c, const Args& a) {
   return Done(c);
 }
 
+bool UseReads(const Args& a) { return OnlyThese(a, 0, ""); }
+
 }  // namespace
 
-extern const Verb USE_VERB = {"USE", {}, USE_USAGE, &CmdUse};
+extern const Verb USE_VERB = {"USE", {}, USE_USAGE, &CmdUse, false, "/DELETE", &UseReads};
 
 }  // namespace netcmd

@@ -190,8 +190,13 @@ APIRET CmdUser(Ctx& c, const Args& a) {
   return Done(c);
 }
 
+bool UserReads(const Args& a) { return OnlyThese(a, 1, "/DOMAIN"); }
+
 }  // namespace
 
-extern const Verb USER_VERB = {"USER", {"USERS"}, USER_USAGE, &CmdUser, true};
+extern const Verb USER_VERB = {"USER", {"USERS"}, USER_USAGE, &CmdUser, true,
+                               "/ACTIVE /ADD /COMMENT /DELETE /EXPIRED /EXPIRES /FULLNAME /HOMEDIR /MAXSTORAGE /OPERATOR "
+                               "/PASSWORDCHG /PASSWORDREQ /PRIVILEGE /SCRIPTPATH /USERCOMMENT /WORKSTATIONS",
+                               &UserReads};
 
 }  // namespace netcmd

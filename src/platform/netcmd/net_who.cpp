@@ -26,8 +26,10 @@ APIRET CmdWho(Ctx& c, const Args& a) {
   return Done(c);
 }
 
+bool WhoReads(const Args&) { return true; }
+
 }  // namespace
 
-extern const Verb WHO_VERB = {"WHO", {}, WHO_USAGE, &CmdWho};
+extern const Verb WHO_VERB = {"WHO", {}, WHO_USAGE, &CmdWho, false, "", &WhoReads};
 
 }  // namespace netcmd

@@ -140,6 +140,23 @@ TEST_F(DomainOpenTest, AComputerNameIsTakenAsGivenOrRefusedNeverCut) {
   EXPECT_EQ(bytes.find("WORKSTATION-SAL"), std::string::npos);
 }
 
+TEST_F(DomainOpenTest, AReadingOpenReadsAndRefusesEveryChange) {
+  APIRET rc = 0;
+  std::string msg;
+  ASSERT_TRUE(Open(dir + "/domain.db", rc, msg)) << msg;
+  auto d = Open(dir + "/domain.db", rc, msg, true);
+  ASSERT_TRUE(d) << msg;
+  std::vector<USER_INFO_0> users;
+  uint32_t read = 0, total = 0;
+  EXPECT_EQ(d->NetUserEnum("", 4096, users, read, total), 0u);
+  EXPECT_EQ(total, 1u);
+  EXPECT_EQ(d->NetUserPasswordSet("", "ADMIN", "", "NEWPW"), ERROR_WRITE_PROTECT);
+  // A file that is not there yet is made by a reading open too (there is
+  // nothing to read before).
+  EXPECT_TRUE(Open(dir + "/new.db", rc, msg, true)) << msg;
+  EXPECT_TRUE(std::filesystem::exists(dir + "/new.db"));
+}
+
 TEST(DomainNames, NamesMadeFromHostNamesAreValidStableAndDistinct) {
   struct Case {
     const char* from;

@@ -156,5 +156,65 @@ TEST_F(KeldarNetTest, TheFirstLogonAsksForTheNewPasswordTwiceAndEachFailureSaysW
   EXPECT_EQ(r.out.substr(r.out.find_first_not_of(' ', at + 18), 2), "1\n") << r.out;
 }
 
+TEST_F(KeldarNetTest, ReadingCommandsWriteNothing) {
+  ASSERT_EQ(Net("SRV1", "PRINT LASER /ADD").code, 0);
+  // Every row of every table (a run that is the last on the file may fold
+  // the journal into it, which changes no row).
+  auto bytes = [&] {
+    std::string all;
+    sqlite3* h = nullptr;
+    EXPECT_EQ(sqlite3_open_v2(db.c_str(), &h, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    std::vector<std::string> tables;
+    sqlite3_exec(h, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name",
+                 [](void* t, int, char** v, char**) {
+                   static_cast<std::vector<std::string>*>(t)->push_back(v[0]);
+                   return 0;
+                 },
+                 &tables, nullptr);
+    for (const std::string& t : tables) {
+      all += "[" + t + "]";
+      sqlite3_exec(h, ("SELECT * FROM \"" + t + "\"").c_str(),
+                   [](void* out, int n, char** v, char**) {
+                     for (int i = 0; i < n; ++i) *static_cast<std::string*>(out) += std::string(v[i] ? v[i] : "NULL") + "|";
+                     *static_cast<std::string*>(out) += "\n";
+                     return 0;
+                   },
+                   &all, nullptr);
+    }
+    sqlite3_close(h);
+    return all;
+  };
+  const char* reads[] = {"USER", "USER ADMIN", "GROUP", "GROUP ADMINS", "SHARE", "SHARE C$", "USE", "SESSION", "FILE",
+                         "CONFIG", "WHO", "ACCOUNTS", "ALIAS", "APP", "ACCESS", "DASD", "PRINT", "PRINT LASER", "HELP",
+                         "HELP USER", "USER /HELP", "GROUP JOE /DELETE --help"};
+  std::string before = bytes();
+  for (const char* args : reads) {
+    NetRun r = Net("SRV1", args);
+    EXPECT_EQ(r.code, 0) << args << r.err;
+    EXPECT_TRUE(bytes() == before) << args;
+  }
+  // A workstation the domain never saw reads without being registered.
+  NetRun r = Net("NEWCOMER", "CONFIG");
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("\\\\NEWCOMER"), std::string::npos) << r.out;
+  EXPECT_TRUE(bytes() == before);
+  // With nobody else on the file, a reading run leaves no journal files.
+  a.reset();
+  ASSERT_FALSE(std::filesystem::exists(db + "-wal"));
+  before = ReadWhole(db);   // nobody else: the file itself stays as it is
+  for (const char* args : {"USER", "SHARE"}) {
+    r = Net("SRV1", args);
+    EXPECT_EQ(r.code, 0) << args << r.err;
+  }
+  EXPECT_FALSE(std::filesystem::exists(db + "-wal"));
+  EXPECT_FALSE(std::filesystem::exists(db + "-shm"));
+  EXPECT_TRUE(ReadWhole(db) == before);
+  // Changes still open the file for writing.
+  r = Net("SRV1", "GROUP STAFF /ADD");
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(Net("SRV1", "GROUP").out.find("STAFF"), std::string::npos);
+  a = OpenAs("SRV1");   // for the fixture's tear-down
+}
+
 }  // namespace
 #endif
