@@ -216,5 +216,36 @@ TEST_F(KeldarNetTest, ReadingCommandsWriteNothing) {
   a = OpenAs("SRV1");   // for the fixture's tear-down
 }
 
+TEST_F(KeldarNetTest, TheProgramsConfigurationNamesTheDomain) {
+  std::filesystem::create_directories(dir + "/conf");
+  std::filesystem::create_directories(dir + "/home");
+  std::filesystem::create_directories(dir + "/work");
+  { std::ofstream(dir + "/conf/QEV.INI") << "[Net]\nDatabase = " << db << "   \nComputerName = SRV1\n"; }
+  { std::ofstream(dir + "/other.ini") << "[Net]\nDatabase = " << db << "\nComputerName = WS7\n"; }
+  const std::string env = "cd " + dir + "/work && HOME=" + dir + "/home XDG_DATA_HOME=" + dir + "/home PATH=/usr/bin:/bin";
+  struct Case {
+    std::string env, args;
+    int code;
+    const char* says;
+  } cases[] = {
+      // Found along DPATH as the program finds it: the domain of the
+      // fixture, as SRV1 (its administrator logged on).
+      {env + " DPATH=" + dir + "/conf", "USER ADMIN", 0, "Administrator of the domain"},
+      {env, "--config " + dir + "/other.ini CONFIG", 0, "\\\\WS7"},
+      {env, "--config=../other.ini CONFIG", 0, "\\\\WS7"},
+      // Options override it.
+      {env + " DPATH=" + dir + "/conf", "--computer WS8 CONFIG", 0, "\\\\WS8"},
+      {env, "--config " + dir + "/missing.ini CONFIG", 1, "cannot be read"},
+  };
+  for (const Case& c : cases) {
+    NetRun r = RunKeldarNet(dir, c.args, "", c.env);
+    EXPECT_EQ(r.code, c.code) << c.args << r.err;
+    EXPECT_NE((r.out + r.err).find(c.says), std::string::npos) << c.args << r.out << r.err;
+  }
+  // No second domain was made in the default place.
+  EXPECT_TRUE(std::filesystem::is_empty(dir + "/home"));
+  EXPECT_TRUE(std::filesystem::is_empty(dir + "/work"));
+}
+
 }  // namespace
 #endif
