@@ -260,6 +260,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "keldar-net: %s (error %u)\n", message.c_str(), rc);
     return rc == NERR_InvalidComputer ? 2 : 3;   // a name refused, or no domain to work on
   }
+  if (!domain->AccessWarning().empty()) std::fprintf(stderr, "keldar-net: warning: %s\n", domain->AccessWarning().c_str());
   if (!domain->ComputerNameNote().empty()) std::fprintf(stderr, "keldar-net: %s\n", domain->ComputerNameNote().c_str());
   // --drive is an administrator's change of this server's drives; the
   // same drives again change nothing.  A new domain took them already.

@@ -167,24 +167,25 @@ APIRET DomainDb::Open(const std::string& file, bool readOnlyUse, std::string& me
   }
   // The file itself is never followed through a symbolic link (the
   // directories above it may be links).  A new file is made by us so that
-  // it is never readable by others, whatever the umask.
-  int fd = -1;
-  if (!readOnly) {
-    fd = ::open(real.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd >= 0) created = true;
-    else if (errno == EEXIST) fd = ::open(real.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
-  }
-  if (fd < 0 && errno != ELOOP) fd = ::open(real.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  if (fd < 0) {
-    message = errno == ELOOP ? "The domain database " + file + " is a symbolic link; it is not followed."
-              : errno == ENOENT ? "The domain database " + file + " does not exist."
-                                : "The domain database " + file + " cannot be opened.";
-    return errno == EACCES ? ERROR_ACCESS_DENIED : NERR_ACFNotLoaded;
-  }
+  // it is never readable by others, whatever the umask.  An existing one
+  // is only looked at: closing a descriptor of it would drop the locks
+  // that other connections of this process hold on it.
   struct stat st {};
-  bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-  ::close(fd);
-  if (!regular) {
+  if (::lstat(real.c_str(), &st) != 0) {
+    int err = errno;
+    int fd = err == ENOENT && !readOnly ? ::open(real.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600) : -1;
+    if (fd < 0) {
+      if (err == ENOENT && !readOnly) err = errno;
+      message = err == ENOENT ? "The domain database " + file + " does not exist."
+                              : "The domain database " + file + " cannot be made.";
+      return err == EACCES ? ERROR_ACCESS_DENIED : NERR_ACFNotLoaded;
+    }
+    ::close(fd);   // a file nobody else has open
+    created = true;
+  } else if (S_ISLNK(st.st_mode)) {
+    message = "The domain database " + file + " is a symbolic link; it is not followed.";
+    return NERR_ACFNotLoaded;
+  } else if (!S_ISREG(st.st_mode)) {
     message = "The domain database " + file + " is no regular file.";
     return NERR_BadDatabase;
   }

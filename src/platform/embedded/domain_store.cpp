@@ -159,6 +159,27 @@ std::vector<std::pair<char, std::string>> NormalDrives(const std::vector<std::pa
   return {m.begin(), m.end()};
 }
 
+// A warning when the file or its directory lets other accounts in: the
+// domain's secrets (password hashes) are then theirs to read.
+std::string OpenToOthers(const std::string& path) {
+  std::string warning;
+  char mode[8];
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0 && (st.st_mode & 077) != 0) {
+    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
+    warning = "The domain database " + path + " is open to other accounts (mode " + mode + "): chmod 600 " + path + ".";
+  }
+  size_t slash = path.rfind('/');
+  std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  if (::stat(dir.c_str(), &st) == 0 && (st.st_mode & 077) != 0) {
+    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
+    if (!warning.empty()) warning += "\n";
+    warning += "The directory " + dir + " of the domain database is open to other accounts (mode " + mode + "): chmod 700 " +
+               dir + ".";
+  }
+  return warning;
+}
+
 }  // namespace
 
 std::string DomainDefaultPath() {
@@ -205,6 +226,7 @@ std::shared_ptr<EmbeddedDomain> EmbeddedDomain::Open(const DomainOpenConfig& con
   }
   rc = d->db_->Open(path, config.readOnly, message);
   if (rc != NO_ERROR) return nullptr;
+  d->accessWarning_ = OpenToOthers(path);
   DomainDb& db = *d->db_;
   // A file this open made and could not make a domain of goes again.
   struct RemoveUnlessDone {
@@ -560,7 +582,10 @@ void UseEmbeddedDomain() {
     dc.setDrives = true;   // the program serves its configured drives
     dc.ibmlanDirectory = config.ibmlanDirectory;
     std::shared_ptr<EmbeddedDomain> d = EmbeddedDomain::Open(dc, rc, message);
-    if (d) SplRegisterPrintDevice();
+    if (d) {
+      SplRegisterPrintDevice();
+      message = d->AccessWarning();   // for the start-up message
+    }
     return d;
   });
 }

@@ -64,6 +64,9 @@ class EmbeddedDomain : public NetBackend {
   // When the computer name was made from a host name that is no name as
   // it stands: a sentence that says what it became; else "".
   const std::string& ComputerNameNote() const { return nameNote_; }
+  // When the database file or its directory is open to other accounts
+  // (any group or other bits): what to tell the user, else "".
+  const std::string& AccessWarning() const { return accessWarning_; }
   const std::string& DomainName() const { return domain_; }
   const std::string& DcName() const { return dc_; }
   // The caller of the next call: the account logged on here, or a guest.
@@ -192,6 +195,7 @@ class EmbeddedDomain : public NetBackend {
   std::unique_ptr<DomainDb> db_;
   std::string computer_;
   std::string nameNote_;
+  std::string accessWarning_;
   std::string domain_;
   std::string dc_;
 };

@@ -247,5 +247,37 @@ TEST_F(KeldarNetTest, TheProgramsConfigurationNamesTheDomain) {
   EXPECT_TRUE(std::filesystem::is_empty(dir + "/work"));
 }
 
+TEST_F(KeldarNetTest, ADatabaseOpenToOthersIsReportedOnEveryRun) {
+  struct Case {
+    mode_t file, directory;
+    const char* warns;   // nullptr: no warning
+  } cases[] = {
+      {0600, 0700, nullptr},
+      {0644, 0700, "(mode 0644): chmod 600"},
+      {0660, 0700, "(mode 0660): chmod 600"},
+      {0600, 0755, "(mode 0755): chmod 700"},
+      {0600, 0710, "(mode 0710): chmod 700"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(chmod(db.c_str(), c.file), 0);
+    ASSERT_EQ(chmod(dir.c_str(), c.directory), 0);
+    for (const char* args : {"USER", "GROUP STAFF /ADD"}) {
+      NetRun r = Net("SRV1", args);
+      EXPECT_NE(r.code, 3) << r.err;
+      if (c.warns) EXPECT_NE(r.err.find(c.warns), std::string::npos) << args << r.err;
+      else EXPECT_EQ(r.err.find("warning"), std::string::npos) << args << r.err;
+      Net("SRV1", "GROUP STAFF /DELETE");
+    }
+    // The program is told at start-up.
+    LanConfig cfg{db, "SRV1", {{'C', dir + "/c"}}};
+    std::string msg;
+    ASSERT_EQ(LanInitialise(cfg, msg), 0u) << msg;
+    if (c.warns) EXPECT_NE(msg.find(c.warns), std::string::npos) << msg;
+    else EXPECT_EQ(msg, "");
+    LanShutdown();
+  }
+  chmod(dir.c_str(), 0700);
+}
+
 }  // namespace
 #endif
