@@ -279,5 +279,64 @@ TEST_F(KeldarNetTest, ADatabaseOpenToOthersIsReportedOnEveryRun) {
   chmod(dir.c_str(), 0700);
 }
 
+TEST_F(KeldarNetTest, ExitCodesTellWordsNotUnderstoodFromValuesRefused) {
+  ASSERT_EQ(Net("SRV1", "GROUP DEVS /ADD").code, 0);
+  struct Case {
+    std::string computer, args;
+    int code;
+    const char* out;   // on standard output ("" = nothing there)
+    const char* err;   // on standard error ("" = nothing there)
+  } cases[] = {
+      {"SRV1", "GROUP DEVS", 0, "DEVS", ""},
+      {"SRV1", "USER /BOGUS", 1, "", "syntax"},
+      {"SRV1", "FROB", 1, "", "unknown"},
+      {"SRV1", "GROUP DEVS /DELET", 1, "", "/DELET is unknown"},
+      {"SRV1", "", 1, "", "usage"},
+      {"SRV1", "--bogus CONFIG", 1, "", "unknown option"},
+      // Values the domain refuses: 2, with the code and its text.
+      {"SRV1", "SHARE BAD=C:\\\\data\\\\..", 2, "", "Error 87"},
+      {"SRV1", "USER ADMIN /ACTIVE:NO", 2, "", "2452"},
+      {"WS5", "USER NEWONE PW /ADD", 2, "", "Error 5"},
+      {"WORKSTATION-SALES-1", "CONFIG", 2, "", "1 to 15 characters"},
+      // The syntax asked for: 0 on standard output.
+      {"SRV1", "USER /HELP", 0, "NET USER", ""},
+      {"SRV1", "GROUP /?", 0, "NET GROUP", ""},
+      {"SRV1", "SHARE --help", 0, "NET SHARE", ""},
+      {"SRV1", "HELP ACCESS", 0, "NET ACCESS", ""},
+      {"SRV1", "NET HELP", 0, "ACCOUNTS", ""},
+      {"SRV1", "HELP FROB", 1, "", "no command NET FROB"},
+      {"SRV1", "--help", 0, "Exit codes", ""},
+      {"SRV1", "--version", 0, "keldar-net ", ""},
+  };
+  for (const Case& c : cases) {
+    NetRun r = Net(c.computer, c.args);
+    EXPECT_EQ(r.code, c.code) << c.args << "\n" << r.out << r.err;
+    if (*c.out) EXPECT_NE(r.out.find(c.out), std::string::npos) << c.args << "\n" << r.out;
+    else EXPECT_EQ(r.out, "") << c.args;
+    if (*c.err) EXPECT_NE(r.err.find(c.err), std::string::npos) << c.args << "\n" << r.err;
+    else EXPECT_EQ(r.err, "") << c.args;
+  }
+  // The misspelt switch ran nothing: the group is there.
+  EXPECT_NE(Net("SRV1", "GROUP").out.find("DEVS"), std::string::npos);
+}
+
+TEST_F(KeldarNetTest, EveryCommandRefusesSwitchesItDoesNotKnowAndGivesItsSyntax) {
+  const char* verbs[] = {"ACCESS", "ACCOUNTS", "ADMIN", "ALIAS", "APP", "CONFIG", "DASD", "FILE", "GROUP", "LOGOFF",
+                         "LOGON", "OPEN", "PASSWORD", "PRINT", "SESSION", "SHARE", "USE", "USER", "WHO"};
+  for (const char* v : verbs) {
+    NetRun r = Net("SRV1", std::string(v) + " X /NOSUCHSWITCH");
+    EXPECT_EQ(r.code, 1) << v << r.out << r.err;
+    EXPECT_NE(r.err.find("/NOSUCHSWITCH is unknown for NET " + std::string(v)), std::string::npos) << v << r.err;
+    r = Net("SRV1", std::string("HELP ") + v);
+    EXPECT_EQ(r.code, 0) << v;
+    EXPECT_NE(r.out.find(std::string("syntax of this command is:\n\n") + (v == std::string("OPEN") ? "" : "NET ") + v),
+              std::string::npos)
+        << v << r.out;
+    EXPECT_EQ(Net("SRV1", std::string(v) + " --help").out, r.out) << v;
+  }
+  // Still logged on: LOGOFF /NOSUCHSWITCH logged nobody off.
+  EXPECT_NE(Net("SRV1", "WHO").out.find("ADMIN"), std::string::npos);
+}
+
 }  // namespace
 #endif
