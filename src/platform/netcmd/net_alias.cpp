@@ -137,7 +137,7 @@ APIRET RunAlias(Ctx& c, const Args& args, NetOemBackend& oem) {
   }
   if (args.Has("/SHARE")) {
     if (args.pos.size() != 1) return Usage(c, ALIAS_USAGE);
-    if (APIRET rc = NetAliasShare(c.server.empty() ? "" : "\\\\" + c.server, name)) return Fail(c, rc);
+    if (APIRET rc = NetAliasShareOn(c.b, c.server.empty() ? "" : "\\\\" + c.server, name)) return Fail(c, rc);
     return Done(c);
   }
   if (args.Has("/ADD")) {

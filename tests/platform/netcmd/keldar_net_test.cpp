@@ -338,5 +338,16 @@ TEST_F(KeldarNetTest, EveryCommandRefusesSwitchesItDoesNotKnowAndGivesItsSyntax)
   EXPECT_NE(Net("SRV1", "WHO").out.find("ADMIN"), std::string::npos);
 }
 
+TEST_F(KeldarNetTest, AliasShareWorksFromTheCommandLine) {
+  ASSERT_EQ(Net("SRV1", "ALIAS SCRATCH \\\\\\\\SRV1 C:\\\\DATA /ADD /REMARK:Scratch").code, 0);
+  NetRun r = Net("SRV1", "ALIAS SCRATCH /SHARE");
+  EXPECT_EQ(r.code, 0) << r.out << r.err;
+  SHARE_INFO_2 s;
+  uint32_t avail = 0;
+  ASSERT_EQ(a->NetShareGetInfo("", "SCRATCH", 4096, s, avail), 0u);
+  EXPECT_EQ(s.shi2_path, "C:\\DATA");
+  EXPECT_EQ(Net("SRV1", "ALIAS NOSUCH /SHARE").code, 2);
+}
+
 }  // namespace
 #endif
