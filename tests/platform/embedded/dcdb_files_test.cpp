@@ -156,7 +156,8 @@ TEST_F(DcdbTest, NetAliasAndNetAppCommands) {
   EXPECT_EQ(Net("ALIAS LASER", out), 0u);
   EXPECT_NE(out.find("LQ1"), std::string::npos);
   EXPECT_EQ(Net("ALIAS LASER /REMARK:Laser", out), 0u);
-  EXPECT_EQ(Net("ALIAS DATA /SHARE", out), ERROR_BAD_NETPATH) << out;   // no backend registered for the share calls
+  EXPECT_EQ(Net("ALIAS DATA /SHARE", out), 0u) << out;   // on the backend the command runs on, registered or not
+  EXPECT_EQ(Net("SHARE DATA", out), 0u) << out;
   EXPECT_EQ(Net("ALIAS /ASSIGN:JOE DATA=F,G LASER=LPT1", out), 0u) << out;
   EXPECT_EQ(Net("ALIAS /ASSIGNMENTS:JOE", out), 0u);
   EXPECT_NE(out.find("DATA      Files    G"), std::string::npos) << out;
