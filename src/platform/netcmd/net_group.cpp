@@ -1,4 +1,6 @@
 // NET GROUP: the groups of the domain and their members.
+#include <algorithm>
+
 #include "platform/netcmd/net_kit.h"
 
 namespace netcmd {
@@ -9,6 +11,40 @@ constexpr const char* GROUP_USAGE =
     "NET GROUP [groupname [/COMMENT:\"text\"]] [/DOMAIN]\n"
     "          groupname {/ADD [/COMMENT:\"text\"] | /DELETE} [/DOMAIN]\n"
     "          groupname username [...] {/ADD | /DELETE} [/DOMAIN]";
+
+// Adds (or removes) every user named, or none: the names are checked
+// first, and the error names the one at fault.  A change that fails
+// midway (a user in the group already, another administrator at work)
+// takes back the ones made before it.
+APIRET ChangeMembers(Ctx& c, const std::string& group, std::vector<std::string> users, bool add) {
+  const std::string g = NetUpper(group);
+  const std::string verb = add ? " cannot be added to " : " cannot be removed from ";
+  std::vector<std::string> todo;
+  for (std::string& u : users) {
+    u = NetUpper(u);
+    if (std::find(todo.begin(), todo.end(), u) != todo.end()) continue;   // named twice
+    USER_INFO_10 info;
+    uint32_t avail = 0;
+    if (APIRET rc = c.b.NetUserGetInfo(c.server, u, ALL, info, avail)) {
+      Line(c, "The user " + u + verb + g + "; no user was.");
+      return Fail(c, rc);
+    }
+    todo.push_back(u);
+  }
+  for (size_t i = 0; i < todo.size(); ++i) {
+    APIRET rc = add ? c.b.NetGroupAddUser(c.server, group, todo[i]) : c.b.NetGroupDelUser(c.server, group, todo[i]);
+    if (rc == NO_ERROR) continue;
+    for (size_t j = 0; j < i; ++j) {
+      if (add) c.b.NetGroupDelUser(c.server, group, todo[j]);
+      else c.b.NetGroupAddUser(c.server, group, todo[j]);
+    }
+    // The group itself refused (none, special, no right): no user is to blame.
+    bool groupAtFault = rc == NERR_GroupNotFound || rc == NERR_SpeGroupOp || rc == ERROR_ACCESS_DENIED;
+    if (!groupAtFault) Line(c, "The user " + todo[i] + verb + g + "; no user was.");
+    return Fail(c, rc);
+  }
+  return Done(c);
+}
 
 APIRET CmdGroup(Ctx& c, const Args& a) {
   if (a.pos.empty()) {
@@ -25,11 +61,7 @@ APIRET CmdGroup(Ctx& c, const Args& a) {
   if (add && del) return Usage(c, GROUP_USAGE);
   if (a.pos.size() > 1) {
     if (!add && !del) return Usage(c, GROUP_USAGE);
-    for (size_t i = 1; i < a.pos.size(); ++i) {
-      APIRET rc = add ? c.b.NetGroupAddUser(c.server, group, a.pos[i]) : c.b.NetGroupDelUser(c.server, group, a.pos[i]);
-      if (rc) return Fail(c, rc);
-    }
-    return Done(c);
+    return ChangeMembers(c, group, {a.pos.begin() + 1, a.pos.end()}, add);
   }
   if (add) {
     GROUP_INFO_1 g{group, a.Get("/COMMENT")};

@@ -349,5 +349,40 @@ TEST_F(KeldarNetTest, AliasShareWorksFromTheCommandLine) {
   EXPECT_EQ(Net("SRV1", "ALIAS NOSUCH /SHARE").code, 2);
 }
 
+TEST_F(KeldarNetTest, GroupMembersAreAddedAllOrNoneAndTheCulpritIsNamed) {
+  AddUser("ANN", "ANNPW1");
+  AddUser("BOB", "BOBPW1");
+  AddUser("CID", "CIDPW1");
+  ASSERT_EQ(Net("SRV1", "GROUP DEVS /ADD").code, 0);
+  ASSERT_EQ(Net("SRV1", "GROUP DEVS BOB /ADD").code, 0);
+  auto members = [&] {
+    std::vector<USER_INFO_0> users;
+    uint32_t read = 0, total = 0;
+    EXPECT_EQ(a->NetGroupGetUsers("", "DEVS", 4096, users, read, total), 0u);
+    std::string names;
+    for (auto& u : users) names += u.usri0_name + " ";
+    return names;
+  };
+  struct Case {
+    const char* args;
+    int code;
+    const char* says;
+    const char* members;
+  } cases[] = {
+      {"GROUP DEVS ANN NOBODY CID /ADD", 2, "The user NOBODY cannot be added to DEVS; no user was.", "BOB "},
+      {"GROUP DEVS ANN BOB CID /ADD", 2, "The user BOB cannot be added to DEVS; no user was.", "BOB "},
+      {"GROUP NOGROUP ANN /ADD", 2, "2220", "BOB "},
+      {"GROUP DEVS ANN CID ann /ADD", 0, "successfully", "ANN BOB CID "},
+      {"GROUP DEVS ANN GHOST /DELETE", 2, "The user GHOST cannot be removed from DEVS", "ANN BOB CID "},
+      {"GROUP DEVS ANN CID /DELETE", 0, "successfully", "BOB "},
+  };
+  for (const Case& c : cases) {
+    NetRun r = Net("SRV1", c.args);
+    EXPECT_EQ(r.code, c.code) << c.args << r.err;
+    EXPECT_NE((r.out + r.err).find(c.says), std::string::npos) << c.args << "\n" << r.out << r.err;
+    EXPECT_EQ(members(), c.members) << c.args;
+  }
+}
+
 }  // namespace
 #endif
