@@ -62,7 +62,7 @@ APIRET AliasList(Ctx& c, NetOemBackend& oem) {
   for (const ALIAS_INFO_2& a : all) {
     std::string res = a.ai2_type == ALIAS_TYPE_FILE ? a.ai2_path : a.ai2_type == ALIAS_TYPE_PRINTER ? a.ai2_queue : a.ai2_device_pool;
     std::string srv = a.ai2_server.empty() ? "External" : a.ai2_server;
-    Line(c, Pad(a.ai2_name, 10) + Pad(TypeText(a.ai2_type), 9) + Pad(srv, 17) + Pad(res, 25) + a.ai2_remark);
+    Row(c, {{a.ai2_name, 10}, {TypeText(a.ai2_type), 9}, {srv, 17}, {res, 25}, {a.ai2_remark, 0}});
   }
   return Done(c);
 }

@@ -77,8 +77,7 @@ APIRET AppList(Ctx& c, NetOemBackend& oem) {
   Line(c, "Appl. ID  Type  Remark                                    Command");
   Line(c, std::string(79, '-'));
   for (const APP_INFO_3& a : all)
-    Line(c, Pad(a.app2_id, 10) + Pad(a.app2_app_type == APP_TYPE_DOS ? "DOS" : "OS/2", 6) + Pad(a.app2_remark, 42) +
-                a.app2_command);
+    Row(c, {{a.app2_id, 10}, {a.app2_app_type == APP_TYPE_DOS ? "DOS" : "OS/2", 6}, {a.app2_remark, 42}, {a.app2_command, 0}});
   return Done(c);
 }
 

@@ -21,8 +21,8 @@ APIRET CmdFile(Ctx& c, const Args& a) {
       FILE_INFO_3 fi;
       uint32_t avail = 0;
       if (c.b.NetFileGetInfo2(c.server, f.fi2_id, ALL, fi, avail) != NO_ERROR) continue;
-      Line(c, Pad(std::to_string(fi.fi3_id), 8) + Pad(fi.fi3_pathname, 44) + Pad(fi.fi3_username, 22) +
-                  std::to_string(fi.fi3_num_locks));
+      Row(c, {{std::to_string(fi.fi3_id), 8}, {fi.fi3_pathname, 44}, {fi.fi3_username, 22},
+              {std::to_string(fi.fi3_num_locks), 0}});
     }
     return Done(c);
   }

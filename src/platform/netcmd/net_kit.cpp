@@ -21,6 +21,23 @@ std::string Pad(std::string s, size_t w) {
   return s;
 }
 
+void Row(Ctx& c, const std::vector<std::pair<std::string, size_t>>& cells) {
+  std::string line;
+  size_t col = 0;
+  for (const auto& [text, width] : cells) {
+    if (col > 0 && line.size() >= col) {   // the text before ran into this column
+      Line(c, line);
+      line.assign(col, ' ');
+    } else {
+      line.resize(col, ' ');
+    }
+    line += text;
+    col += width;
+  }
+  while (!line.empty() && line.back() == ' ') line.pop_back();
+  Line(c, line);
+}
+
 APIRET Fail(Ctx& c, APIRET rc) {
   const char* t = NetMessageText(rc);
   if (t == nullptr) t = SystemMessageText(rc);

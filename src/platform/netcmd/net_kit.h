@@ -58,6 +58,11 @@ const Verb* FindVerb(std::string_view word);
 
 void Line(Ctx& c, const std::string& text);
 std::string Pad(std::string s, size_t w);
+// One row of a listing: each text in its column of the width given (the
+// last one's width does not count).  A text that reaches the next column
+// ends its line there, and the row goes on below in that column, so the
+// columns stay under their headings.
+void Row(Ctx& c, const std::vector<std::pair<std::string, size_t>>& cells);
 // "\\NAME" of the server the command works on.
 std::string ServerLabel(Ctx& c);
 // The error line of rc; returns rc.

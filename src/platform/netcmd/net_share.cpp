@@ -42,7 +42,7 @@ APIRET CmdShare(Ctx& c, const Args& a) {
     if (APIRET rc = c.b.NetShareEnum(c.server, ALL, shares, read, total)) return Fail(c, rc);
     Line(c, Pad("Share name", 14) + Pad("Resource", 32) + "Remark");
     Line(c, std::string(72, '-'));
-    for (auto& s : shares) Line(c, Pad(s.shi2_netname, 14) + Pad(s.shi2_path, 32) + s.shi2_remark);
+    for (auto& s : shares) Row(c, {{s.shi2_netname, 14}, {s.shi2_path, 32}, {s.shi2_remark, 0}});
     return Done(c);
   }
   if (a.pos.size() != 1) return Usage(c, SHARE_USAGE);

@@ -220,3 +220,18 @@ TEST_F(DomainTest, PrintFileIsBoundedByTheLimitOfTheSettings) {
   io.printFileLimit = 1000;
   EXPECT_EQ(RunNet(*a, "PRINT LASER /FILE:" + dir + "/big.txt", out, io), 0u) << out;
 }
+
+TEST_F(DomainTest, ListingsKeepTheirColumnsWhenAValueIsLong) {
+  std::filesystem::create_directories(dir + "/c/a-rather-long-directory-name/and-deeper");
+  AddShare("LONG", "C:\\a-rather-long-directory-name\\and-deeper");
+  std::string out;
+  ASSERT_EQ(RunNet(*a, "SHARE LONG /REMARK:Team", out), 0u) << out;
+  AddShare("SHORT", "C:\\data");
+  ASSERT_EQ(RunNet(*a, "SHARE SHORT /REMARK:Short", out), 0u) << out;
+  ASSERT_EQ(RunNet(*a, "SHARE", out), 0u) << out;
+  // The long path on a line of its own, the remark below in its column.
+  EXPECT_NE(out.find("\nLONG          C:\\a-rather-long-directory-name\\and-deeper\n" + std::string(46, ' ') + "Team\n"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("\nSHORT         C:\\data" + std::string(32 - 7, ' ') + "Short\n"), std::string::npos) << out;
+}
