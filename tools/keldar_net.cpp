@@ -33,6 +33,9 @@ constexpr const char* USAGE =
     "  --computer NAME   act as the workstation NAME (default: [Net] ComputerName, else the host name)\n"
     "  --drive X=DIR     change drive X: of this machine as a server to the host directory DIR\n"
     "                    (repeatable; an administrator's act; C: is / unless given)\n"
+    "  -q, --quiet       a change that succeeds prints nothing\n"
+    "  --password-stdin  passwords are lines of standard input (no prompt, terminal or not); a\n"
+    "                    password a command may take but was not given is read too (USER /ADD, USE)\n"
     "  --help, --version\n"
     "Commands: ACCESS ACCOUNTS ADMIN ALIAS APP CONFIG DASD FILE GROUP HELP LOGOFF LOGON PASSWORD PRINT\n"
     "          SESSION SHARE USE USER WHO,\n"
@@ -176,6 +179,7 @@ int main(int argc, char** argv) {
   bool haveDatabase = false, haveComputer = false;
   std::vector<std::pair<char, std::string>> drives;
   bool driveOptions = false;
+  bool quiet = false, passwordStdin = false;
   int i = 1;
   for (; i < argc; ++i) {
     std::string a = argv[i];
@@ -209,6 +213,10 @@ int main(int argc, char** argv) {
         driveOptions = true;
         drives.push_back(std::move(drive));
       }
+    } else if (a == "-q" || a == "--quiet") {
+      quiet = true;
+    } else if (a == "--password-stdin") {
+      passwordStdin = true;
     } else if (a == "--help" || a == "-h") {
       std::fputs(USAGE, stdout);
       return 0;
@@ -277,7 +285,8 @@ int main(int argc, char** argv) {
     return ExitCode(rc, false);
   }
   NetCommandIo io;
-  io.readPassword = NetReadPassword;
+  io.readPassword = passwordStdin ? NetReadPasswordLine : NetReadPassword;
+  io.passwordsFromInput = passwordStdin;
   io.printFileLimit = printLimit;
   EmbeddedDomain& d = *domain;
   io.holdOpenFile = [&d](uint32_t id) {
@@ -289,6 +298,9 @@ int main(int argc, char** argv) {
   rc = NetCommandRun(*domain, words, io, out);
   // Every text of the domain reaches the terminal with its controls shown
   // as stand-ins.
-  std::fputs(NetDisplayText(out).c_str(), rc == NO_ERROR ? stdout : stderr);
+  // -q: a change that succeeded says nothing; what a command lists is
+  // still shown.
+  if (!(quiet && rc == NO_ERROR && !NetCommandReadsOnly(words)))
+    std::fputs(NetDisplayText(out).c_str(), rc == NO_ERROR ? stdout : stderr);
   return ExitCode(rc, io.usageError);
 }

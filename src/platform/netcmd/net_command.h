@@ -25,6 +25,9 @@ struct NetCommandIo {
   std::function<APIRET(uint32_t fileId)> holdOpenFile;
   // Set when the line came through the remote admin command.
   bool remote = false;
+  // Passwords come from the input (--password-stdin): a password a
+  // command may take but was not given is asked for as if it were "*".
+  bool passwordsFromInput = false;
   // Set by the command when its words were not understood (usage shown);
   // a value the domain refused leaves it false.
   bool usageError = false;
@@ -51,6 +54,9 @@ bool NetCommandReadsOnly(const std::vector<std::string>& words);
 // (prompt on standard error), or a line of standard input when it is no
 // terminal.  False at the end of the input.
 bool NetReadPassword(const std::string& prompt, std::string& password);
+// Reads a password as one line of standard input, terminal or not, with
+// no prompt (keldar-net --password-stdin).  False at the end of the input.
+bool NetReadPasswordLine(const std::string& prompt, std::string& password);
 // Waits until the user presses Enter or ends the input, or the server
 // closes the file.
 APIRET NetHoldOpenFile(NetBackend& backend, const std::string& server, uint32_t fileId);

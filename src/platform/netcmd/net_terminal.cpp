@@ -37,6 +37,19 @@ bool NetReadPassword(const std::string& prompt, std::string& password) {
   return got;
 }
 
+bool NetReadPasswordLine(const std::string&, std::string& password) {
+  password.clear();
+  bool got = false;
+  char ch = 0;
+  while (read(STDIN_FILENO, &ch, 1) == 1) {
+    got = true;
+    if (ch == '\n') break;
+    if (ch != '\r') password += ch;
+    if (password.size() > 256) break;
+  }
+  return got;
+}
+
 APIRET NetHoldOpenFile(NetBackend& backend, const std::string& server, uint32_t fileId) {
   std::fputs("Press Enter (or end the input) to close the file.\n", stderr);
   for (;;) {

@@ -34,7 +34,8 @@ APIRET CmdUse(Ctx& c, const Args& a) {
   if (i >= a.pos.size() || a.pos[i].rfind("\\\\", 0) != 0) return Usage(c, USE_USAGE);
   u.ui1_remote = a.pos[i++];
   std::string pw;
-  if (i < a.pos.size() && !PasswordArg(c, a.pos[i], "Type the password for " + u.ui1_remote + ": ", pw))
+  if ((i < a.pos.size() || c.io.passwordsFromInput) &&
+      !PasswordArg(c, i < a.pos.size() ? a.pos[i] : "*", "Type the password for " + u.ui1_remote + ": ", pw))
     return ERROR_INVALID_PASSWORD;
   if (i + 1 < a.pos.size()) return Usage(c, USE_USAGE);
   u.ui1_password = pw;

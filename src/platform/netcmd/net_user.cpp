@@ -131,8 +131,9 @@ APIRET CmdUser(Ctx& c, const Args& a) {
     return Done(c);
   }
   std::string pw;
-  bool havePw = a.pos.size() == 2;
-  if (havePw && !PasswordArg(c, a.pos[1], "Type a password for the user: ", pw)) return ERROR_INVALID_PASSWORD;
+  bool havePw = a.pos.size() == 2 || (c.io.passwordsFromInput && a.Has("/ADD"));
+  if (havePw && !PasswordArg(c, a.pos.size() == 2 ? a.pos[1] : "*", "Type a password for the user: ", pw))
+    return ERROR_INVALID_PASSWORD;
   if (a.Has("/ADD")) {
     USER_INFO_2 u;
     u.usri2_name = name;

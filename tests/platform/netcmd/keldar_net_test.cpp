@@ -384,5 +384,31 @@ TEST_F(KeldarNetTest, GroupMembersAreAddedAllOrNoneAndTheCulpritIsNamed) {
   }
 }
 
+TEST_F(KeldarNetTest, QuietChangesAndPasswordsFromStandardInput) {
+  struct Case {
+    const char* args;
+    const char* input;
+    int code;
+    const char* out;   // "" = nothing on standard output
+  } cases[] = {
+      {"-q GROUP STAFF /ADD", "", 0, ""},
+      {"-q GROUP", "", 0, "STAFF"},
+      {"--quiet GROUP NOSUCH /DELETE", "", 2, ""},
+      {"--password-stdin -q USER ANNA /ADD", "ANNAPW1\n", 0, ""},
+      {"--password-stdin USER BEN /ADD", "", 2, ""},
+      {"--password-stdin LOGON ANNA", "ANNAPW1\n", 0, "ANNA was logged on"},
+  };
+  for (const Case& c : cases) {
+    // The logon at a workstation of its own, the rest as the administrator.
+    bool logon = std::string(c.args).find("LOGON") != std::string::npos;
+    NetRun r = Net(logon ? "WS4" : "SRV1", c.args, c.input);
+    EXPECT_EQ(r.code, c.code) << c.args << r.out << r.err;
+    if (*c.out) EXPECT_NE(r.out.find(c.out), std::string::npos) << c.args << r.out;
+    else EXPECT_EQ(r.out, "") << c.args;
+  }
+  EXPECT_NE(Net("SRV1", "--password-stdin USER BEN /ADD").err.find("input ended"), std::string::npos);
+  EXPECT_NE(Net("SRV1", "--quiet GROUP NOSUCH /DELETE").err.find("2220"), std::string::npos);
+}
+
 }  // namespace
 #endif
