@@ -33,6 +33,8 @@ constexpr const char* USAGE =
     "  --computer NAME   act as the workstation NAME (default: [Net] ComputerName, else the host name)\n"
     "  --drive X=DIR     change drive X: of this machine as a server to the host directory DIR\n"
     "                    (repeatable; an administrator's act; C: is / unless given)\n"
+    "  --format=F        listings as text (the default), tsv (a heading line, then one record a\n"
+    "                    line, tab-separated) or json (an array of objects); sorted by name\n"
     "  -q, --quiet       a change that succeeds prints nothing\n"
     "  --password-stdin  passwords are lines of standard input (no prompt, terminal or not); a\n"
     "                    password a command may take but was not given is read too (USER /ADD, USE)\n"
@@ -180,12 +182,14 @@ int main(int argc, char** argv) {
   std::vector<std::pair<char, std::string>> drives;
   bool driveOptions = false;
   bool quiet = false, passwordStdin = false;
+  NetFormat format = NetFormat::Text;
   int i = 1;
   for (; i < argc; ++i) {
     std::string a = argv[i];
     std::string option = a.substr(0, a.find('='));
     bool inlineValue = a.find('=') != std::string::npos && a.rfind("--", 0) == 0;
-    if (option == "--database" || option == "--computer" || option == "--config" || option == "--drive") {
+    if (option == "--database" || option == "--computer" || option == "--config" || option == "--drive" ||
+        option == "--format") {
       if (!inlineValue && i + 1 >= argc) {
         std::fprintf(stderr, "keldar-net: %s needs a value\n%s", option.c_str(), USAGE);
         return 1;
@@ -197,6 +201,14 @@ int main(int argc, char** argv) {
       } else if (option == "--computer") {
         computer = value;
         haveComputer = true;
+      } else if (option == "--format") {
+        if (value == "text") format = NetFormat::Text;
+        else if (value == "tsv") format = NetFormat::Tsv;
+        else if (value == "json") format = NetFormat::Json;
+        else {
+          std::fprintf(stderr, "keldar-net: --format is text, tsv or json, not %s\n%s", value.c_str(), USAGE);
+          return 1;
+        }
       } else if (option == "--config") {
         configFile = value;
         if (configFile.empty()) {
@@ -287,6 +299,7 @@ int main(int argc, char** argv) {
   NetCommandIo io;
   io.readPassword = passwordStdin ? NetReadPasswordLine : NetReadPassword;
   io.passwordsFromInput = passwordStdin;
+  io.format = format;
   io.printFileLimit = printLimit;
   EmbeddedDomain& d = *domain;
   io.holdOpenFile = [&d](uint32_t id) {

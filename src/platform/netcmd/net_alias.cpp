@@ -57,6 +57,14 @@ APIRET AliasList(Ctx& c, NetOemBackend& oem) {
   std::vector<ALIAS_INFO_2> all;
   uint32_t read = 0, total = 0;
   if (APIRET rc = oem.NetAliasEnum(c.server, ALIAS_TYPE_ALL, ALL, all, read, total)) return Fail(c, rc);
+  if (Scripted(c)) {
+    Table t{{"name", "type", "server", "resource", "remark", "share"}, {}};
+    for (const ALIAS_INFO_2& a : all)
+      t.rows.push_back({a.ai2_name, TypeText(a.ai2_type), a.ai2_server,
+                        a.ai2_type == ALIAS_TYPE_FILE ? a.ai2_path : a.ai2_type == ALIAS_TYPE_PRINTER ? a.ai2_queue : a.ai2_device_pool,
+                        a.ai2_remark, a.ai2_share_name});
+    return Emit(c, t);
+  }
   Line(c, "Alias     Type     Server           Resource                 Remark");
   Line(c, std::string(79, '-'));
   for (const ALIAS_INFO_2& a : all) {
@@ -92,6 +100,11 @@ APIRET AliasAssignments(Ctx& c, NetOemBackend& oem, const std::string& user) {
   std::vector<LOGON_ASN> list;
   uint32_t avail = 0;
   if (APIRET rc = oem.NetUserGetLogonAsn(c.server, user, ALIAS_TYPE_ALL, ALL, list, avail)) return Fail(c, rc);
+  if (Scripted(c)) {
+    Table t{{"alias", "type", "device"}, {}};
+    for (const LOGON_ASN& e : list) t.rows.push_back({e.la_alias, TypeText(e.la_type), e.la_device});
+    return Emit(c, t);
+  }
   Line(c, "Alias     Type     Device");
   Line(c, std::string(30, '-'));
   for (const LOGON_ASN& e : list) Line(c, Pad(e.la_alias, 10) + Pad(TypeText(e.la_type), 9) + e.la_device);

@@ -74,6 +74,12 @@ APIRET AppList(Ctx& c, NetOemBackend& oem) {
   std::vector<APP_INFO_3> all;
   uint32_t read = 0, total = 0;
   if (APIRET rc = oem.NetAppEnum(c.server, APP_TYPE_BOTH, ALL, all, read, total)) return Fail(c, rc);
+  if (Scripted(c)) {
+    Table t{{"id", "type", "remark", "command"}, {}};
+    for (const APP_INFO_3& a : all)
+      t.rows.push_back({a.app2_id, a.app2_app_type == APP_TYPE_DOS ? "DOS" : "OS/2", a.app2_remark, a.app2_command});
+    return Emit(c, t);
+  }
   Line(c, "Appl. ID  Type  Remark                                    Command");
   Line(c, std::string(79, '-'));
   for (const APP_INFO_3& a : all)
@@ -103,6 +109,11 @@ APIRET AppUser(Ctx& c, const Args& args, NetOemBackend& oem, const std::string& 
     std::vector<USER_APP> list;
     uint32_t avail = 0;
     if (APIRET rc = oem.NetUserGetAppSel(c.server, user, APP_TYPE_BOTH, ALL, list, avail)) return Fail(c, rc);
+    if (Scripted(c)) {
+      Table t{{"id", "type"}, {}};
+      for (const USER_APP& e : list) t.rows.push_back({e.ua_id, e.ua_type == APP_TYPE_DOS ? "DOS" : "OS/2"});
+      return Emit(c, t);
+    }
     for (const USER_APP& e : list) Line(c, Pad(e.ua_id, 10) + (e.ua_type == APP_TYPE_DOS ? "DOS" : "OS/2"));
     return Done(c);
   }

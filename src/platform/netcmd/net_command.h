@@ -11,6 +11,10 @@
 
 #include "platform/lan/lan.h"
 
+// How listings are written: as text for people, or for scripts as
+// tab-separated lines (a heading line first) or a JSON array of objects.
+enum class NetFormat { Text, Tsv, Json };
+
 // The default largest print file: 64 MB.
 constexpr uint64_t NET_PRINT_FILE_LIMIT = uint64_t{64} << 20;
 
@@ -28,6 +32,7 @@ struct NetCommandIo {
   // Passwords come from the input (--password-stdin): a password a
   // command may take but was not given is asked for as if it were "*".
   bool passwordsFromInput = false;
+  NetFormat format = NetFormat::Text;
   // Set by the command when its words were not understood (usage shown);
   // a value the domain refused leaves it false.
   bool usageError = false;

@@ -51,6 +51,11 @@ APIRET CmdGroup(Ctx& c, const Args& a) {
     std::vector<GROUP_INFO_1> groups;
     uint32_t read = 0, total = 0;
     if (APIRET rc = c.b.NetGroupEnum(c.server, ALL, groups, read, total)) return Fail(c, rc);
+    if (Scripted(c)) {
+      Table t{{"name", "comment"}, {}};
+      for (auto& g : groups) t.rows.push_back({g.grpi1_name, g.grpi1_comment});
+      return Emit(c, t);
+    }
     Line(c, "Group Accounts for " + ServerLabel(c));
     Line(c, "");
     for (auto& g : groups) Line(c, "*" + Pad(g.grpi1_name, 22) + g.grpi1_comment);
@@ -82,6 +87,11 @@ APIRET CmdGroup(Ctx& c, const Args& a) {
   if (APIRET rc = c.b.NetGroupGetInfo(c.server, group, ALL, g, avail)) return Fail(c, rc);
   std::vector<USER_INFO_0> users;
   if (APIRET rc = c.b.NetGroupGetUsers(c.server, group, ALL, users, read, total)) return Fail(c, rc);
+  if (Scripted(c)) {
+    Table t{{"member"}, {}};
+    for (auto& u : users) t.rows.push_back({u.usri0_name});
+    return Emit(c, t);
+  }
   Line(c, Pad("Group name", 16) + g.grpi1_name);
   Line(c, Pad("Comment", 16) + g.grpi1_comment);
   Line(c, "");

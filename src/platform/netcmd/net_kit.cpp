@@ -2,6 +2,9 @@
 // the common switch values.
 #include "platform/netcmd/net_kit.h"
 
+#include <algorithm>
+#include <cstdio>
+
 #include "platform/msg/msg.h"
 
 namespace netcmd {
@@ -36,6 +39,74 @@ void Row(Ctx& c, const std::vector<std::pair<std::string, size_t>>& cells) {
   }
   while (!line.empty() && line.back() == ' ') line.pop_back();
   Line(c, line);
+}
+
+bool Scripted(const Ctx& c) { return c.io.format != NetFormat::Text; }
+
+namespace {
+bool AllDigits(const std::string& s) {
+  return !s.empty() && s.size() < 19 && s.find_first_not_of("0123456789") == std::string::npos;
+}
+std::string TsvField(const std::string& v) {
+  std::string o;
+  for (char ch : v) {
+    switch (ch) {
+      case '\\': o += "\\\\"; break;
+      case '\t': o += "\\t"; break;
+      case '\n': o += "\\n"; break;
+      case '\r': o += "\\r"; break;
+      default: o += ch;
+    }
+  }
+  return o;
+}
+std::string JsonString(const std::string& v) {
+  std::string o = "\"";
+  for (char ch : v) {
+    unsigned char u = static_cast<unsigned char>(ch);
+    if (ch == '"' || ch == '\\') {
+      o += '\\';
+      o += ch;
+    } else if (u < 0x20 || u == 0x7F) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\u%04x", u);
+      o += buf;
+    } else {
+      o += ch;
+    }
+  }
+  return o + "\"";
+}
+}  // namespace
+
+APIRET Emit(Ctx& c, Table t) {
+  std::stable_sort(t.rows.begin(), t.rows.end(), [](const std::vector<std::string>& x, const std::vector<std::string>& y) {
+    const std::string& a = x.empty() ? std::string() : x[0];
+    const std::string& b = y.empty() ? std::string() : y[0];
+    if (AllDigits(a) && AllDigits(b)) return std::stoull(a) < std::stoull(b);
+    return a < b;
+  });
+  if (c.io.format == NetFormat::Tsv) {
+    std::string head;
+    for (size_t i = 0; i < t.columns.size(); ++i) head += (i ? "\t" : "") + std::string(t.columns[i]);
+    Line(c, head);
+    for (const auto& r : t.rows) {
+      std::string line;
+      for (size_t i = 0; i < t.columns.size(); ++i) line += (i ? "\t" : "") + TsvField(i < r.size() ? r[i] : "");
+      Line(c, line);
+    }
+    return NO_ERROR;
+  }
+  std::string out = "[";
+  for (size_t n = 0; n < t.rows.size(); ++n) {
+    out += n ? ",\n {" : "\n {";
+    for (size_t i = 0; i < t.columns.size(); ++i)
+      out += (i ? ", " : "") + JsonString(t.columns[i]) + ": " + JsonString(i < t.rows[n].size() ? t.rows[n][i] : "");
+    out += "}";
+  }
+  out += t.rows.empty() ? "]" : "\n]";
+  Line(c, out);
+  return NO_ERROR;
 }
 
 APIRET Fail(Ctx& c, APIRET rc) {

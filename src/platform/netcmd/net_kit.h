@@ -67,6 +67,16 @@ void Row(Ctx& c, const std::vector<std::pair<std::string, size_t>>& cells);
 std::string ServerLabel(Ctx& c);
 // The error line of rc; returns rc.
 APIRET Fail(Ctx& c, APIRET rc);
+// A listing for scripts: named columns, one row a record.
+struct Table {
+  std::vector<const char*> columns;
+  std::vector<std::vector<std::string>> rows;
+};
+// True when listings are written for scripts (--format).
+bool Scripted(const Ctx& c);
+// Writes the table as the format asks, rows sorted by the first column
+// (numbers as numbers), and nothing else; returns 0.
+APIRET Emit(Ctx& c, Table t);
 // The usage text; returns ERROR_INVALID_PARAMETER.
 APIRET Usage(Ctx& c, const char* text);
 APIRET Done(Ctx& c);

@@ -78,6 +78,11 @@ APIRET RunPrint(Ctx& c, const Args& args, SplBackend& b) {
     uint32_t r = 0, t = 0;
     if (APIRET rc = b.SplEnumQueue(srv, ALL, qs, r, t)) return Fail(c, rc);
     static const char* st[] = {"Active", "Paused", "Error", "Deleting"};
+    if (Scripted(c)) {
+      Table tab{{"name", "status", "jobs", "remark"}, {}};
+      for (const PRQINFO3& q : qs) tab.rows.push_back({q.pszName, st[q.fsStatus & 3], std::to_string(q.cJobs), q.pszComment});
+      return Emit(c, tab);
+    }
     for (const PRQINFO3& q : qs)
       Line(c, q.pszName + "   " + st[q.fsStatus & 3] + ", " + std::to_string(q.cJobs) + " job(s)" +
                   (q.pszComment.empty() ? "" : "   " + q.pszComment));
@@ -142,6 +147,12 @@ APIRET RunPrint(Ctx& c, const Args& args, SplBackend& b) {
     std::vector<PRJINFO2> jobs;
     uint32_t r = 0, t = 0;
     if ((rc = b.SplEnumJob(server, queue, ALL, jobs, r, t))) return Fail(c, rc);
+    if (Scripted(c)) {
+      Table tab{{"id", "user", "status", "bytes", "document"}, {}};
+      for (const PRJINFO2& j : jobs)
+        tab.rows.push_back({std::to_string(j.uJobId), j.pszUserName, JobStatus(j.fsStatus), std::to_string(j.ulSize), j.pszDocument});
+      return Emit(c, tab);
+    }
     for (const PRJINFO2& j : jobs)
       Line(c, std::to_string(j.uJobId) + "   " + j.pszUserName + "   " + JobStatus(j.fsStatus) + "   " +
                   std::to_string(j.ulSize) + " bytes   " + j.pszDocument);

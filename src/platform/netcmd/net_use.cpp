@@ -16,6 +16,11 @@ APIRET CmdUse(Ctx& c, const Args& a) {
     uint32_t read = 0, total = 0;
     if (APIRET rc = c.b.NetUseEnum("", ALL, uses, read, total)) return Fail(c, rc);
     static const char* st[] = {"OK", "Paused", "Disconnected", "Error", "?", "Reconnecting"};
+    if (Scripted(c)) {
+      Table t{{"local", "remote", "status"}, {}};
+      for (auto& u : uses) t.rows.push_back({u.ui1_local, u.ui1_remote, st[u.ui1_status > 5 ? 4 : u.ui1_status]});
+      return Emit(c, t);
+    }
     Line(c, Pad("Status", 14) + Pad("Local", 10) + "Remote");
     Line(c, std::string(72, '-'));
     for (auto& u : uses) Line(c, Pad(st[u.ui1_status > 5 ? 4 : u.ui1_status], 14) + Pad(u.ui1_local, 10) + u.ui1_remote);

@@ -118,6 +118,11 @@ APIRET CmdUser(Ctx& c, const Args& a) {
     std::vector<USER_INFO_10> users;
     uint32_t read = 0, total = 0;
     if (APIRET rc = c.b.NetUserEnum(c.server, ALL, users, read, total)) return Fail(c, rc);
+    if (Scripted(c)) {
+      Table t{{"name", "full_name", "comment", "user_comment"}, {}};
+      for (auto& u : users) t.rows.push_back({u.usri10_name, u.usri10_full_name, u.usri10_comment, u.usri10_usr_comment});
+      return Emit(c, t);
+    }
     Line(c, "User accounts for " + ServerLabel(c));
     Line(c, "");
     for (auto& u : users) Line(c, Pad(u.usri10_name, 22) + u.usri10_full_name);

@@ -410,5 +410,42 @@ TEST_F(KeldarNetTest, QuietChangesAndPasswordsFromStandardInput) {
   EXPECT_NE(Net("SRV1", "--quiet GROUP NOSUCH /DELETE").err.find("2220"), std::string::npos);
 }
 
+TEST_F(KeldarNetTest, ListingsForScriptsAreSortedWithStableColumns) {
+  AddUser("ZED", "ZEDPW1");
+  AddUser("ANN", "ANNPW1");
+  ASSERT_EQ(Net("SRV1", "USER ANN \"/FULLNAME:Ann \\\"Q\\\" Smith\"").code, 0);
+  AddShare("DATA", "C:\\DATA");
+  struct Case {
+    const char* args;
+    std::string out;   // the whole of standard output
+  } cases[] = {
+      {"--format=tsv USER",
+       "name\tfull_name\tcomment\tuser_comment\n"
+       "ADMIN\t\tAdministrator of the domain\t\n"
+       "ANN\tAnn \"Q\" Smith\t\t\n"
+       "ZED\t\t\t\n"},
+      {"--format json USER",
+       "[\n"
+       " {\"name\": \"ADMIN\", \"full_name\": \"\", \"comment\": \"Administrator of the domain\", \"user_comment\": \"\"},\n"
+       " {\"name\": \"ANN\", \"full_name\": \"Ann \\\"Q\\\" Smith\", \"comment\": \"\", \"user_comment\": \"\"},\n"
+       " {\"name\": \"ZED\", \"full_name\": \"\", \"comment\": \"\", \"user_comment\": \"\"}\n"
+       "]\n"},
+      {"--format=tsv GROUP ADMINS", "member\nADMIN\n"},
+      {"--format=json USE", "[]\n"},
+      {"--format=tsv PRINT", "name\tstatus\tjobs\tremark\n"},
+  };
+  for (const Case& c : cases) {
+    NetRun r = Net("SRV1", c.args);
+    EXPECT_EQ(r.code, 0) << c.args << r.err;
+    EXPECT_EQ(r.out, c.out) << c.args;
+  }
+  // Backslashes of paths are escaped in both forms.
+  NetRun r = Net("SRV1", "--format=json SHARE");
+  EXPECT_NE(r.out.find("{\"name\": \"DATA\", \"path\": \"C:\\\\DATA\""), std::string::npos) << r.out;
+  r = Net("SRV1", "--format=tsv SHARE");
+  EXPECT_NE(r.out.find("\nDATA\tC:\\\\DATA\t"), std::string::npos) << r.out;
+  EXPECT_EQ(Net("SRV1", "--format=xml USER").code, 1);
+}
+
 }  // namespace
 #endif
