@@ -1,6 +1,9 @@
 // User accounts, groups and their membership in the embedded domain.
 #include <algorithm>
+#include <atomic>
+#include <set>
 #include <sstream>
+#include <thread>
 #include <utility>
 
 #include "platform/embedded/domain_aliases.h"
@@ -299,6 +302,84 @@ APIRET EmbeddedDomain::NetUserAdd(std::string_view server, const USER_INFO_2& in
   // its name left.
   static_cast<void>(Oem());
   oem_->DcdbUserGone(name);
+  return NO_ERROR;
+}
+
+APIRET EmbeddedDomain::NetUserAddMany(std::string_view server, const std::vector<USER_INFO_2>& users,
+                                      const std::vector<std::vector<std::string>>& groups, size_t& failed) {
+  failed = users.size();
+  std::string machine;
+  if (APIRET rc = ServerMachine(server, machine)) return rc;
+  if (groups.size() != users.size()) return ERROR_INVALID_PARAMETER;
+  DomainCaller c = Caller();
+  int64_t minLen = MinPasswordLength(*db_);
+  // Every record is checked before anything is hashed or written.
+  std::set<std::string> names;
+  for (size_t i = 0; i < users.size(); ++i) {
+    failed = i;
+    const USER_INFO_2& u = users[i];
+    if (!MayManage(c, u.usri2_priv, u.usri2_auth_flags)) return ERROR_ACCESS_DENIED;
+    if (!DomainValidName(u.usri2_name, UNLEN)) return NERR_BadUsername;
+    if (APIRET rc = CheckUserRecord(u)) return rc;
+    if (!names.insert(NetUpper(u.usri2_name)).second) return NERR_UserExists;
+    bool hasPassword = !u.usri2_password.empty() && u.usri2_password != USER_PASSWORD_KEEP;
+    if (hasPassword && static_cast<int64_t>(u.usri2_password.size()) < minLen) return NERR_PasswordTooShort;
+  }
+  failed = users.size();
+  // yescrypt is slow by design: the hashes are made on every core.
+  std::vector<std::string> hashes(users.size());
+  {
+    std::atomic<size_t> next{0};
+    std::atomic<bool> broken{false};
+    unsigned n = std::max(1u, std::min<unsigned>(std::thread::hardware_concurrency(), 64));
+    std::vector<std::thread> workers;
+    for (unsigned w = 0; w < n; ++w)
+      workers.emplace_back([&] {
+        for (size_t i = next++; i < users.size() && !broken; i = next++) {
+          const std::string& pw = users[i].usri2_password;
+          if (pw.empty() || pw == USER_PASSWORD_KEEP) continue;
+          hashes[i] = DomainHashPassword(pw);
+          if (hashes[i].empty()) broken = true;
+        }
+      });
+    for (std::thread& t : workers) t.join();
+    if (broken) return NERR_InternalError;
+  }
+  DomainTxn txn(*db_);
+  if (txn.rc) return txn.rc;
+  int64_t now = DomainNow();
+  for (size_t i = 0; i < users.size(); ++i) {
+    failed = i;
+    const USER_INFO_2& u = users[i];
+    std::string name = NetUpper(u.usri2_name);
+    if (DomainHasRow(*db_, "SELECT 1 FROM account WHERE name = ?1", name)) return NERR_UserExists;
+    bool hasPassword = !hashes[i].empty();
+    bool expired = !hasPassword && (u.usri2_flags & UF_PASSWD_NOTREQD) == 0;
+    DomainStmt ins(*db_,
+                   "INSERT INTO account(name, pwd_hash, pwd_last_set, pwd_expired, priv, flags, auth_flags, home_dir, comment, "
+                   "usr_comment, full_name, script_path, parms, workstations, logon_hours, acct_expires, max_storage, "
+                   "country_code, code_page) VALUES(?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12,?13,?14,?15,?16,?17,?18,?19)");
+    ins.Bind(1, name);
+    if (hasPassword) ins.Bind(2, hashes[i]); else ins.BindNull(2);
+    ins.Bind(3, hasPassword ? now : int64_t{0}).Bind(4, int64_t{expired});
+    BindUserRecord(ins, 5, u);
+    if (APIRET rc = ins.Run()) return rc;
+    for (const std::string& g : groups[i]) {
+      if (IsSpecialGroup(g)) continue;   // derived from the privilege
+      DomainStmt q(*db_, "SELECT special FROM grp WHERE name = ?1");
+      q.Bind(1, NetUpper(g));
+      if (!q.Step()) return db_->status ? db_->status : NERR_GroupNotFound;
+      if (q.Int(0) != 0) return NERR_SpeGroupOp;
+      if (APIRET rc = DomainStmt(*db_, "INSERT OR IGNORE INTO membership(grp, account) VALUES(?1, ?2)")
+                          .Bind(1, NetUpper(g)).Bind(2, name).Run())
+        return rc;
+    }
+  }
+  for (std::string& h : hashes) NetWipe(h);
+  failed = users.size();
+  if (APIRET rc = txn.Commit()) return rc;
+  static_cast<void>(Oem());
+  for (const std::string& name : names) oem_->DcdbUserGone(name);
   return NO_ERROR;
 }
 

@@ -91,6 +91,8 @@ class EmbeddedDomain : public NetBackend {
   APIRET NetUserGetInfo(std::string_view server, std::string_view user, uint32_t buf, USER_INFO_10& info, uint32_t& avail) override;
   APIRET NetUserGetInfo(std::string_view server, std::string_view user, uint32_t buf, USER_INFO_2& info, uint32_t& avail) override;
   APIRET NetUserAdd(std::string_view server, const USER_INFO_2& info, uint32_t buf) override;
+  APIRET NetUserAddMany(std::string_view server, const std::vector<USER_INFO_2>& users,
+                        const std::vector<std::vector<std::string>>& groups, size_t& failed) override;
   APIRET NetUserSetInfo(std::string_view server, std::string_view user, const USER_INFO_2& info, uint32_t buf, uint32_t parmnum) override;
   APIRET NetUserSetInfo(std::string_view server, std::string_view user, uint32_t parmnum, uint32_t value) override;
   APIRET NetUserDel(std::string_view server, std::string_view user) override;

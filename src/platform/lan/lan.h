@@ -475,6 +475,18 @@ class NetBackend {
   virtual APIRET OpenFileRemove(std::string_view server, uint32_t fileId) = 0;
   virtual bool OpenFileStillOpen(std::string_view server, uint32_t fileId) = 0;
 
+  // Adds every account of the list or none, in one change: users[i] with
+  // its ordinary groups groups[i] (the special ones follow the privilege).
+  // On failure, failed is the index of the record at fault (users.size()
+  // when no one record is).  Not every backend offers it.
+  virtual APIRET NetUserAddMany(std::string_view server, const std::vector<USER_INFO_2>& users,
+                                const std::vector<std::vector<std::string>>& groups, size_t& failed) {
+    (void)server;
+    (void)groups;
+    failed = users.size();
+    return ERROR_NOT_SUPPORTED;
+  }
+
   // The optional parts of a backend; nullptr when it has none.
   // The domain alias and application extensions (lan_alias.h).
   virtual NetOemBackend* Oem() { return nullptr; }

@@ -447,5 +447,53 @@ TEST_F(KeldarNetTest, ListingsForScriptsAreSortedWithStableColumns) {
   EXPECT_EQ(Net("SRV1", "--format=xml USER").code, 1);
 }
 
+TEST_F(KeldarNetTest, BulkImportAddsAllOrNoneAndNamesTheLine) {
+  ASSERT_EQ(Net("SRV1", "GROUP DEVS /ADD").code, 0);
+  auto write = [&](const std::string& text) { std::ofstream(dir + "/users.tsv", std::ios::binary) << text; };
+  auto count = [&] {
+    std::vector<USER_INFO_0> users;
+    uint32_t read = 0, total = 0;
+    EXPECT_EQ(a->NetUserEnum("", 65000, users, read, total), 0u);
+    return total;
+  };
+  struct Case {
+    const char* text;
+    const char* says;   // on standard error
+  } bad[] = {
+      {"ANN\tANNPW1\tSales\tDEVS\nBOB\tBOBPW1\t\tNOGROUP\n", "line 2 (BOB)"},
+      {"ANN\tANNPW1\nANN\tOTHER\n", "line 2 (ANN)"},
+      {"# accounts\n\nANN\tANNPW1\nADMIN\tX\n", "line 4 (ADMIN)"},
+      {"ANN\tANNPW1\tx\ty\tz\n", "line 1: not name"},
+      {"BAD NAME\tPW\n", "line 1 (BAD NAME)"},
+  };
+  for (const Case& c : bad) {
+    write(c.text);
+    NetRun r = Net("SRV1", "USER /IMPORT:" + dir + "/users.tsv");
+    EXPECT_EQ(r.code, 2) << c.text << r.err;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << c.text << r.err;
+    EXPECT_EQ(count(), 1u) << c.text;
+  }
+  write("ANN\tANNPW1\tSales\tDEVS\r\nBOB\t*\t\tDEVS,USERS\nCID\tCIDPW1\n");
+  NetRun r = Net("SRV1", "USER /IMPORT:" + dir + "/users.tsv");
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("3 accounts were added"), std::string::npos) << r.out;
+  EXPECT_EQ(count(), 4u);
+  auto ws = OpenAs("WS3");
+  EXPECT_EQ(Logon(*ws, "ANN", "ANNPW1"), 0u);
+  EXPECT_EQ(Logon(*ws, "BOB", ""), NERR_PasswordExpired);   // no password: set at the first logon
+  std::vector<USER_INFO_0> devs;
+  uint32_t read = 0, total = 0;
+  ASSERT_EQ(a->NetGroupGetUsers("", "DEVS", 4096, devs, read, total), 0u);
+  EXPECT_EQ(total, 2u);
+  // Only hashes are stored.
+  EXPECT_EQ(FileBytes().find("ANNPW1"), std::string::npos);
+  // A guest imports nothing.
+  ASSERT_EQ(Logoff(*a), 0u);
+  write("DAN\tDANPW1\n");
+  EXPECT_EQ(Net("SRV1", "USER /IMPORT:" + dir + "/users.tsv").code, 2);
+  ASSERT_EQ(Logon(*a, "ADMIN", ADMIN_PW), 0u);
+  EXPECT_EQ(count(), 4u);
+}
+
 }  // namespace
 #endif
