@@ -181,6 +181,20 @@ void BindUserRecord(DomainStmt& q, int first, const USER_INFO_2& u) {
       .Bind(first + 14, int64_t{u.usri2_code_page});
 }
 
+// Inserts a new account: hash "" = no password.
+APIRET InsertAccount(DomainDb& db, const std::string& name, const std::string& hash, bool expired, const USER_INFO_2& u,
+                     int64_t now) {
+  DomainStmt ins(db,
+                 "INSERT INTO account(name, pwd_hash, pwd_last_set, pwd_expired, priv, flags, auth_flags, home_dir, comment, "
+                 "usr_comment, full_name, script_path, parms, workstations, logon_hours, acct_expires, max_storage, "
+                 "country_code, code_page) VALUES(?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12,?13,?14,?15,?16,?17,?18,?19)");
+  ins.Bind(1, name);
+  if (!hash.empty()) ins.Bind(2, hash); else ins.BindNull(2);
+  ins.Bind(3, hash.empty() ? int64_t{0} : now).Bind(4, int64_t{expired});
+  BindUserRecord(ins, 5, u);
+  return ins.Run();
+}
+
 USER_INFO_10 ReadUserInfo10(DomainStmt& q) { return {q.Text(0), q.Text(1), q.Text(2), q.Text(3)}; }
 
 // An enumeration of accounts that stops reading at the buffer: the
@@ -288,15 +302,7 @@ APIRET EmbeddedDomain::NetUserAdd(std::string_view server, const USER_INFO_2& in
   // An account added without a password must get one at its first logon,
   // unless it needs none.
   bool expired = !hasPassword && (info.usri2_flags & UF_PASSWD_NOTREQD) == 0;
-  DomainStmt ins(*db_,
-                 "INSERT INTO account(name, pwd_hash, pwd_last_set, pwd_expired, priv, flags, auth_flags, home_dir, comment, "
-                 "usr_comment, full_name, script_path, parms, workstations, logon_hours, acct_expires, max_storage, "
-                 "country_code, code_page) VALUES(?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12,?13,?14,?15,?16,?17,?18,?19)");
-  ins.Bind(1, name);
-  if (hasPassword) ins.Bind(2, hash); else ins.BindNull(2);
-  ins.Bind(3, hasPassword ? DomainNow() : int64_t{0}).Bind(4, int64_t{expired});
-  BindUserRecord(ins, 5, info);
-  if (APIRET rc = ins.Run()) return rc;
+  if (APIRET rc = InsertAccount(*db_, name, hash, expired, info, DomainNow())) return rc;
   if (APIRET rc = txn.Commit()) return rc;
   // A new account starts without DCDB files, whatever an older account of
   // its name left.
@@ -355,15 +361,7 @@ APIRET EmbeddedDomain::NetUserAddMany(std::string_view server, const std::vector
     if (DomainHasRow(*db_, "SELECT 1 FROM account WHERE name = ?1", name)) return NERR_UserExists;
     bool hasPassword = !hashes[i].empty();
     bool expired = !hasPassword && (u.usri2_flags & UF_PASSWD_NOTREQD) == 0;
-    DomainStmt ins(*db_,
-                   "INSERT INTO account(name, pwd_hash, pwd_last_set, pwd_expired, priv, flags, auth_flags, home_dir, comment, "
-                   "usr_comment, full_name, script_path, parms, workstations, logon_hours, acct_expires, max_storage, "
-                   "country_code, code_page) VALUES(?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12,?13,?14,?15,?16,?17,?18,?19)");
-    ins.Bind(1, name);
-    if (hasPassword) ins.Bind(2, hashes[i]); else ins.BindNull(2);
-    ins.Bind(3, hasPassword ? now : int64_t{0}).Bind(4, int64_t{expired});
-    BindUserRecord(ins, 5, u);
-    if (APIRET rc = ins.Run()) return rc;
+    if (APIRET rc = InsertAccount(*db_, name, hashes[i], expired, u, now)) return rc;
     for (const std::string& g : groups[i]) {
       if (IsSpecialGroup(g)) continue;   // derived from the privilege
       DomainStmt q(*db_, "SELECT special FROM grp WHERE name = ?1");
