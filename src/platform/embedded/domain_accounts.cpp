@@ -511,7 +511,8 @@ APIRET EmbeddedDomain::NetUserPasswordSet(std::string_view server, std::string_v
   if (newPassword.size() > PWLEN || !DomainValidText(newPassword, PWLEN)) return NERR_PasswordTooShort;
   std::string hash;
   uint16_t flags = 0;
-  bool ok = false;
+  bool ok = false, restart = false;
+  if (APIRET rc = Locked(name, restart)) return rc;
   {
     DomainStmt q(*db_, "SELECT pwd_hash, flags FROM account WHERE name = ?1");
     q.Bind(1, name);
@@ -519,12 +520,7 @@ APIRET EmbeddedDomain::NetUserPasswordSet(std::string_view server, std::string_v
     flags = static_cast<uint16_t>(q.Int(1));
     ok = q.IsNull(0) ? oldPassword.empty() : DomainCheckPassword(oldPassword, q.Text(0));
   }
-  if (!ok) {
-    DomainTxn txn(*db_);
-    DomainStmt(*db_, "UPDATE account SET bad_pw_count = bad_pw_count + 1 WHERE name = ?1").Bind(1, name).Run();
-    txn.Commit();
-    return ERROR_INVALID_PASSWORD;
-  }
+  if (!ok) return BadPassword(name, restart);
   {
     if ((flags & UF_PASSWD_CANT_CHANGE) != 0) return NERR_PasswordCantChange;
     int64_t minLen = MinPasswordLength(*db_);
@@ -557,6 +553,29 @@ APIRET EmbeddedDomain::NetUserModalsGet(std::string_view server, uint32_t buf, U
   }
   if (db_->status) return db_->status;
   return NetFitRecord(std::move(r), buf, info, avail);
+}
+
+APIRET EmbeddedDomain::NetUserLockoutGet(std::string_view server, USER_LOCKOUT_INFO& info) {
+  std::string machine;
+  if (APIRET rc = ServerMachine(server, machine)) return rc;
+  DomainStmt q(*db_, "SELECT lockout_threshold, lockout_duration FROM modals");
+  if (!q.Step()) return db_->status ? db_->status : NERR_InternalError;
+  info.threshold = static_cast<uint32_t>(q.Int(0));
+  info.duration = static_cast<uint32_t>(q.Int(1));
+  return NO_ERROR;
+}
+
+APIRET EmbeddedDomain::NetUserLockoutSet(std::string_view server, const USER_LOCKOUT_INFO& info) {
+  std::string machine;
+  if (APIRET rc = ServerMachine(server, machine)) return rc;
+  if (!Caller().IsAdmin()) return ERROR_ACCESS_DENIED;
+  if (info.threshold > 999 || info.duration < 60 || info.duration > 99999u * 60) return ERROR_INVALID_PARAMETER;
+  DomainTxn txn(*db_);
+  if (txn.rc) return txn.rc;
+  if (APIRET rc = DomainStmt(*db_, "UPDATE modals SET lockout_threshold = ?1, lockout_duration = ?2")
+                      .Bind(1, int64_t{info.threshold}).Bind(2, int64_t{info.duration}).Run())
+    return rc;
+  return txn.Commit();
 }
 
 APIRET EmbeddedDomain::NetUserModalsSet(std::string_view server, const USER_MODALS_INFO_0& info, uint32_t buf) {

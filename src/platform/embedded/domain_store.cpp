@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr int SCHEMA_VERSION = 2;   // 2: aliases, applications, ACLs, limits, queues and adapters
+constexpr int SCHEMA_VERSION = 3;   // 2: aliases, applications, ACLs, limits, queues and adapters; 3: lockout
 
 // Version 1 of the domain.  Names are stored upper case; the order of
 // rowids is the order of enumerations.
@@ -128,6 +128,17 @@ APIRET MakeDirs(const std::string& dir) {
     }
   }
   return NO_ERROR;
+}
+
+// Adds a column to a table of an older file (names are the store's own).
+APIRET AddColumnIfMissing(DomainDb& db, const char* table, const char* column, const char* declaration) {
+  {
+    DomainStmt q(db, (std::string("SELECT 1 FROM pragma_table_info('") + table + "') WHERE name = ?1").c_str());
+    q.Bind(1, column);
+    if (q.Step()) return NO_ERROR;
+  }
+  std::string sql = std::string("ALTER TABLE ") + table + " ADD COLUMN " + column + " " + declaration;
+  return db.Exec(sql.c_str());
 }
 
 // Replaces the drives of a server (C: is "/" unless given) and gives
@@ -381,6 +392,15 @@ std::shared_ptr<EmbeddedDomain> EmbeddedDomain::Open(const DomainOpenConfig& con
   if (db.Exec(INDEXES) != NO_ERROR) {
     rc = db.status;
     message = rc == NERR_BadDatabase ? damaged : "The domain database " + path + " cannot be written.";
+    return nullptr;
+  }
+  // Version 3: the lockout policy and the time of an account's last failed logon.
+  AddColumnIfMissing(db, "modals", "lockout_threshold", "INTEGER NOT NULL DEFAULT 0");
+  AddColumnIfMissing(db, "modals", "lockout_duration", "INTEGER NOT NULL DEFAULT 1800");
+  AddColumnIfMissing(db, "account", "last_bad_pw", "INTEGER NOT NULL DEFAULT 0");
+  if (db.status != 0) {
+    rc = db.status;
+    message = "The domain database " + path + " cannot be brought up to date.";
     return nullptr;
   }
   DomainStmt(db, "INSERT OR IGNORE INTO machine(name, is_server) VALUES(?1, 0)").Bind(1, computer).Run();

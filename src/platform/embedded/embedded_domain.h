@@ -91,6 +91,8 @@ class EmbeddedDomain : public NetBackend {
   APIRET NetUserGetInfo(std::string_view server, std::string_view user, uint32_t buf, USER_INFO_10& info, uint32_t& avail) override;
   APIRET NetUserGetInfo(std::string_view server, std::string_view user, uint32_t buf, USER_INFO_2& info, uint32_t& avail) override;
   APIRET NetUserAdd(std::string_view server, const USER_INFO_2& info, uint32_t buf) override;
+  APIRET NetUserLockoutGet(std::string_view server, USER_LOCKOUT_INFO& info) override;
+  APIRET NetUserLockoutSet(std::string_view server, const USER_LOCKOUT_INFO& info) override;
   APIRET NetUserAddMany(std::string_view server, const std::vector<USER_INFO_2>& users,
                         const std::vector<std::vector<std::string>>& groups, size_t& failed) override;
   APIRET NetUserSetInfo(std::string_view server, std::string_view user, const USER_INFO_2& info, uint32_t buf, uint32_t parmnum) override;
@@ -170,6 +172,11 @@ class EmbeddedDomain : public NetBackend {
   APIRET Connect(const std::string& machine, const std::string& netname, const DomainCaller& caller,
                  std::string_view password, bool checkPassword, int64_t& connection);
   APIRET CheckLogon(std::string_view user, std::string_view password, bool& expired, DomainCaller& who);
+  // The lockout policy for an account: NERR_AccountLockedOut while it is
+  // locked; restart tells that its failures count from one again.
+  APIRET Locked(const std::string& name, bool& restart);
+  // Counts a wrong password, waits a moment; ERROR_INVALID_PASSWORD.
+  APIRET BadPassword(const std::string& name, bool restart);
 
   friend class DomainOem;
   std::shared_ptr<DomainOem> oem_;

@@ -112,6 +112,8 @@ APIRET Emit(Ctx& c, Table t) {
 APIRET Fail(Ctx& c, APIRET rc) {
   const char* t = NetMessageText(rc);
   if (t == nullptr) t = SystemMessageText(rc);
+  if (t == nullptr && rc == NERR_AccountLockedOut)
+    t = "The account is locked after too many failed logons; it can log on again when the lockout time is over.";
   if (rc >= UPM_BASE && rc <= UPM_BASE + 0xFF) {
     Line(c, "UPM error " + std::to_string(rc - UPM_BASE) + " has occurred.");
   } else {
