@@ -604,7 +604,10 @@ void UseEmbeddedDomain() {
     std::shared_ptr<EmbeddedDomain> d = EmbeddedDomain::Open(dc, rc, message);
     if (d) {
       SplRegisterPrintDevice();
-      message = d->AccessWarning();   // for the start-up message
+      // For the start-up message: what the computer name became, and a
+      // database open to other accounts.
+      message = d->ComputerNameNote();
+      if (!d->AccessWarning().empty()) message += (message.empty() ? "" : "\n") + d->AccessWarning();
     }
     return d;
   });

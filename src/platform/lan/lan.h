@@ -535,7 +535,8 @@ struct LanConfig {
 // registers the network path resolver with the file service and makes the
 // NET calls below answer.  Returns 0, or a code with message naming what
 // failed (the database file, for one).  On success message holds what the
-// user must be told at start-up (a database open to other accounts), or "".
+// user must be told at start-up (the computer name made from the host name,
+// a database open to other accounts), or "".
 APIRET LanInitialise(const LanConfig& config, std::string& message);
 // Opens the backend that answers for this workstation, or nullptr with
 // rc and message.  Backends register one; the seam never names them.

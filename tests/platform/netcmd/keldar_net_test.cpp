@@ -130,16 +130,16 @@ TEST_F(KeldarNetTest, TheFirstLogonAsksForTheNewPasswordTwiceAndEachFailureSaysW
     const char* input;
     int code;
     const char* says;      // on stdout or stderr
-    const char* never;     // on neither
+    const char* never;     // on neither (prompts go to a terminal only)
   } cases[] = {
       {"BOSS", "N3WPW\nOTHER\n", 2, "do not match", "86"},
       {"BOSS '*'", "N3WPW\n", 2, "input ended", "86"},
-      {"BOSS", "", 2, "input ended", "Type your password"},
-      {"BOSS", "N3WPW\nN3WPW\n", 0, "BOSS was logged on", "Type your password"},
-      {"BOSS", "WRONG\n", 2, "Error 86", "Type a new password"},
+      {"BOSS", "", 2, "input ended", "86"},
+      {"BOSS", "N3WPW\nN3WPW\n", 0, "BOSS was logged on", "Error"},
+      {"BOSS", "WRONG\n", 2, "Error 86", "no password yet"},
       {"BOSS", "", 2, "input ended", "Error 86"},
-      {"BOSS '*'", "N3WPW\n", 0, "BOSS was logged on", "Type a new password"},
-      {"BOSS N3WPW", "", 0, "BOSS was logged on", "Type"},
+      {"BOSS '*'", "N3WPW\n", 0, "BOSS was logged on", "Error"},
+      {"BOSS N3WPW", "", 0, "BOSS was logged on", "Error"},
   };
   for (const Case& c : cases) {
     NetRun r = logon(c.args, c.input);
