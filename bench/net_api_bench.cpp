@@ -1,8 +1,9 @@
 // The embedded domain under the loads of the user and session screens: a
 // level-10 enumeration of 10,000 accounts completed the way the user lists
 // complete it (the records that fit, then the missing names at level 0 and
-// one level-10 query per missing account), a level-2 query per account, and
-// a session enumeration with 1,000 sessions; and, to tell the parts of the
+// one level-10 query per missing account), a level-2 query per account,
+// a session enumeration with 1,000 sessions, and a bulk import of accounts
+// with passwords; and, to tell the parts of the
 // completion apart, a level-10 query and single enumerations.  Warm
 // database in a temporary directory.
 #include <benchmark/benchmark.h>
@@ -179,6 +180,30 @@ void BM_SessionEnum1000(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_SessionEnum1000)->Unit(benchmark::kMillisecond);
+
+// USER /IMPORT: state.range(0) new accounts with passwords in one call,
+// the yescrypt hashes made on every core (they dominate: the target is
+// 10,000 in under 10 s).
+void BM_UserImportWithPasswords(benchmark::State& state) {
+  BenchDomain& d = Domain();
+  static int batch = 0;
+  for (auto _ : state) {
+    std::vector<USER_INFO_2> users(static_cast<size_t>(state.range(0)));
+    std::vector<std::vector<std::string>> groups(users.size());
+    for (size_t i = 0; i < users.size(); ++i) {
+      std::string name = "I" + std::to_string(batch * 100000 + static_cast<int>(i));
+      users[i].usri2_name = name;
+      users[i].usri2_password = "Pw" + name;
+      users[i].usri2_priv = USER_PRIV_USER;
+    }
+    ++batch;
+    size_t failed = 0;
+    if (APIRET rc = d.server->NetUserAddMany("", users, groups, failed))
+      state.SkipWithError(("import failed " + std::to_string(rc)).c_str());
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_UserImportWithPasswords)->Arg(1000)->Iterations(2)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,31 +1,87 @@
 // keldar-net: the NET command language against the embedded domain.
 //
-//   keldar-net [--database FILE] [--computer NAME] [--drive X=DIR]... [NET] COMMAND [ARGS...]
+//   keldar-net [--config FILE] [--database FILE] [--computer NAME] [--drive X=DIR]... [NET] COMMAND [ARGS...]
 //
 // Exit codes: 0 done, 1 the command line was not understood, 2 the command
-// failed, 3 the domain could not be opened.
+// or the domain refused it, 3 the domain could not be opened.
 #include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "core/runtime/config.h"   // QEV.INI, found and read as the program does
 #include "platform/embedded/embedded_domain.h"
 #include "platform/lan/lan_util.h"
 #include "platform/netcmd/net_command.h"
 
 namespace {
 
+constexpr const char* VERSION = "5.0";   // the program's version
+
 constexpr const char* USAGE =
-    "usage: keldar-net [--database FILE] [--computer NAME] [--drive X=DIR]... [NET] COMMAND [ARGS...]\n"
-    "  --database FILE   the domain database (default: $XDG_DATA_HOME/keldar/domain.db)\n"
-    "  --computer NAME   act as the workstation NAME (default: the host name)\n"
-    "  --drive X=DIR     drive X: of this machine as a server is the host directory DIR\n"
-    "                    (repeatable, as [Drives] of the program; C: is / unless given)\n"
+    "usage: keldar-net [OPTIONS] [NET] COMMAND [ARGS...]\n"
+    "       keldar-net [NET] COMMAND /HELP     the syntax of a command\n"
+    "  --config FILE     the program's configuration (default: QEV.INI found as the program finds it:\n"
+    "                    the current directory, then DPATH, then PATH)\n"
+    "  --database FILE   the domain database (default: [Net] Database of QEV.INI, else\n"
+    "                    $XDG_DATA_HOME/keldar/domain.db)\n"
+    "  --computer NAME   act as the workstation NAME (default: [Net] ComputerName, else the host name)\n"
+    "  --drive X=DIR     change drive X: of this machine as a server to the host directory DIR\n"
+    "                    (repeatable; an administrator's act; C: is / unless given)\n"
+    "  --format=F        listings as text (the default), tsv (a heading line, then one record a\n"
+    "                    line, tab-separated) or json (an array of objects); sorted by name\n"
+    "  -q, --quiet       a change that succeeds prints nothing\n"
+    "  --password-stdin  passwords are lines of standard input (no prompt, terminal or not); a\n"
+    "                    password a command may take but was not given is read too (USER /ADD, USE)\n"
+    "  --help, --version\n"
     "Commands: ACCESS ACCOUNTS ADMIN ALIAS APP CONFIG DASD FILE GROUP HELP LOGOFF LOGON PASSWORD PRINT\n"
     "          SESSION SHARE USE USER WHO,\n"
     "          OPEN \\\\SERVER\\SHARE\\PATH (holds a file open), DEMO (fills a new domain with samples).\n"
-    "A password given as * is asked for without echo (read from standard input when it is no terminal).\n";
+    "A password given as * is asked for without echo (read from standard input when it is no terminal).\n"
+    "Exit codes: 0 done, 1 the command line was not understood, 2 the command or the domain refused it,\n"
+    "3 the domain could not be opened.\n";
+
+// A value of QEV.INI without the blanks an editor does not show.
+std::string Trimmed(std::string v) {
+  while (!v.empty() && (v.back() == ' ' || v.back() == '\t' || v.back() == '\r')) v.pop_back();
+  return v;
+}
+
+// The settings of QEV.INI that name the domain, as the program reads
+// them.  false when a file named by --config cannot be read.
+bool ReadProgramConfig(const std::string& configFile, DomainOpenConfig& cfg, uint64_t& printLimit) {
+  std::string text;
+  std::string name = configFile.empty() ? std::string(CONFIG_FILE_NAME) : configFile;
+  if (!configFile.empty() && configFile[0] != '/') {
+    // The program's search takes a name with a directory as it stands:
+    // a relative one is made absolute here.
+    char cwd[4096];
+    if (getcwd(cwd, sizeof cwd) != nullptr) name = std::string(cwd) + "/" + configFile;
+  }
+  APIRET rc = LoadConfig(name, text);
+  if (rc != NO_ERROR) return configFile.empty();   // no QEV.INI found: the defaults
+  ConfigGet(text, "Net", "Database", cfg.database, 1024, 0);
+  ConfigGet(text, "Net", "ComputerName", cfg.computerName, 64, 0);
+  ConfigGet(text, "Net", "IbmlanDirectory", cfg.ibmlanDirectory, 1024, 0);
+  cfg.database = Trimmed(cfg.database);
+  cfg.computerName = Trimmed(cfg.computerName);
+  cfg.ibmlanDirectory = Trimmed(cfg.ibmlanDirectory);
+  ConfigDriveLines(text, cfg.drives);
+  std::string limit;
+  ConfigGet(text, "Net", "PrintFileLimit", limit, 32, 0);
+  limit = Trimmed(limit);
+  if (!limit.empty()) {
+    char* end = nullptr;
+    unsigned long long kb = std::strtoull(limit.c_str(), &end, 10);
+    if (end != limit.c_str() && *end == '\0' && kb > 0 && kb < (uint64_t{1} << 32)) printLimit = kb * 1024;
+  }
+  return true;
+}
 
 // "X=DIR" of --drive: a letter and an absolute host directory.
 bool ParseDrive(const std::string& text, std::pair<char, std::string>& drive) {
@@ -36,9 +92,11 @@ bool ParseDrive(const std::string& text, std::pair<char, std::string>& drive) {
   return true;
 }
 
-int ExitCode(APIRET rc) {
-  if (rc == NO_ERROR) return 0;
-  return rc == ERROR_INVALID_PARAMETER ? 1 : 2;
+// 1 only for words that were not understood; anything the domain or the
+// command refused is 2.
+int ExitCode(APIRET rc, bool usageError) {
+  if (usageError) return 1;
+  return rc == NO_ERROR ? 0 : 2;
 }
 
 // Fills a new domain with sample accounts, groups, shares and sessions
@@ -118,60 +176,131 @@ APIRET Demo(const DomainOpenConfig& cfg, EmbeddedDomain& d) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  DomainOpenConfig cfg;
-  std::vector<std::string> words;
+  // The options first: --config decides what the others override.
+  std::string configFile, database, computer;
+  bool haveDatabase = false, haveComputer = false;
+  std::vector<std::pair<char, std::string>> drives;
+  bool driveOptions = false;
+  bool quiet = false, passwordStdin = false;
+  NetFormat format = NetFormat::Text;
   int i = 1;
   for (; i < argc; ++i) {
     std::string a = argv[i];
-    if ((a == "--database" || a == "--computer") && i + 1 < argc) {
-      (a == "--database" ? cfg.database : cfg.computerName) = argv[++i];
-    } else if (a.rfind("--database=", 0) == 0) {
-      cfg.database = a.substr(11);
-    } else if (a.rfind("--computer=", 0) == 0) {
-      cfg.computerName = a.substr(11);
-    } else if (a == "--drive" || a.rfind("--drive=", 0) == 0) {
-      std::pair<char, std::string> drive;
-      if (a == "--drive" && i + 1 >= argc) {
-        std::fprintf(stderr, "keldar-net: --drive needs X=DIR\n%s", USAGE);
+    std::string option = a.substr(0, a.find('='));
+    bool inlineValue = a.find('=') != std::string::npos && a.rfind("--", 0) == 0;
+    if (option == "--database" || option == "--computer" || option == "--config" || option == "--drive" ||
+        option == "--format") {
+      if (!inlineValue && i + 1 >= argc) {
+        std::fprintf(stderr, "keldar-net: %s needs a value\n%s", option.c_str(), USAGE);
         return 1;
       }
-      std::string value = a == "--drive" ? std::string(argv[++i]) : a.substr(8);
-      if (!ParseDrive(value, drive)) {
-        std::fprintf(stderr, "keldar-net: --drive %s is not a letter and an absolute directory (X=DIR)\n%s",
-                     value.c_str(), USAGE);
-        return 1;
+      std::string value = inlineValue ? a.substr(option.size() + 1) : std::string(argv[++i]);
+      if (option == "--database") {
+        database = value;
+        haveDatabase = true;
+      } else if (option == "--computer") {
+        computer = value;
+        haveComputer = true;
+      } else if (option == "--format") {
+        if (value == "text") format = NetFormat::Text;
+        else if (value == "tsv") format = NetFormat::Tsv;
+        else if (value == "json") format = NetFormat::Json;
+        else {
+          std::fprintf(stderr, "keldar-net: --format is text, tsv or json, not %s\n%s", value.c_str(), USAGE);
+          return 1;
+        }
+      } else if (option == "--config") {
+        configFile = value;
+        if (configFile.empty()) {
+          std::fprintf(stderr, "keldar-net: --config needs a file\n%s", USAGE);
+          return 1;
+        }
+      } else {
+        std::pair<char, std::string> drive;
+        if (!ParseDrive(value, drive)) {
+          std::fprintf(stderr, "keldar-net: --drive %s is not a letter and an absolute directory (X=DIR)\n%s",
+                       value.c_str(), USAGE);
+          return 1;
+        }
+        driveOptions = true;
+        drives.push_back(std::move(drive));
       }
-      cfg.drives.push_back(std::move(drive));
+    } else if (a == "-q" || a == "--quiet") {
+      quiet = true;
+    } else if (a == "--password-stdin") {
+      passwordStdin = true;
     } else if (a == "--help" || a == "-h") {
       std::fputs(USAGE, stdout);
       return 0;
-    } else if (a.rfind("--", 0) == 0) {
+    } else if (a == "--version") {
+      std::printf("keldar-net %s\n", VERSION);
+      return 0;
+    } else if (a.rfind("--", 0) == 0 || (a.size() > 1 && a[0] == '-')) {
       std::fprintf(stderr, "keldar-net: unknown option %s\n%s", a.c_str(), USAGE);
       return 1;
     } else {
       break;
     }
   }
-  for (; i < argc; ++i) words.emplace_back(argv[i]);
+  std::vector<std::string> words;
+  for (; i < argc; ++i) {
+    words.emplace_back(argv[i]);
+    // What the command line gives goes into the domain: UTF-8 without
+    // control characters, so no name or remark can later play tricks on
+    // the terminal that lists it.
+    if (!NetCleanUtf8(words.back())) {
+      std::fprintf(stderr, "keldar-net: the word %s holds control characters or is no UTF-8 text\n",
+                   NetDisplayText(words.back()).c_str());
+      return 1;
+    }
+  }
   if (words.empty()) {
     std::fputs(USAGE, stderr);
     return 1;
   }
+  // QEV.INI names the domain the program uses; the options override it.
+  DomainOpenConfig cfg;
+  uint64_t printLimit = NET_PRINT_FILE_LIMIT;
+  if (!ReadProgramConfig(configFile, cfg, printLimit)) {
+    std::fprintf(stderr, "keldar-net: the configuration %s cannot be read\n", configFile.c_str());
+    return 1;
+  }
+  if (haveDatabase) cfg.database = database;
+  if (haveComputer) cfg.computerName = computer;
+  if (driveOptions) cfg.drives = drives;
+  size_t first = (NetUpper(words[0]) == "NET" && words.size() > 1) ? 1 : 0;
+  bool demo = NetUpper(words[first]) == "DEMO";
+  // A command that only reads opens the domain for reading: it writes
+  // nothing and works on a file nobody may write.
+  cfg.readOnly = !demo && !driveOptions && NetCommandReadsOnly(words);
   APIRET rc = 0;
   std::string message;
   auto domain = EmbeddedDomain::Open(cfg, rc, message);
   if (!domain) {
     std::fprintf(stderr, "keldar-net: %s (error %u)\n", message.c_str(), rc);
-    return 3;
+    return rc == NERR_InvalidComputer ? 2 : 3;   // a name refused, or no domain to work on
   }
-  size_t first = (NetUpper(words[0]) == "NET" && words.size() > 1) ? 1 : 0;
-  if (NetUpper(words[first]) == "DEMO") {
+  if (!domain->AccessWarning().empty()) std::fprintf(stderr, "keldar-net: warning: %s\n", domain->AccessWarning().c_str());
+  if (!domain->ComputerNameNote().empty()) std::fprintf(stderr, "keldar-net: %s\n", domain->ComputerNameNote().c_str());
+  // --drive is an administrator's change of this server's drives; the
+  // same drives again change nothing.  A new domain took them already.
+  if (driveOptions) {
+    if (APIRET drc = domain->SetServerDrives(cfg.drives)) {
+      std::fprintf(stderr, "keldar-net: the drives of \\\\%s cannot be changed: error %u%s\n", domain->ComputerName().c_str(),
+                   drc, drc == ERROR_ACCESS_DENIED ? " (only an administrator logged on here may change them)" : "");
+      return 2;
+    }
+  }
+  if (demo) {
     rc = Demo(cfg, *domain);
     if (rc) std::fprintf(stderr, "keldar-net: DEMO failed with error %u\n", rc);
-    return ExitCode(rc);
+    return ExitCode(rc, false);
   }
   NetCommandIo io;
-  io.readPassword = NetReadPassword;
+  io.readPassword = passwordStdin ? NetReadPasswordLine : NetReadPassword;
+  io.passwordsFromInput = passwordStdin;
+  io.format = format;
+  io.printFileLimit = printLimit;
   EmbeddedDomain& d = *domain;
   io.holdOpenFile = [&d](uint32_t id) {
     // The file belongs to the server named in the OPEN path; the domain
@@ -180,6 +309,11 @@ int main(int argc, char** argv) {
   };
   std::string out;
   rc = NetCommandRun(*domain, words, io, out);
-  std::fputs(out.c_str(), rc == NO_ERROR ? stdout : stderr);
-  return ExitCode(rc);
+  // Every text of the domain reaches the terminal with its controls shown
+  // as stand-ins.
+  // -q: a change that succeeded says nothing; what a command lists is
+  // still shown.
+  if (!(quiet && rc == NO_ERROR && !NetCommandReadsOnly(words)))
+    std::fputs(NetDisplayText(out).c_str(), rc == NO_ERROR ? stdout : stderr);
+  return ExitCode(rc, io.usageError);
 }

@@ -21,8 +21,6 @@
 // name) at most 17.
 constexpr size_t SERVER_NAME_MAX = 15;
 constexpr size_t TARGET_NAME_MAX = 17;
-// The code a server name that cannot be one is refused with.
-constexpr APIRET NERR_InvalidComputer = 2351;
 
 // The strings of the workstation record QueryWkstaString gives.
 constexpr int WKSTA_USER_NAME = 1;

@@ -12,7 +12,7 @@ printf '[Net]\nComputerName = E2EHOST\n' >"$fixture/QEV.INI"
 cd "$fixture" || fail "no fixture"
 
 # The administrator's first logon sets its password; two accounts to list.
-printf '\nAdm1nPw\nAdm1nPw\nAdm1nPw\n' | "$net" --computer E2EHOST LOGON ROOT '*' >/dev/null 2>&1 ||
+printf 'Adm1nPw\nAdm1nPw\n' | "$net" --computer E2EHOST LOGON ROOT '*' >/dev/null 2>&1 ||
   fail "the first logon failed"
 "$net" --computer E2EHOST USER ANNA Secret1 /ADD >/dev/null || fail "ANNA not added"
 "$net" --computer E2EHOST USER BERT Secret2 /ADD >/dev/null || fail "BERT not added"

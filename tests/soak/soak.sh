@@ -175,7 +175,7 @@ for i in 1 2 3 4 5 6; do
     { echo "simultaneous first open $i:"; cat "$T/out/first$i.log"; } >>"$T/out/first.failed"
 done
 # The administrator's first password, and the group the loops fill.
-printf '\n%s\n%s\n%s\n' "$PW" "$PW" "$PW" | "$NET" --database "$DB" --computer NA0 LOGON ROOT '*' >/dev/null 2>&1 ||
+printf '%s\n%s\n' "$PW" "$PW" | "$NET" --database "$DB" --computer NA0 LOGON ROOT '*' >/dev/null 2>&1 ||
   { say "FAIL: the domain could not be set up"; exit 1; }
 "$NET" --database "$DB" --computer NA0 GROUP STAFF /ADD >/dev/null || { say "FAIL: no group"; exit 1; }
 head -c 1000 /dev/urandom >"$T/shared/common.bin"

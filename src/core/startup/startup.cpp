@@ -106,8 +106,18 @@ void StartDomain(const StartupHooks& hooks) {
   std::string message;
   UseEmbeddedDomain();
   APIRET rc = LanInitialise(config, message);
-  if (rc != NO_ERROR) ReportError(rc, message.empty() ? "LanInitialise()" : message);
-  else if (hooks.domainStarted != nullptr) hooks.domainStarted();
+  if (rc != NO_ERROR) {
+    ReportError(rc, message.empty() ? "LanInitialise()" : message);
+    return;
+  }
+  // A domain that opened with something to say (the computer name it made
+  // from the host name, a database other accounts can read) says it once.
+  if (!message.empty()) {
+    std::string text;
+    for (char c : message) text += c == '\n' ? std::string("||") : std::string(1, c);
+    OkBox(text, WarnColour);
+  }
+  if (hooks.domainStarted != nullptr) hooks.domainStarted();
 }
 
 }  // namespace

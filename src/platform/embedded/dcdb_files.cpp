@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -409,7 +410,7 @@ APIRET DcdbIbmlanPath(DomainDb& db, const std::string& machine, const std::strin
   return NO_ERROR;
 }
 
-APIRET DomainOem::DcdbRoot(std::string& host) {
+APIRET DomainOem::DcdbRoot(std::string& host, bool create) {
   // The DCDB is kept once for the domain, on its controller, under the
   // directory of its IBMLAN$ share.  Nothing is made directly in the
   // host's root: an IBMLAN directory there must exist already.
@@ -429,12 +430,12 @@ APIRET DomainOem::DcdbRoot(std::string& host) {
   size_t depth = 0;
   for (size_t i = 2; i < ibmlan.size(); ++i)
     if (ibmlan[i] != '\\' && (i == 2 || ibmlan[i - 1] == '\\')) ++depth;
-  if (APIRET rc = DcdbHostPath(Db(), Dc(), ibmlan, !(hostRoot && depth <= 1), host)) return rc;
+  if (APIRET rc = DcdbHostPath(Db(), Dc(), ibmlan, create && !(hostRoot && depth <= 1), host)) return rc;
   std::string dcdb = host;
-  if (APIRET rc = StepInto(dcdb, "DCDB", true)) return rc;
+  if (APIRET rc = StepInto(dcdb, "DCDB", create)) return rc;
   for (const char* sub : {"USERS", DEFINITION_DIRS[0], DEFINITION_DIRS[1], DEFINITION_DIRS[2]}) {
     std::string d = dcdb;
-    if (APIRET rc = StepInto(d, sub, true)) return rc;
+    if (APIRET rc = StepInto(d, sub, create)) return rc;
   }
   host = dcdb;
   return NO_ERROR;
@@ -453,6 +454,22 @@ APIRET DomainOem::DcdbUserDir(const std::string& user, bool create, std::string&
     if (APIRET rc = DcdbWriteHostFile(dir, "USER.S", DcdbUserSBytes({}))) return rc;
   }
   host = dir;
+  return NO_ERROR;
+}
+
+APIRET DomainOem::DcdbUserGone(const std::string& user) {
+  std::string dir, found;
+  if (DcdbRoot(dir, false) != NO_ERROR) return NO_ERROR;   // no DCDB: nothing to move
+  std::string users = dir;
+  if (StepInto(users, "USERS", false) != NO_ERROR || !FindEntry(users, NetUpper(user), found)) return NO_ERROR;
+  // Moved aside, not deleted: USERS.DELETED\NAME.<seconds> can be moved
+  // back by hand.
+  std::string aside = dir;
+  if (APIRET rc = StepInto(aside, "USERS.DELETED", true)) return rc;
+  std::string target = Join(aside, NetUpper(user) + "." + std::to_string(DomainNow()));
+  for (int n = 1; ::access(target.c_str(), F_OK) == 0; ++n)
+    target = Join(aside, NetUpper(user) + "." + std::to_string(DomainNow()) + "-" + std::to_string(n));
+  if (::rename(Join(users, found).c_str(), target.c_str()) != 0) return HostCode(errno);
   return NO_ERROR;
 }
 

@@ -1,8 +1,12 @@
 // User accounts, groups and their membership in the embedded domain.
 #include <algorithm>
+#include <atomic>
+#include <set>
 #include <sstream>
+#include <thread>
 #include <utility>
 
+#include "platform/embedded/domain_aliases.h"
 #include "platform/embedded/domain_db.h"
 #include "platform/embedded/embedded_domain.h"
 
@@ -93,9 +97,43 @@ bool MayManage(const DomainCaller& c, uint16_t targetPriv, uint32_t targetAuth) 
   return targetPriv != USER_PRIV_ADMIN && targetAuth == 0;
 }
 
-int64_t EnabledAdmins(DomainDb& db) {
-  DomainStmt q(db, "SELECT count(*) FROM account WHERE priv = 2 AND (flags & 2) = 0");
-  return q.Step() ? q.Int(0) : 0;
+// True when an account with these restrictions can log on somewhere at
+// some time: enabled, not expired, some hour allowed and, with a
+// workstation list, one workstation the domain knows on it.
+bool CanEverLogOn(DomainDb& db, uint16_t flags, int64_t acctExpires, std::string_view workstations, std::string_view hours,
+                  int64_t now) {
+  if ((flags & UF_ACCOUNTDISABLE) != 0) return false;
+  if (acctExpires != -1 && acctExpires <= now) return false;
+  if (hours.size() >= LOGON_HOURS_BYTES && hours.substr(0, LOGON_HOURS_BYTES).find_first_not_of('\0') == std::string_view::npos)
+    return false;
+  std::istringstream in{std::string(workstations)};
+  std::string name;
+  bool listed = false;
+  while (in >> name) {
+    listed = true;
+    if (DomainHasRow(db, "SELECT 1 FROM machine WHERE name = ?1", NetUpper(name))) return true;
+  }
+  return !listed;
+}
+
+// The administrators other than except who can log on.
+int64_t OtherAdminsAbleToLogOn(DomainDb& db, const std::string& except) {
+  struct Row {
+    uint16_t flags;
+    int64_t expires;
+    std::string ws, hours;
+  };
+  std::vector<Row> rows;
+  {
+    DomainStmt q(db, "SELECT flags, acct_expires, workstations, logon_hours FROM account WHERE priv = 2 AND name <> ?1");
+    q.Bind(1, except);
+    while (q.Step())
+      rows.push_back({static_cast<uint16_t>(q.Int(0)), q.Int(1), q.Text(2),
+                      q.IsNull(3) ? std::string(LOGON_HOURS_BYTES, '\xFF') : q.Text(3)});
+  }
+  int64_t n = 0, now = DomainNow();
+  for (const Row& r : rows) n += CanEverLogOn(db, r.flags, r.expires, r.ws, r.hours, now) ? 1 : 0;
+  return n;
 }
 
 // The shortest password the domain accepts (0 when it sets none).
@@ -141,6 +179,20 @@ void BindUserRecord(DomainStmt& q, int first, const USER_INFO_2& u) {
       .Bind(first + 12, int64_t{u.usri2_max_storage})
       .Bind(first + 13, int64_t{u.usri2_country_code})
       .Bind(first + 14, int64_t{u.usri2_code_page});
+}
+
+// Inserts a new account: hash "" = no password.
+APIRET InsertAccount(DomainDb& db, const std::string& name, const std::string& hash, bool expired, const USER_INFO_2& u,
+                     int64_t now) {
+  DomainStmt ins(db,
+                 "INSERT INTO account(name, pwd_hash, pwd_last_set, pwd_expired, priv, flags, auth_flags, home_dir, comment, "
+                 "usr_comment, full_name, script_path, parms, workstations, logon_hours, acct_expires, max_storage, "
+                 "country_code, code_page) VALUES(?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12,?13,?14,?15,?16,?17,?18,?19)");
+  ins.Bind(1, name);
+  if (!hash.empty()) ins.Bind(2, hash); else ins.BindNull(2);
+  ins.Bind(3, hash.empty() ? int64_t{0} : now).Bind(4, int64_t{expired});
+  BindUserRecord(ins, 5, u);
+  return ins.Run();
 }
 
 USER_INFO_10 ReadUserInfo10(DomainStmt& q) { return {q.Text(0), q.Text(1), q.Text(2), q.Text(3)}; }
@@ -250,16 +302,83 @@ APIRET EmbeddedDomain::NetUserAdd(std::string_view server, const USER_INFO_2& in
   // An account added without a password must get one at its first logon,
   // unless it needs none.
   bool expired = !hasPassword && (info.usri2_flags & UF_PASSWD_NOTREQD) == 0;
-  DomainStmt ins(*db_,
-                 "INSERT INTO account(name, pwd_hash, pwd_last_set, pwd_expired, priv, flags, auth_flags, home_dir, comment, "
-                 "usr_comment, full_name, script_path, parms, workstations, logon_hours, acct_expires, max_storage, "
-                 "country_code, code_page) VALUES(?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12,?13,?14,?15,?16,?17,?18,?19)");
-  ins.Bind(1, name);
-  if (hasPassword) ins.Bind(2, hash); else ins.BindNull(2);
-  ins.Bind(3, hasPassword ? DomainNow() : int64_t{0}).Bind(4, int64_t{expired});
-  BindUserRecord(ins, 5, info);
-  if (APIRET rc = ins.Run()) return rc;
-  return txn.Commit();
+  if (APIRET rc = InsertAccount(*db_, name, hash, expired, info, DomainNow())) return rc;
+  if (APIRET rc = txn.Commit()) return rc;
+  // A new account starts without DCDB files, whatever an older account of
+  // its name left.
+  static_cast<void>(Oem());
+  oem_->DcdbUserGone(name);
+  return NO_ERROR;
+}
+
+APIRET EmbeddedDomain::NetUserAddMany(std::string_view server, const std::vector<USER_INFO_2>& users,
+                                      const std::vector<std::vector<std::string>>& groups, size_t& failed) {
+  failed = users.size();
+  std::string machine;
+  if (APIRET rc = ServerMachine(server, machine)) return rc;
+  if (groups.size() != users.size()) return ERROR_INVALID_PARAMETER;
+  DomainCaller c = Caller();
+  int64_t minLen = MinPasswordLength(*db_);
+  // Every record is checked before anything is hashed or written.
+  std::set<std::string> names;
+  for (size_t i = 0; i < users.size(); ++i) {
+    failed = i;
+    const USER_INFO_2& u = users[i];
+    if (!MayManage(c, u.usri2_priv, u.usri2_auth_flags)) return ERROR_ACCESS_DENIED;
+    if (!DomainValidName(u.usri2_name, UNLEN)) return NERR_BadUsername;
+    if (APIRET rc = CheckUserRecord(u)) return rc;
+    if (!names.insert(NetUpper(u.usri2_name)).second) return NERR_UserExists;
+    bool hasPassword = !u.usri2_password.empty() && u.usri2_password != USER_PASSWORD_KEEP;
+    if (hasPassword && static_cast<int64_t>(u.usri2_password.size()) < minLen) return NERR_PasswordTooShort;
+  }
+  failed = users.size();
+  // yescrypt is slow by design: the hashes are made on every core.
+  std::vector<std::string> hashes(users.size());
+  {
+    std::atomic<size_t> next{0};
+    std::atomic<bool> broken{false};
+    unsigned n = std::max(1u, std::min<unsigned>(std::thread::hardware_concurrency(), 64));
+    std::vector<std::thread> workers;
+    for (unsigned w = 0; w < n; ++w)
+      workers.emplace_back([&] {
+        for (size_t i = next++; i < users.size() && !broken; i = next++) {
+          const std::string& pw = users[i].usri2_password;
+          if (pw.empty() || pw == USER_PASSWORD_KEEP) continue;
+          hashes[i] = DomainHashPassword(pw);
+          if (hashes[i].empty()) broken = true;
+        }
+      });
+    for (std::thread& t : workers) t.join();
+    if (broken) return NERR_InternalError;
+  }
+  DomainTxn txn(*db_);
+  if (txn.rc) return txn.rc;
+  int64_t now = DomainNow();
+  for (size_t i = 0; i < users.size(); ++i) {
+    failed = i;
+    const USER_INFO_2& u = users[i];
+    std::string name = NetUpper(u.usri2_name);
+    if (DomainHasRow(*db_, "SELECT 1 FROM account WHERE name = ?1", name)) return NERR_UserExists;
+    bool hasPassword = !hashes[i].empty();
+    bool expired = !hasPassword && (u.usri2_flags & UF_PASSWD_NOTREQD) == 0;
+    if (APIRET rc = InsertAccount(*db_, name, hashes[i], expired, u, now)) return rc;
+    for (const std::string& g : groups[i]) {
+      if (IsSpecialGroup(g)) continue;   // derived from the privilege
+      DomainStmt q(*db_, "SELECT special FROM grp WHERE name = ?1");
+      q.Bind(1, NetUpper(g));
+      if (!q.Step()) return db_->status ? db_->status : NERR_GroupNotFound;
+      if (q.Int(0) != 0) return NERR_SpeGroupOp;
+      if (APIRET rc = DomainStmt(*db_, "INSERT OR IGNORE INTO membership(grp, account) VALUES(?1, ?2)")
+                          .Bind(1, NetUpper(g)).Bind(2, name).Run())
+        return rc;
+    }
+  }
+  for (std::string& h : hashes) NetWipe(h);
+  failed = users.size();
+  if (APIRET rc = txn.Commit()) return rc;
+  static_cast<void>(Oem());
+  for (const std::string& name : names) oem_->DcdbUserGone(name);
+  return NO_ERROR;
 }
 
 APIRET EmbeddedDomain::NetUserSetInfo(std::string_view server, std::string_view user, const USER_INFO_2& info,
@@ -286,10 +405,14 @@ APIRET EmbeddedDomain::NetUserSetInfo(std::string_view server, std::string_view 
   AccountRights old;
   if (APIRET rc = ManagedAccount(*db_, c, name, old)) return rc;
   if (!MayManage(c, info.usri2_priv, info.usri2_auth_flags)) return ERROR_ACCESS_DENIED;
-  // The domain always keeps one administrator who can log on.
-  bool wasAdmin = old.priv == USER_PRIV_ADMIN && (old.flags & UF_ACCOUNTDISABLE) == 0;
-  bool staysAdmin = info.usri2_priv == USER_PRIV_ADMIN && (info.usri2_flags & UF_ACCOUNTDISABLE) == 0;
-  if (wasAdmin && !staysAdmin && EnabledAdmins(*db_) <= 1) return NERR_SpeGroupOp;
+  // The domain always keeps one administrator who can log on: no change
+  // may demote, disable, expire or shut out the last one.
+  int64_t now = DomainNow();
+  bool staysAdmin = info.usri2_priv == USER_PRIV_ADMIN &&
+                    CanEverLogOn(*db_, info.usri2_flags, info.usri2_acct_expires, info.usri2_workstations,
+                                 info.usri2_logon_hours.empty() ? std::string(LOGON_HOURS_BYTES, '\xFF') : info.usri2_logon_hours,
+                                 now);
+  if (old.priv == USER_PRIV_ADMIN && !staysAdmin && OtherAdminsAbleToLogOn(*db_, name) == 0) return NERR_LastAdmin;
   DomainStmt up(*db_,
                 "UPDATE account SET priv=?2, flags=?3, auth_flags=?4, home_dir=?5, comment=?6, usr_comment=?7, full_name=?8, "
                 "script_path=?9, parms=?10, workstations=?11, logon_hours=?12, acct_expires=?13, max_storage=?14, "
@@ -332,11 +455,15 @@ APIRET EmbeddedDomain::NetUserDel(std::string_view server, std::string_view user
   AccountRights r;
   if (APIRET rc = ManagedAccount(*db_, c, name, r)) return rc;
   if ((r.flags & UF_NODELETE) != 0) return ERROR_ACCESS_DENIED;
-  if (r.priv == USER_PRIV_ADMIN && (r.flags & UF_ACCOUNTDISABLE) == 0 && EnabledAdmins(*db_) <= 1) return NERR_SpeGroupOp;
+  if (r.priv == USER_PRIV_ADMIN && OtherAdminsAbleToLogOn(*db_, name) == 0) return NERR_LastAdmin;
   if (APIRET rc = DomainStmt(*db_, "DELETE FROM account WHERE name = ?1").Bind(1, name).Run()) return rc;
   // A workstation where the account was logged on now has a guest.
   DomainStmt(*db_, "UPDATE machine SET wksta_user='', wksta_domain='' WHERE wksta_user = ?1").Bind(1, name).Run();
-  return txn.Commit();
+  if (APIRET rc = txn.Commit()) return rc;
+  // Its DCDB files go with it, once it is gone for good.
+  static_cast<void>(Oem());
+  oem_->DcdbUserGone(name);
+  return NO_ERROR;
 }
 
 APIRET EmbeddedDomain::NetUserGetGroups(std::string_view server, std::string_view user, uint32_t buf,
@@ -384,7 +511,8 @@ APIRET EmbeddedDomain::NetUserPasswordSet(std::string_view server, std::string_v
   if (newPassword.size() > PWLEN || !DomainValidText(newPassword, PWLEN)) return NERR_PasswordTooShort;
   std::string hash;
   uint16_t flags = 0;
-  bool ok = false;
+  bool ok = false, restart = false;
+  if (APIRET rc = Locked(name, restart)) return rc;
   {
     DomainStmt q(*db_, "SELECT pwd_hash, flags FROM account WHERE name = ?1");
     q.Bind(1, name);
@@ -392,12 +520,7 @@ APIRET EmbeddedDomain::NetUserPasswordSet(std::string_view server, std::string_v
     flags = static_cast<uint16_t>(q.Int(1));
     ok = q.IsNull(0) ? oldPassword.empty() : DomainCheckPassword(oldPassword, q.Text(0));
   }
-  if (!ok) {
-    DomainTxn txn(*db_);
-    DomainStmt(*db_, "UPDATE account SET bad_pw_count = bad_pw_count + 1 WHERE name = ?1").Bind(1, name).Run();
-    txn.Commit();
-    return ERROR_INVALID_PASSWORD;
-  }
+  if (!ok) return BadPassword(name, restart);
   {
     if ((flags & UF_PASSWD_CANT_CHANGE) != 0) return NERR_PasswordCantChange;
     int64_t minLen = MinPasswordLength(*db_);
@@ -430,6 +553,29 @@ APIRET EmbeddedDomain::NetUserModalsGet(std::string_view server, uint32_t buf, U
   }
   if (db_->status) return db_->status;
   return NetFitRecord(std::move(r), buf, info, avail);
+}
+
+APIRET EmbeddedDomain::NetUserLockoutGet(std::string_view server, USER_LOCKOUT_INFO& info) {
+  std::string machine;
+  if (APIRET rc = ServerMachine(server, machine)) return rc;
+  DomainStmt q(*db_, "SELECT lockout_threshold, lockout_duration FROM modals");
+  if (!q.Step()) return db_->status ? db_->status : NERR_InternalError;
+  info.threshold = static_cast<uint32_t>(q.Int(0));
+  info.duration = static_cast<uint32_t>(q.Int(1));
+  return NO_ERROR;
+}
+
+APIRET EmbeddedDomain::NetUserLockoutSet(std::string_view server, const USER_LOCKOUT_INFO& info) {
+  std::string machine;
+  if (APIRET rc = ServerMachine(server, machine)) return rc;
+  if (!Caller().IsAdmin()) return ERROR_ACCESS_DENIED;
+  if (info.threshold > 999 || info.duration < 60 || info.duration > 99999u * 60) return ERROR_INVALID_PARAMETER;
+  DomainTxn txn(*db_);
+  if (txn.rc) return txn.rc;
+  if (APIRET rc = DomainStmt(*db_, "UPDATE modals SET lockout_threshold = ?1, lockout_duration = ?2")
+                      .Bind(1, int64_t{info.threshold}).Bind(2, int64_t{info.duration}).Run())
+    return rc;
+  return txn.Commit();
 }
 
 APIRET EmbeddedDomain::NetUserModalsSet(std::string_view server, const USER_MODALS_INFO_0& info, uint32_t buf) {

@@ -51,8 +51,12 @@ class DomainOem : public NetOemBackend {
                     uint32_t& total) override;
 
   // The host directory of the domain's DCDB (the controller's
-  // C:\IBMLAN\DCDB), created when missing.
-  APIRET DcdbRoot(std::string& host);
+  // C:\IBMLAN\DCDB), created when missing unless create is false.
+  APIRET DcdbRoot(std::string& host, bool create = true);
+  // Moves the DCDB entry of an account that is gone (or of a name that is
+  // new) aside to DCDB\USERS.DELETED, so that no account finds another's
+  // files.  0 when there is none.
+  APIRET DcdbUserGone(const std::string& user);
   // The host directory of a user's DCDB entry, created with its USER.S
   // when create is set.
   APIRET DcdbUserDir(const std::string& user, bool create, std::string& host);

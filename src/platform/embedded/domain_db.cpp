@@ -10,6 +10,9 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <memory>
@@ -156,17 +159,71 @@ DomainDb::~DomainDb() {
   if (handle) sqlite3_close(handle);
 }
 
-APIRET DomainDb::Open(const std::string& file, std::string& message) {
+namespace {
+
+// "dir/name" with the directories above resolved (they may be links: a
+// home under /home -> /var/home), the name itself left as given.
+bool RealDirectoryOf(const std::string& file, std::string& out) {
+  size_t slash = file.rfind('/');
+  std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : file.substr(0, slash);
+  std::string name = slash == std::string::npos ? file : file.substr(slash + 1);
+  if (name.empty() || name == "." || name == "..") return false;
+  char* real = ::realpath(dir.c_str(), nullptr);
+  if (real == nullptr) return false;
+  out = std::string(real) + (std::strcmp(real, "/") == 0 ? "" : "/") + name;
+  std::free(real);
+  return true;
+}
+
+bool Exists(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+}  // namespace
+
+APIRET DomainDb::Open(const std::string& file, bool readOnlyUse, std::string& message) {
   path = file;
-  // Create the file ourselves so that it is never readable by others,
-  // whatever the umask; an existing file is left as it is.
-  int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  if (fd < 0) {
-    message = "The domain database " + file + " cannot be opened.";
+  readOnly = readOnlyUse;
+  created = false;
+  std::string real;
+  if (!RealDirectoryOf(file, real)) {
+    message = "The domain database " + file + " cannot be opened: its directory is not there.";
     return NERR_ACFNotLoaded;
   }
-  ::close(fd);
+  // The file itself is never followed through a symbolic link (the
+  // directories above it may be links).  A new file is made by us so that
+  // it is never readable by others, whatever the umask.  An existing one
+  // is only looked at: closing a descriptor of it would drop the locks
+  // that other connections of this process hold on it.
+  struct stat st {};
+  bool present = ::lstat(real.c_str(), &st) == 0;
+  if (!present) {
+    int err = errno;
+    int fd = -1;
+    if (err == ENOENT && !readOnly) {
+      fd = ::open(real.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+      if (fd < 0) err = errno;
+      // Another instance made the file between the look and the create: it
+      // is opened as the existing file it now is.
+      if (fd < 0 && err == EEXIST && ::lstat(real.c_str(), &st) == 0) present = true;
+    }
+    if (fd >= 0) {
+      ::close(fd);   // a file nobody else has open
+      created = true;
+    } else if (!present) {
+      message = err == ENOENT ? "The domain database " + file + " does not exist."
+                              : "The domain database " + file + " cannot be made.";
+      return err == EACCES ? ERROR_ACCESS_DENIED : NERR_ACFNotLoaded;
+    }
+  }
+  if (!created && S_ISLNK(st.st_mode)) {
+    message = "The domain database " + file + " is a symbolic link; it is not followed.";
+    return NERR_ACFNotLoaded;
+  } else if (!created && !S_ISREG(st.st_mode)) {
+    message = "The domain database " + file + " is no regular file.";
+    return NERR_BadDatabase;
+  }
   // SQLite's count of the memory it uses costs a global lock on every
   // allocation, and it is never read here.  Only possible before the
   // library's first use; later calls change nothing.
@@ -174,19 +231,75 @@ APIRET DomainDb::Open(const std::string& file, std::string& message) {
   (void)noMemoryCount;
   // A connection belongs to one domain object, whose calls come from one
   // thread at a time: it needs no lock of its own.
-  int rc = sqlite3_open_v2(file.c_str(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_NOMUTEX, nullptr);
+  const int common = SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI;
+  std::string uri = "file:";
+  for (char c : real) {
+    if (c == '?' || c == '#' || c == '%') {
+      char hex[4];
+      std::snprintf(hex, sizeof hex, "%%%02X", static_cast<unsigned char>(c));
+      uri += hex;
+    } else {
+      uri += c;
+    }
+  }
+  bool writable = ::access(real.c_str(), W_OK) == 0;
+  int rc = SQLITE_CANTOPEN;
+  if (writable) {
+    // A reader that may write the file opens it for writing too, but with
+    // every change refused: so its journal files go with its connection.
+    rc = sqlite3_open_v2(uri.c_str(), &handle, SQLITE_OPEN_READWRITE | common, nullptr);
+    if (rc != SQLITE_OK && handle) {
+      sqlite3_close(handle);
+      handle = nullptr;
+    }
+  }
   if (rc != SQLITE_OK) {
-    if (handle) sqlite3_close(handle);
-    handle = nullptr;
-    rc = sqlite3_open_v2(file.c_str(), &handle, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_NOMUTEX, nullptr);
+    // A file this account cannot write.  With no write-ahead log beside it
+    // its content is all in the file: read as it stands, so that no log
+    // files are left behind that this account could not remove.
+    bool noLog = !Exists(real + "-wal");
+    std::string ro = uri + (noLog && readOnly ? "?immutable=1" : "");
+    rc = sqlite3_open_v2(ro.c_str(), &handle, SQLITE_OPEN_READONLY | common, nullptr);
+    readOnly = true;
   }
   if (rc != SQLITE_OK) {
     message = "The domain database " + file + " cannot be opened.";
-    return DomainSqliteCode(rc);
+    APIRET code = DomainSqliteCode(rc);
+    if (handle) sqlite3_close(handle);
+    handle = nullptr;
+    return code;
   }
   sqlite3_busy_timeout(handle, 5000);
   sqlite3_extended_result_codes(handle, 0);
+  if (readOnlyUse) sqlite3_exec(handle, "PRAGMA query_only = 1", nullptr, nullptr, nullptr);
   return NO_ERROR;
+}
+
+void DomainDb::RemoveIfCreated() {
+  if (!created) return;
+  created = false;
+  // Only a file that still holds nothing goes: one that another process
+  // made a domain of meanwhile stays.
+  bool empty = true;
+  if (handle) {
+    RollbackOpen();
+    sqlite3_stmt* q = nullptr;
+    if (sqlite3_prepare_v2(handle, "SELECT count(*) FROM sqlite_master", -1, &q, nullptr) == SQLITE_OK &&
+        sqlite3_step(q) == SQLITE_ROW)
+      empty = sqlite3_column_int64(q, 0) == 0;
+    else
+      empty = false;
+    sqlite3_finalize(q);
+  }
+  for (auto& [sql, c] : cache) sqlite3_finalize(c.stmt);
+  cache.clear();
+  if (handle) sqlite3_close(handle);
+  handle = nullptr;
+  std::string real;
+  if (!empty || !RealDirectoryOf(path, real)) return;
+  ::unlink(real.c_str());
+  ::unlink((real + "-wal").c_str());
+  ::unlink((real + "-shm").c_str());
 }
 
 APIRET DomainDb::Exec(const char* sql) {
@@ -205,6 +318,10 @@ void DomainDb::RollbackOpen() {
 
 DomainTxn::DomainTxn(DomainDb& db) : db_(db) {
   db_.status = 0;
+  if (db_.readOnly) {   // opened for reading: nothing is ever written
+    rc = ERROR_WRITE_PROTECT;
+    return;
+  }
   rc = db_.Exec("BEGIN IMMEDIATE");
   open_ = rc == NO_ERROR;
 }
@@ -236,6 +353,7 @@ DomainRead::~DomainRead() {
 
 bool DomainValidName(std::string_view name, size_t max) {
   if (name.empty() || name.size() > max || name == "." || name == "..") return false;
+  if (NetHasHiddenControls(name)) return false;
   for (unsigned char c : name) {
     if (c < 0x20 || c == 0x7F) return false;
     if (std::strchr("\"/\\[]:|<>+=;,?* ", c) != nullptr) return false;
@@ -243,8 +361,26 @@ bool DomainValidName(std::string_view name, size_t max) {
   return true;
 }
 
+// A computer, domain or user name made from a host or login name: upper
+// case, each character a name may not hold a '-'; one that does not fit
+// keeps its start and ends in "-" and four hex digits of a hash of the
+// whole, so two long names that share their start stay two names.
+std::string DomainNameFrom(std::string_view text, size_t max, std::string_view fallback) {
+  std::string out;
+  for (char c : NetUpper(text)) out += DomainValidName(std::string(1, c), 1) ? c : '-';
+  if (out.empty()) return std::string(fallback);
+  if (out.size() > max) {
+    uint32_t h = 2166136261u;
+    for (char c : out) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+    char tail[8];
+    std::snprintf(tail, sizeof tail, "-%04X", h & 0xFFFFu);
+    out = out.substr(0, max - 5) + tail;
+  }
+  return out;
+}
+
 bool DomainValidText(std::string_view text, size_t max) {
-  if (text.size() > max) return false;
+  if (text.size() > max || NetHasHiddenControls(text)) return false;
   for (unsigned char c : text)
     if (c < 0x20 || c == 0x7F) return false;
   return true;

@@ -56,7 +56,15 @@ class DomainDb {
  public:
   ~DomainDb();
   // Opens the file (creating it with mode 0600 when it is missing).
-  APIRET Open(const std::string& path, std::string& message);
+  // readOnly: the file must be there, and nothing is ever written to it
+  // (every write transaction answers ERROR_WRITE_PROTECT).  A file this
+  // account cannot write is opened for reading only either way.
+  APIRET Open(const std::string& path, bool readOnly, std::string& message);
+  // After a failed open: removes the file if this open made it and it is
+  // still empty.
+  void RemoveIfCreated();
+  bool readOnly = false;   // nothing may be written
+  bool created = false;    // this open made the file
   // Runs SQL text that has no parameters (schema, pragmas).
   APIRET Exec(const char* sql);
   // Status of the last statement: 0, or the code it failed with.
@@ -126,9 +134,14 @@ APIRET DomainSqliteCode(int sqliteRc);
 
 // ---- Checks -----------------------------------------------------------------
 // A user, group, share, computer or domain name: 1..max characters,
-// printable, none of  " / \ [ ] : | < > + = ; , ? *  and not "." or "..".
+// printable, none of  " / \ [ ] : | < > + = ; , ? *  and not "." or "..";
+// no hidden control (NetHasHiddenControls).
 bool DomainValidName(std::string_view name, size_t max);
-// A remark or comment: at most max bytes, no control characters.
+// A name made from a host or login name (see domain_db.cpp): always valid,
+// the same for the same text, different for texts that differ.
+std::string DomainNameFrom(std::string_view text, size_t max, std::string_view fallback);
+// A remark or comment: at most max bytes, no control characters (C0, DEL,
+// and the hidden ones of NetHasHiddenControls).
 bool DomainValidText(std::string_view text, size_t max);
 // A serial device pool ("COM1 COM2", "LPT1,COM3:"): at most max bytes of
 // device names separated by blanks or commas; no control characters and

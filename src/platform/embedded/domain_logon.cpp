@@ -1,9 +1,12 @@
 // Logon and logoff at a workstation of the embedded domain (the
 // requester's own logon and the UPM calls), and the remote admin command.
+#include <chrono>
 #include <ctime>
+#include <thread>
 
 #include "platform/embedded/domain_db.h"
 #include "platform/embedded/embedded_domain.h"
+#include "platform/embedded/embedded_switches.h"
 #include "platform/netcmd/net_command.h"
 
 namespace {
@@ -41,12 +44,40 @@ void DropUses(DomainDb& db, const std::string& workstation) {
 
 }  // namespace
 
+APIRET EmbeddedDomain::Locked(const std::string& name, bool& restart) {
+  restart = false;
+  DomainStmt q(*db_, "SELECT m.lockout_threshold > 0 AND bad_pw_count >= m.lockout_threshold, "
+                     "?2 - last_bad_pw < m.lockout_duration FROM account, modals m WHERE name = ?1");
+  q.Bind(1, name).Bind(2, DomainNow());
+  if (!q.Step()) return NO_ERROR;   // no such account: the caller says so
+  bool tooMany = q.Int(0) != 0, recent = q.Int(1) != 0;
+  if (tooMany && recent) return NERR_AccountLockedOut;
+  restart = tooMany;
+  return NO_ERROR;
+}
+
+APIRET EmbeddedDomain::BadPassword(const std::string& name, bool restart) {
+  {
+    DomainTxn txn(*db_);
+    DomainStmt(*db_, "UPDATE account SET bad_pw_count = CASE WHEN ?3 THEN 1 ELSE bad_pw_count + 1 END, last_bad_pw = ?2 "
+                     "WHERE name = ?1")
+        .Bind(1, name).Bind(2, DomainNow()).Bind(3, int64_t{restart}).Run();
+    txn.Commit();
+  }
+  // A pause after every failure: a logon is no free guessing oracle.
+  if (uint32_t ms = EmbeddedTestSwitches().logonFailureDelayMs) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+  return ERROR_INVALID_PASSWORD;
+}
+
 // Verifies a logon: the password first (a failure counts), then the
 // account's restrictions.  expired tells that the password must change.
 APIRET EmbeddedDomain::CheckLogon(std::string_view user, std::string_view password, bool& expired, DomainCaller& who) {
   expired = false;
   std::string name = NetUpper(user);
-  bool ok = false, disabled = false;
+  bool ok = false, disabled = false, restart = false;
+  // A locked account is not even tried: no guess counts while it lasts.
+  // Once the time is over, the count starts again.
+  if (APIRET rc = Locked(name, restart)) return rc;
   int64_t acctExpires = -1;
   std::string workstations, hours;
   {
@@ -65,12 +96,12 @@ APIRET EmbeddedDomain::CheckLogon(std::string_view user, std::string_view passwo
     who.priv = static_cast<uint16_t>(q.Int(6));
     who.authFlags = static_cast<uint32_t>(q.Int(7));
   }
+  // An empty password given for an account that has one is no guess: it
+  // fails without counting (a command line tries it to find a first logon).
+  if (!ok && password.empty()) return ERROR_INVALID_PASSWORD;
   if (!ok) {
-    DomainTxn txn(*db_);
-    DomainStmt(*db_, "UPDATE account SET bad_pw_count = bad_pw_count + 1 WHERE name = ?1").Bind(1, name).Run();
-    txn.Commit();
     expired = false;
-    return ERROR_INVALID_PASSWORD;
+    return BadPassword(name, restart);
   }
   int64_t now = DomainNow();
   if (disabled) return NERR_AccountDisabled;

@@ -734,6 +734,18 @@ APIRET EmbeddedDomain::OpenFileAdd(std::string_view server, std::string_view sha
     std::string real = DosHostRealPath(host);
     if (real.empty() || !DosHostInside(real, hostRoot)) return ERROR_ACCESS_DENIED;
   }
+  // The open is recorded only when the file service would allow it, by
+  // the same check: a new file needs the right to create (which covers
+  // reading and writing it), an existing one the right for each way.
+  std::vector<uint32_t> ops;
+  if ((perms & PERM_FILE_CREATE) != 0) {
+    ops = {NET_FILE_CREATE};
+  } else {
+    if ((perms & PERM_FILE_READ) != 0) ops.push_back(NET_FILE_READ);
+    if ((perms & PERM_FILE_WRITE) != 0) ops.push_back(NET_FILE_WRITE);
+  }
+  for (uint32_t op : ops)
+    if (APIRET rc = Access()->FileRightsCheck(machine, netname, rel, op)) return rc;
   VolatileCommits quick(*db_);
   DomainTxn txn(*db_);
   if (txn.rc) return txn.rc;

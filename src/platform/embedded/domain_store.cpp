@@ -8,6 +8,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <thread>
+#include <cstdio>
+#include <map>
 
 #include "platform/embedded/domain_access.h"
 #include "platform/embedded/domain_aliases.h"
@@ -17,7 +19,7 @@
 
 namespace {
 
-constexpr int SCHEMA_VERSION = 2;   // 2: aliases, applications, ACLs, limits, queues and adapters
+constexpr int SCHEMA_VERSION = 3;   // 2: aliases, applications, ACLs, limits, queues and adapters; 3: lockout
 
 // Version 1 of the domain.  Names are stored upper case; the order of
 // rowids is the order of enumerations.
@@ -94,13 +96,22 @@ std::string HostName() {
   return h;
 }
 
-// A name usable as a computer, domain or user name: upper case, cut to
-// max, characters that are not allowed dropped.
-std::string NameFrom(std::string_view text, size_t max, std::string_view fallback) {
-  std::string out;
-  for (char c : NetUpper(text))
-    if (DomainValidName(std::string(1, c), 1) && out.size() < max) out += c;
-  return out.empty() ? std::string(fallback) : out;
+// The name of the configuration, or the name derived from the host or
+// login name.  A configured name that a name may not be is refused, never
+// changed.
+bool ConfiguredName(const std::string& configured, const std::string& from, size_t max, std::string_view fallback,
+                    std::string& name) {
+  if (configured.empty()) {
+    name = DomainNameFrom(from, max, fallback);
+    return true;
+  }
+  name = NetUpper(configured);
+  return DomainValidName(name, max);
+}
+
+std::string NameRule(size_t max) {
+  return "a name has 1 to " + std::to_string(max) +
+         " characters, none of them a blank, a control character or one of \" / \\ [ ] : | < > + = ; , ? *";
 }
 
 std::string LoginUser() {
@@ -119,6 +130,67 @@ APIRET MakeDirs(const std::string& dir) {
     }
   }
   return NO_ERROR;
+}
+
+// Adds a column to a table of an older file (names are the store's own).
+APIRET AddColumnIfMissing(DomainDb& db, const char* table, const char* column, const char* declaration) {
+  {
+    DomainStmt q(db, (std::string("SELECT 1 FROM pragma_table_info('") + table + "') WHERE name = ?1").c_str());
+    q.Bind(1, column);
+    if (q.Step()) return NO_ERROR;
+  }
+  std::string sql = std::string("ALTER TABLE ") + table + " ADD COLUMN " + column + " " + declaration;
+  return db.Exec(sql.c_str());
+}
+
+// Replaces the drives of a server (C: is "/" unless given) and gives
+// every drive its administrative share.
+void WriteServerDrives(DomainDb& db, const std::string& computer, const std::vector<std::pair<char, std::string>>& drives) {
+  DomainStmt(db, "DELETE FROM drive_root WHERE machine = ?1").Bind(1, computer).Run();
+  bool haveC = false;
+  for (const auto& [letter, dir] : drives) {
+    char l = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
+    if (l < 'A' || l > 'Z' || dir.empty() || dir[0] != '/') continue;
+    haveC = haveC || l == 'C';
+    DomainStmt(db, "INSERT OR REPLACE INTO drive_root(machine, letter, host_dir) VALUES(?1, ?2, ?3)")
+        .Bind(1, computer).Bind(2, std::string(1, l)).Bind(3, dir).Run();
+  }
+  if (!haveC)
+    DomainStmt(db, "INSERT OR REPLACE INTO drive_root(machine, letter, host_dir) VALUES(?1, 'C', '/')").Bind(1, computer).Run();
+  DomainStmt(db, "INSERT OR IGNORE INTO share(machine, netname, type, remark, path) "
+                 "SELECT machine, letter || '$', 0, 'Default share', letter || ':\\' FROM drive_root WHERE machine = ?1")
+      .Bind(1, computer).Run();
+}
+
+// The drives as the table holds them, letter order, C: filled in.
+std::vector<std::pair<char, std::string>> NormalDrives(const std::vector<std::pair<char, std::string>>& drives) {
+  std::map<char, std::string> m{{'C', "/"}};
+  for (const auto& [letter, dir] : drives) {
+    char l = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
+    if (l >= 'A' && l <= 'Z' && !dir.empty() && dir[0] == '/') m[l] = dir;
+  }
+  return {m.begin(), m.end()};
+}
+
+// A warning when the file or its directory lets other accounts in: the
+// domain's secrets (password hashes) are then theirs to read.
+std::string OpenToOthers(const std::string& path) {
+  std::string warning;
+  char mode[8];
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0 && (st.st_mode & 077) != 0) {
+    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
+    warning = "The domain database " + path + " is open to other accounts (mode " + mode + "): chmod 600 " + path + ".";
+  }
+  size_t slash = path.rfind('/');
+  std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  if (::stat(dir.c_str(), &st) == 0 && (st.st_mode & 077) != 0) {
+    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
+    if (!warning.empty()) warning += "\n";
+    warning += "The directory " + dir + " of the domain database is open to other accounts (mode " + mode + "): chmod 700 " +
+               dir + ".";
+  }
+  return warning;
 }
 
 }  // namespace
@@ -141,17 +213,110 @@ std::string DomainDefaultPath() {
 EmbeddedDomain::~EmbeddedDomain() = default;
 
 std::shared_ptr<EmbeddedDomain> EmbeddedDomain::Open(const DomainOpenConfig& config, APIRET& rc, std::string& message) {
+  std::string computer;
+  if (!ConfiguredName(config.computerName, HostName(), CNLEN, "KELDAR", computer)) {
+    rc = NERR_InvalidComputer;
+    message = "The computer name " + config.computerName + " cannot be used: " + NameRule(CNLEN) + ".";
+    return nullptr;
+  }
   std::shared_ptr<EmbeddedDomain> d(new EmbeddedDomain());
+  d->computer_ = computer;
+  if (config.computerName.empty() && computer != NetUpper(HostName()))
+    d->nameNote_ = "This computer is " + computer + " in the domain (made from the host name " + HostName() + ").";
   d->db_ = std::make_unique<DomainDb>();
   std::string path = config.database.empty() ? DomainDefaultPath() : config.database;
   if (config.database.empty()) {
     size_t slash = path.rfind('/');
     if (slash != std::string::npos) MakeDirs(path.substr(0, slash));
   }
-  rc = d->db_->Open(path, message);
+  if (config.readOnly) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 && errno == ENOENT) {   // a new domain is made by an open that writes
+      DomainOpenConfig writing = config;
+      writing.readOnly = false;
+      return Open(writing, rc, message);
+    }
+  }
+  rc = d->db_->Open(path, config.readOnly, message);
   if (rc != NO_ERROR) return nullptr;
+  d->accessWarning_ = OpenToOthers(path);
   DomainDb& db = *d->db_;
+  // A file this open made and could not make a domain of goes again.
+  struct RemoveUnlessDone {
+    DomainDb& db;
+    bool done = false;
+    ~RemoveUnlessDone() {
+      if (!done) db.RemoveIfCreated();
+    }
+  } guard{db};
   const std::string damaged = "The domain database " + path + " is damaged or is not a domain database.";
+
+  // Nothing is written to a file before it is known to be a domain
+  // database: empty (a new domain), or one with the domain's schema.
+  int64_t tables = 0;
+  bool isDomain = false;
+  std::string schema;
+  {
+    DomainRead look(db);
+    db.status = 0;
+    {
+      DomainStmt q(db, "SELECT count(*) FROM sqlite_master");
+      if (q.Step()) tables = q.Int(0);
+    }
+    if (tables > 0 && db.status == 0) {
+      DomainStmt q(db, "SELECT value FROM meta WHERE key = 'schema'");
+      if (q.Step()) {
+        isDomain = true;
+        schema = q.Text(0);
+      }
+      db.status = 0;   // no meta table: not a domain database
+    }
+  }
+  if (db.status != 0) {
+    rc = db.status;
+    message = rc == NERR_BadDatabase ? damaged : "The domain database " + path + " cannot be used.";
+    return nullptr;
+  }
+  if (tables > 0 && !isDomain) {
+    rc = NERR_BadDatabase;
+    message = damaged;
+    return nullptr;
+  }
+  if (isDomain && std::atoi(schema.c_str()) > SCHEMA_VERSION) {
+    rc = NERR_BadDatabase;
+    message = "The domain database " + path + " was written by a newer version.";
+    return nullptr;
+  }
+  if (config.readOnly) {
+    if (!isDomain || std::atoi(schema.c_str()) < SCHEMA_VERSION) {
+      // A new or older file is made or brought up to date by an open that
+      // may write; a file nobody may write stays as it is.
+      if (db.readOnly && ::access(path.c_str(), W_OK) != 0) {
+        rc = ERROR_ACCESS_DENIED;
+        message = "The domain database " + path + " is read-only and " +
+                  (isDomain ? "was written by an older version." : "holds no domain yet.");
+        return nullptr;
+      }
+      DomainOpenConfig writing = config;
+      writing.readOnly = false;
+      guard.done = true;
+      d.reset();
+      return Open(writing, rc, message);
+    }
+    DomainRead look(db);
+    DomainStmt q(db, "SELECT (SELECT value FROM meta WHERE key='domain'), (SELECT value FROM meta WHERE key='dc')");
+    if (q.Step()) {
+      d->domain_ = q.Text(0);
+      d->dc_ = q.Text(1);
+    }
+    if (db.status != 0) {
+      rc = db.status;
+      message = damaged;
+      return nullptr;
+    }
+    guard.done = true;
+    return d;
+  }
 
   db.Exec("PRAGMA foreign_keys = ON");
   // WAL lets the program, other instances and keldar-net read while one writes.
@@ -172,18 +337,16 @@ std::shared_ptr<EmbeddedDomain> EmbeddedDomain::Open(const DomainOpenConfig& con
   }
   db.status = 0;
 
-  std::string computer = NameFrom(config.computerName.empty() ? HostName() : config.computerName, CNLEN, "KELDAR");
-  d->computer_ = computer;
 
   DomainTxn txn(db);
   if (txn.rc != NO_ERROR) {
-    rc = txn.rc;
+    rc = txn.rc == ERROR_WRITE_PROTECT ? ERROR_ACCESS_DENIED : txn.rc;
     message = rc == ERROR_ACCESS_DENIED ? "The domain database " + path + " is read-only."
               : rc == NERR_BadDatabase  ? damaged
                                         : "The domain database " + path + " is locked or cannot be used.";
     return nullptr;
   }
-  int64_t tables = 0;
+  // Another instance may have made the domain since the look above.
   {
     DomainStmt q(db, "SELECT count(*) FROM sqlite_master");
     if (q.Step()) tables = q.Int(0);
@@ -197,8 +360,13 @@ std::shared_ptr<EmbeddedDomain> EmbeddedDomain::Open(const DomainOpenConfig& con
     // A new domain: this machine is its controller and first server, and
     // the login user its administrator, whose password is set at the
     // first logon.
-    std::string domain = NameFrom(config.domainName.empty() ? HostName() : config.domainName, DNLEN, "DOMAIN");
-    std::string admin = NameFrom(config.loginUser.empty() ? LoginUser() : config.loginUser, UNLEN, "ADMIN");
+    std::string domain, admin;
+    if (!ConfiguredName(config.domainName, HostName(), DNLEN, "DOMAIN", domain) ||
+        !ConfiguredName(config.loginUser, LoginUser(), UNLEN, "ADMIN", admin)) {
+      rc = ERROR_INVALID_PARAMETER;
+      message = "The name of the new domain or its administrator cannot be used: " + NameRule(UNLEN) + ".";
+      return nullptr;
+    }
     if (db.Exec(SCHEMA_V1) != NO_ERROR) {
       rc = db.status;
       message = "The domain database " + path + " cannot be created.";
@@ -225,22 +393,23 @@ std::shared_ptr<EmbeddedDomain> EmbeddedDomain::Open(const DomainOpenConfig& con
         .Bind(2, int64_t{UF_SCRIPT | UF_NODELETE})
         .BindBlob(3, std::string(LOGON_HOURS_BYTES, '\xFF'))
         .Run();
-  } else {
-    DomainStmt q(db, "SELECT value FROM meta WHERE key = 'schema'");
-    if (!q.Step()) {
-      rc = NERR_BadDatabase;
-      message = damaged;
-      return nullptr;
-    }
-    if (std::atoi(q.Text(0).c_str()) > SCHEMA_VERSION) {
-      rc = NERR_BadDatabase;
-      message = "The domain database " + path + " was written by a newer version.";
-      return nullptr;
-    }
+  } else if (!DomainHasRow(db, "SELECT 1 FROM meta WHERE key = ?1", "schema")) {
+    rc = NERR_BadDatabase;
+    message = damaged;
+    return nullptr;
   }
   if (db.Exec(INDEXES) != NO_ERROR) {
     rc = db.status;
     message = rc == NERR_BadDatabase ? damaged : "The domain database " + path + " cannot be written.";
+    return nullptr;
+  }
+  // Version 3: the lockout policy and the time of an account's last failed logon.
+  AddColumnIfMissing(db, "modals", "lockout_threshold", "INTEGER NOT NULL DEFAULT 0");
+  AddColumnIfMissing(db, "modals", "lockout_duration", "INTEGER NOT NULL DEFAULT 1800");
+  AddColumnIfMissing(db, "account", "last_bad_pw", "INTEGER NOT NULL DEFAULT 0");
+  if (db.status != 0) {
+    rc = db.status;
+    message = "The domain database " + path + " cannot be brought up to date.";
     return nullptr;
   }
   DomainStmt(db, "INSERT OR IGNORE INTO machine(name, is_server) VALUES(?1, 0)").Bind(1, computer).Run();
@@ -251,22 +420,11 @@ std::shared_ptr<EmbeddedDomain> EmbeddedDomain::Open(const DomainOpenConfig& con
     isServer = q.Step() && q.Int(0) != 0;
   }
   if (isServer) {
-    // The drives of this machine as a server follow its configuration.
-    DomainStmt(db, "DELETE FROM drive_root WHERE machine = ?1").Bind(1, computer).Run();
-    bool haveC = false;
-    for (const auto& [letter, dir] : config.drives) {
-      char l = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
-      if (l < 'A' || l > 'Z' || dir.empty() || dir[0] != '/') continue;
-      haveC = haveC || l == 'C';
-      DomainStmt(db, "INSERT OR REPLACE INTO drive_root(machine, letter, host_dir) VALUES(?1, ?2, ?3)")
-          .Bind(1, computer).Bind(2, std::string(1, l)).Bind(3, dir).Run();
-    }
-    if (!haveC)
-      DomainStmt(db, "INSERT OR REPLACE INTO drive_root(machine, letter, host_dir) VALUES(?1, 'C', '/')").Bind(1, computer).Run();
-    // Every drive of a server has its administrative share.
-    DomainStmt(db, "INSERT OR IGNORE INTO share(machine, netname, type, remark, path) "
-                   "SELECT machine, letter || '$', 0, 'Default share', letter || ':\\' FROM drive_root WHERE machine = ?1")
-        .Bind(1, computer).Run();
+    // The drives of this machine as a server: set by the program that
+    // serves them (its configuration), and by whoever makes the server,
+    // never by any other open.
+    bool none = !DomainHasRow(db, "SELECT 1 FROM drive_root WHERE machine = ?1", computer);
+    if (config.setDrives || none) WriteServerDrives(db, computer, config.drives);
   }
   {
     DomainStmt q(db, "SELECT (SELECT value FROM meta WHERE key='domain'), (SELECT value FROM meta WHERE key='dc')");
@@ -297,6 +455,7 @@ std::shared_ptr<EmbeddedDomain> EmbeddedDomain::Open(const DomainOpenConfig& con
     message = rc == NERR_BadDatabase ? damaged : "The domain database " + path + " cannot be written.";
     return nullptr;
   }
+  guard.done = true;
   return d;
 }
 
@@ -339,14 +498,20 @@ APIRET EmbeddedDomain::NetWkstaGetInfo(std::string_view server, uint32_t buf, WK
   if (APIRET rc = ServerMachine(server, machine)) return rc;
   DomainStmt q(*db_, "SELECT wksta_user, wksta_domain, ver_major, ver_minor FROM machine WHERE name = ?1");
   q.Bind(1, machine);
-  if (!q.Step()) return db_->status ? db_->status : ERROR_BAD_NETPATH;
   WKSTA_INFO_10 r;
   r.wki10_computername = machine;
-  r.wki10_username = q.Text(0);
-  r.wki10_logon_domain = r.wki10_username.empty() ? "" : q.Text(1);
   r.wki10_langroup = domain_;
-  r.wki10_ver_major = static_cast<uint8_t>(q.Int(2));
-  r.wki10_ver_minor = static_cast<uint8_t>(q.Int(3));
+  r.wki10_ver_major = 4;
+  if (q.Step()) {
+    r.wki10_username = q.Text(0);
+    r.wki10_logon_domain = r.wki10_username.empty() ? "" : q.Text(1);
+    r.wki10_ver_major = static_cast<uint8_t>(q.Int(2));
+    r.wki10_ver_minor = static_cast<uint8_t>(q.Int(3));
+  } else if (db_->status != 0 || machine != computer_) {
+    // This workstation is known once it opened the domain for writing;
+    // until then it has nobody logged on.
+    return db_->status ? db_->status : ERROR_BAD_NETPATH;
+  }
   if (APIRET rc = NetFitRecord(r, buf, avail)) return rc;
   info = r;
   return NO_ERROR;
@@ -418,15 +583,41 @@ APIRET EmbeddedDomain::NetServerDiskEnum(std::string_view server, uint32_t buf, 
   return read < total ? ERROR_MORE_DATA : NO_ERROR;
 }
 
+APIRET EmbeddedDomain::SetServerDrives(const std::vector<std::pair<char, std::string>>& drives) {
+  std::string machine;
+  if (APIRET rc = ServerMachine("", machine)) return rc;
+  std::vector<std::pair<char, std::string>> wanted = NormalDrives(drives), now;
+  DomainTxn txn(*db_);
+  if (txn.rc) return txn.rc;
+  if (!DomainHasRow(*db_, "SELECT 1 FROM machine WHERE name = ?1 AND is_server = 1", computer_))
+    return db_->status ? db_->status : NERR_ServerNotStarted;
+  {
+    DomainStmt q(*db_, "SELECT letter, host_dir FROM drive_root WHERE machine = ?1 ORDER BY letter");
+    q.Bind(1, computer_);
+    while (q.Step()) now.emplace_back(q.Text(0)[0], q.Text(1));
+  }
+  if (now == wanted) return NO_ERROR;   // nothing to change: nothing written
+  if (!Caller().IsAdmin()) return ERROR_ACCESS_DENIED;
+  WriteServerDrives(*db_, computer_, wanted);
+  return txn.Commit();
+}
+
 void UseEmbeddedDomain() {
   LanSetWorkstationOpener([](const LanConfig& config, APIRET& rc, std::string& message) -> std::shared_ptr<NetBackend> {
     DomainOpenConfig dc;
     dc.database = config.database;
     dc.computerName = config.computerName;
     dc.drives = config.drives;
+    dc.setDrives = true;   // the program serves its configured drives
     dc.ibmlanDirectory = config.ibmlanDirectory;
     std::shared_ptr<EmbeddedDomain> d = EmbeddedDomain::Open(dc, rc, message);
-    if (d) SplRegisterPrintDevice();
+    if (d) {
+      SplRegisterPrintDevice();
+      // For the start-up message: what the computer name became, and a
+      // database open to other accounts.
+      message = d->ComputerNameNote();
+      if (!d->AccessWarning().empty()) message += (message.empty() ? "" : "\n") + d->AccessWarning();
+    }
     return d;
   });
 }

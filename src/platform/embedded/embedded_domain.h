@@ -22,9 +22,17 @@ struct DomainOpenConfig {
   std::string database;       // file of the domain; "" = the default place
   std::string computerName;   // this workstation; "" = the host name
   std::vector<std::pair<char, std::string>> drives;   // this machine's drives as a server
+  // true: drives replace the server's drives (the program that serves them
+  // starts).  false: they are used only when the server has none yet.
+  bool setDrives = false;
   std::string ibmlanDirectory = {};   // host directory of its IBMLAN$ share; "" = the default
   std::string loginUser;      // administrator created with a new domain; "" = the login user
   std::string domainName;     // name of a new domain; "" = from the host name
+  // Only reads: nothing is written to the file (this workstation is not
+  // registered, the drives and the schema stay as they are; every change
+  // answers ERROR_WRITE_PROTECT).  A new file, or one of an older schema,
+  // is opened for writing after all when this account may write it.
+  bool readOnly = false;
 };
 
 // The default database: $XDG_DATA_HOME/keldar/domain.db, else
@@ -53,10 +61,21 @@ class EmbeddedDomain : public NetBackend {
   ~EmbeddedDomain() override;
 
   const std::string& ComputerName() const { return computer_; }
+  // When the computer name was made from a host name that is no name as
+  // it stands: a sentence that says what it became; else "".
+  const std::string& ComputerNameNote() const { return nameNote_; }
+  // When the database file or its directory is open to other accounts
+  // (any group or other bits): what to tell the user, else "".
+  const std::string& AccessWarning() const { return accessWarning_; }
   const std::string& DomainName() const { return domain_; }
   const std::string& DcName() const { return dc_; }
   // The caller of the next call: the account logged on here, or a guest.
   DomainCaller Caller();
+
+  // Replaces this server's drives (C: is "/" unless given): an
+  // administrator's act.  The same drives again change nothing and need no
+  // right; 5 for anyone else, 2114 when this machine is no server.
+  APIRET SetServerDrives(const std::vector<std::pair<char, std::string>>& drives);
 
   bool AnswersFor(std::string_view server) override;
   APIRET NetWkstaGetInfo(std::string_view server, uint32_t buf, WKSTA_INFO_10& info, uint32_t& avail) override;
@@ -72,6 +91,10 @@ class EmbeddedDomain : public NetBackend {
   APIRET NetUserGetInfo(std::string_view server, std::string_view user, uint32_t buf, USER_INFO_10& info, uint32_t& avail) override;
   APIRET NetUserGetInfo(std::string_view server, std::string_view user, uint32_t buf, USER_INFO_2& info, uint32_t& avail) override;
   APIRET NetUserAdd(std::string_view server, const USER_INFO_2& info, uint32_t buf) override;
+  APIRET NetUserLockoutGet(std::string_view server, USER_LOCKOUT_INFO& info) override;
+  APIRET NetUserLockoutSet(std::string_view server, const USER_LOCKOUT_INFO& info) override;
+  APIRET NetUserAddMany(std::string_view server, const std::vector<USER_INFO_2>& users,
+                        const std::vector<std::vector<std::string>>& groups, size_t& failed) override;
   APIRET NetUserSetInfo(std::string_view server, std::string_view user, const USER_INFO_2& info, uint32_t buf, uint32_t parmnum) override;
   APIRET NetUserSetInfo(std::string_view server, std::string_view user, uint32_t parmnum, uint32_t value) override;
   APIRET NetUserDel(std::string_view server, std::string_view user) override;
@@ -149,6 +172,11 @@ class EmbeddedDomain : public NetBackend {
   APIRET Connect(const std::string& machine, const std::string& netname, const DomainCaller& caller,
                  std::string_view password, bool checkPassword, int64_t& connection);
   APIRET CheckLogon(std::string_view user, std::string_view password, bool& expired, DomainCaller& who);
+  // The lockout policy for an account: NERR_AccountLockedOut while it is
+  // locked; restart tells that its failures count from one again.
+  APIRET Locked(const std::string& name, bool& restart);
+  // Counts a wrong password, waits a moment; ERROR_INVALID_PASSWORD.
+  APIRET BadPassword(const std::string& name, bool restart);
 
   friend class DomainOem;
   std::shared_ptr<DomainOem> oem_;
@@ -175,6 +203,8 @@ class EmbeddedDomain : public NetBackend {
 
   std::unique_ptr<DomainDb> db_;
   std::string computer_;
+  std::string nameNote_;
+  std::string accessWarning_;
   std::string domain_;
   std::string dc_;
 };

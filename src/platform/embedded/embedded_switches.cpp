@@ -10,6 +10,7 @@ void EmbeddedResetSwitches() {
   EmbeddedSwitches& s = EmbeddedTestSwitches();
   s.selectorUnavailable = false;
   s.dcdbWriteLimit = -1;
+  s.logonFailureDelayMs = DOMAIN_LOGON_FAILURE_DELAY_MS;
   DomainDbSetFault(DomainDbFault::None, 0, 0);
 }
 

@@ -6,6 +6,10 @@
 #include <atomic>
 #include <cstdint>
 
+// After every failed logon the call waits this long, so that a logon is
+// no free guessing oracle.
+constexpr uint32_t DOMAIN_LOGON_FAILURE_DELAY_MS = 500;
+
 struct EmbeddedSwitches {
   // The selector call answers NERR_AppSelNotAvail.
   std::atomic<bool> selectorUnavailable{false};
@@ -20,6 +24,10 @@ struct EmbeddedSwitches {
   std::atomic<int> dbFaultSkip{0};
   std::atomic<int> dbFaultCount{0};
   std::atomic<int> dbFaultHits{0};
+
+  // The pause after a failed logon, in milliseconds (a real one in use;
+  // the DomainTest fixture sets 0).
+  std::atomic<uint32_t> logonFailureDelayMs{DOMAIN_LOGON_FAILURE_DELAY_MS};
 };
 enum class DomainDbFault { None, Busy, Full };
 // Arms the statement fault (and clears its hit count).

@@ -86,16 +86,24 @@ APIRET NetAliasEnum(std::string_view server, uint16_t typeMask, uint32_t buf, st
   return NetFitRecords(out, buf, read, total);
 }
 
-APIRET NetAliasShare(std::string_view server, std::string_view alias) {
+APIRET NetAliasShareOn(NetBackend& backend, std::string_view server, std::string_view alias) {
+  NetOemBackend* oem = backend.Oem();
+  if (oem == nullptr) return ERROR_NOT_SUPPORTED;
   ALIAS_INFO_2 a;
   uint32_t avail = 0;
-  if (APIRET rc = NetAliasGetInfo(server, alias, 2, 8192, a, avail)) return rc;
+  if (APIRET rc = oem->NetAliasGetInfo(NetBareServer(server), alias, 8192, a, avail)) return rc;
   if (a.ai2_ext_flags != ALIAS_EXT_NONE || a.ai2_server.empty()) return ERROR_NOT_SUPPORTED;   // an external resource
   SHARE_INFO_2 s = NetAliasShareRecord(a);
   std::string host = "\\\\" + NetBareServer(a.ai2_server);
   SHARE_INFO_0 there;
-  if (NetShareGetInfo(host, s.shi2_netname, 80, there, avail) != NO_ERROR) return NetShareAdd(host, s, 8192);
-  return NetShareSetInfo(host, s.shi2_netname, s, 8192, PARMNUM_ALL);
+  if (backend.NetShareGetInfo(host, s.shi2_netname, 80, there, avail) != NO_ERROR) return backend.NetShareAdd(host, s, 8192);
+  return backend.NetShareSetInfo(host, s.shi2_netname, s, 8192, PARMNUM_ALL);
+}
+
+APIRET NetAliasShare(std::string_view server, std::string_view alias) {
+  std::shared_ptr<NetBackend> backend = LanBackendFor(server);
+  if (!backend) return ERROR_BAD_NETPATH;
+  return NetAliasShareOn(*backend, server, alias);
 }
 
 APIRET NetUserGetLogonAsn(std::string_view server, std::string_view user, uint32_t level, uint16_t typeMask, uint32_t buf,

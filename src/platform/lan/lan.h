@@ -72,6 +72,11 @@ constexpr APIRET NERR_ExecFailure = 2315;
 constexpr APIRET NERR_TmpFile = 2316;
 constexpr APIRET NERR_TooMuchData = 2317;
 constexpr APIRET NERR_DevInUse = 2404;
+constexpr APIRET NERR_InvalidComputer = 2351;
+// The account is locked after too many failed logons (the domain's
+// lockout policy); no text of the old message file.
+constexpr APIRET NERR_AccountLockedOut = 2702;
+constexpr APIRET NERR_LastAdmin = 2452;   // no administrator would be left who can log on
 constexpr APIRET NERR_DCNotFound = 2453;
 
 // UPM codes: 0xFB00 + the number of the UPM message.
@@ -344,6 +349,10 @@ struct USER_MODALS_INFO_0 {   // password rules of the domain
   uint32_t usrmod0_force_logoff = TIMEQ_FOREVER;
   uint16_t usrmod0_password_hist_len = 0;
 };
+struct USER_LOCKOUT_INFO {     // the domain's lockout policy (no level of the old interface)
+  uint32_t threshold = 0;       // failed logons that lock an account; 0 = no lockout
+  uint32_t duration = 1800;     // seconds an account stays locked
+};
 struct UPM_USER_LOGON {        // one entry of the current logons
   std::string userid;          // at most UPM_UIDLEN characters
   uint16_t remotetype = UPM_LOCAL;
@@ -473,6 +482,30 @@ class NetBackend {
   virtual APIRET OpenFileRemove(std::string_view server, uint32_t fileId) = 0;
   virtual bool OpenFileStillOpen(std::string_view server, uint32_t fileId) = 0;
 
+  // The lockout policy: read by anyone, set by administrators.  Not every
+  // backend has one.
+  virtual APIRET NetUserLockoutGet(std::string_view server, USER_LOCKOUT_INFO& info) {
+    (void)server;
+    info = {};
+    return ERROR_NOT_SUPPORTED;
+  }
+  virtual APIRET NetUserLockoutSet(std::string_view server, const USER_LOCKOUT_INFO& info) {
+    (void)server;
+    (void)info;
+    return ERROR_NOT_SUPPORTED;
+  }
+  // Adds every account of the list or none, in one change: users[i] with
+  // its ordinary groups groups[i] (the special ones follow the privilege).
+  // On failure, failed is the index of the record at fault (users.size()
+  // when no one record is).  Not every backend offers it.
+  virtual APIRET NetUserAddMany(std::string_view server, const std::vector<USER_INFO_2>& users,
+                                const std::vector<std::vector<std::string>>& groups, size_t& failed) {
+    (void)server;
+    (void)groups;
+    failed = users.size();
+    return ERROR_NOT_SUPPORTED;
+  }
+
   // The optional parts of a backend; nullptr when it has none.
   // The domain alias and application extensions (lan_alias.h).
   virtual NetOemBackend* Oem() { return nullptr; }
@@ -501,7 +534,9 @@ struct LanConfig {
 // registered (UseEmbeddedDomain() does it for the embedded domain),
 // registers the network path resolver with the file service and makes the
 // NET calls below answer.  Returns 0, or a code with message naming what
-// failed (the database file, for one).
+// failed (the database file, for one).  On success message holds what the
+// user must be told at start-up (the computer name made from the host name,
+// a database open to other accounts), or "".
 APIRET LanInitialise(const LanConfig& config, std::string& message);
 // Opens the backend that answers for this workstation, or nullptr with
 // rc and message.  Backends register one; the seam never names them.

@@ -197,6 +197,10 @@ APIRET NetAliasEnum(std::string_view server, uint16_t typeMask, uint32_t buf, st
 // Creates or updates the share of an alias on its server with the alias's
 // values (files: its path; printer: its queue; serial: its device pool).
 APIRET NetAliasShare(std::string_view server, std::string_view alias);
+// The same on a backend at hand (the NET command language runs on one
+// without the seam's registration): the alias and its share both through
+// it.
+APIRET NetAliasShareOn(NetBackend& backend, std::string_view server, std::string_view alias);
 // The share of an alias as its server offers it.
 SHARE_INFO_2 NetAliasShareRecord(const ALIAS_INFO_2& alias);
 

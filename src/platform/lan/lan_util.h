@@ -19,6 +19,22 @@ std::string NetBareServer(std::string_view server);
 // Overwrites a string that held a secret.
 void NetWipe(std::string& secret);
 
+// Texts of the domain on a terminal.  The domain's texts are bytes: CP437
+// from the program's screens, UTF-8 from the command line.
+// True when text holds a character that changes how a terminal shows what
+// follows though it shows nothing itself: a C1 control in UTF-8
+// (U+0080..U+009F, U+0085 among them) or a bidirectional embedding,
+// override or isolate (U+202A..U+202E, U+2066..U+2069).
+bool NetHasHiddenControls(std::string_view text);
+// True when text is UTF-8 with no control character at all (C0, DEL, C1
+// or the bidirectional ones above): what a command line may give.
+bool NetCleanUtf8(std::string_view text);
+// The text as UTF-8 safe for a terminal: UTF-8 characters as they are,
+// a byte that begins no UTF-8 character read as CP437, and every control
+// character (C0 but for line feed and tab, DEL, C1, bidirectional) shown
+// as U+FFFD.
+std::string NetDisplayText(std::string_view text);
+
 // ---- The optional parts of a backend ----------------------------------------------
 // The part (Oem(), Access(), Spooler(), Netbios()) of the backend that
 // answers for server; keep holds the backend while the part is used.

@@ -12,6 +12,20 @@ void ShowAcl(Ctx& c, const std::string& name, const ACCESS_INFO_1& r) {
     Line(c, std::string((e.acl_access & ACCESS_GROUP) ? "   *" : "    ") + e.acl_ugname + ":" + RightsText(e.acl_access));
 }
 
+// One row an entry: the resource, the user or group, whether it is a
+// group, its rights; an ACL without entries is one row with none.
+APIRET EmitAcls(Ctx& c, const std::string& base, const std::vector<ACCESS_INFO_1>& all) {
+  Table t{{"resource", "name", "group", "rights", "audit"}, {}};
+  for (const ACCESS_INFO_1& r : all) {
+    std::string res = base + r.acc1_resource_name;
+    if (r.acc1_list.empty()) t.rows.push_back({res, "", "", "", std::to_string(r.acc1_attr)});
+    for (const ACCESS_LIST& e : r.acc1_list)
+      t.rows.push_back({res, e.acl_ugname, (e.acl_access & ACCESS_GROUP) ? "yes" : "no", RightsText(e.acl_access),
+                        std::to_string(r.acc1_attr)});
+  }
+  return Emit(c, t);
+}
+
 constexpr const char* ACCESS_USAGE =
     "NET ACCESS [resource [/TREE]]\n"
     "NET ACCESS resource /ADD [name:rights ...]\n"
@@ -26,6 +40,7 @@ APIRET RunAccess(Ctx& c, const Args& args, NetAccessBackend& b) {
     std::vector<ACCESS_INFO_1> all;
     uint32_t r = 0, t = 0;
     if (APIRET rc = b.NetAccessEnum(srv, "", true, ALL, all, r, t)) return Fail(c, rc);
+    if (Scripted(c)) return EmitAcls(c, "", all);
     for (const ACCESS_INFO_1& r : all) ShowAcl(c, r.acc1_resource_name, r);
     return Done(c);
   }
@@ -76,6 +91,7 @@ APIRET RunAccess(Ctx& c, const Args& args, NetAccessBackend& b) {
     std::vector<ACCESS_INFO_1> all;
     uint32_t r = 0, t = 0;
     if ((rc = b.NetAccessEnum(srv, res, true, ALL, all, r, t))) return Fail(c, rc);
+    if (Scripted(c)) return EmitAcls(c, NetUpper(res), all);
     for (const ACCESS_INFO_1& r : all) ShowAcl(c, NetUpper(res) + r.acc1_resource_name, r);
     return Done(c);
   }
@@ -85,8 +101,11 @@ APIRET RunAccess(Ctx& c, const Args& args, NetAccessBackend& b) {
   return Done(c);
 }
 
+bool AccessReads(const Args& a) { return OnlyThese(a, 1, "/TREE"); }
+
 }  // namespace
 
-extern const Verb ACCESS_VERB = {"ACCESS", {}, ACCESS_USAGE, &WithPart<NetAccessBackend, &NetBackend::Access, &RunAccess>};
+extern const Verb ACCESS_VERB = {"ACCESS", {}, ACCESS_USAGE, &WithPart<NetAccessBackend, &NetBackend::Access, &RunAccess>,
+                                 false, "/ADD /AUDIT /DELETE /GRANT /REVOKE /TREE", &AccessReads};
 
 }  // namespace netcmd

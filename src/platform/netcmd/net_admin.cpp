@@ -31,6 +31,6 @@ APIRET CmdAdmin(Ctx& c, const Args& a) {
 
 }  // namespace
 
-extern const Verb ADMIN_VERB = {"ADMIN", {}, ADMIN_USAGE, &CmdAdmin};
+extern const Verb ADMIN_VERB = {"ADMIN", {}, ADMIN_USAGE, &CmdAdmin, false, "/C /COMMAND"};
 
 }  // namespace netcmd

@@ -57,12 +57,20 @@ APIRET AliasList(Ctx& c, NetOemBackend& oem) {
   std::vector<ALIAS_INFO_2> all;
   uint32_t read = 0, total = 0;
   if (APIRET rc = oem.NetAliasEnum(c.server, ALIAS_TYPE_ALL, ALL, all, read, total)) return Fail(c, rc);
+  if (Scripted(c)) {
+    Table t{{"name", "type", "server", "resource", "remark", "share"}, {}};
+    for (const ALIAS_INFO_2& a : all)
+      t.rows.push_back({a.ai2_name, TypeText(a.ai2_type), a.ai2_server,
+                        a.ai2_type == ALIAS_TYPE_FILE ? a.ai2_path : a.ai2_type == ALIAS_TYPE_PRINTER ? a.ai2_queue : a.ai2_device_pool,
+                        a.ai2_remark, a.ai2_share_name});
+    return Emit(c, t);
+  }
   Line(c, "Alias     Type     Server           Resource                 Remark");
   Line(c, std::string(79, '-'));
   for (const ALIAS_INFO_2& a : all) {
     std::string res = a.ai2_type == ALIAS_TYPE_FILE ? a.ai2_path : a.ai2_type == ALIAS_TYPE_PRINTER ? a.ai2_queue : a.ai2_device_pool;
     std::string srv = a.ai2_server.empty() ? "External" : a.ai2_server;
-    Line(c, Pad(a.ai2_name, 10) + Pad(TypeText(a.ai2_type), 9) + Pad(srv, 17) + Pad(res, 25) + a.ai2_remark);
+    Row(c, {{a.ai2_name, 10}, {TypeText(a.ai2_type), 9}, {srv, 17}, {res, 25}, {a.ai2_remark, 0}});
   }
   return Done(c);
 }
@@ -92,6 +100,11 @@ APIRET AliasAssignments(Ctx& c, NetOemBackend& oem, const std::string& user) {
   std::vector<LOGON_ASN> list;
   uint32_t avail = 0;
   if (APIRET rc = oem.NetUserGetLogonAsn(c.server, user, ALIAS_TYPE_ALL, ALL, list, avail)) return Fail(c, rc);
+  if (Scripted(c)) {
+    Table t{{"alias", "type", "device"}, {}};
+    for (const LOGON_ASN& e : list) t.rows.push_back({e.la_alias, TypeText(e.la_type), e.la_device});
+    return Emit(c, t);
+  }
   Line(c, "Alias     Type     Device");
   Line(c, std::string(30, '-'));
   for (const LOGON_ASN& e : list) Line(c, Pad(e.la_alias, 10) + Pad(TypeText(e.la_type), 9) + e.la_device);
@@ -137,7 +150,7 @@ APIRET RunAlias(Ctx& c, const Args& args, NetOemBackend& oem) {
   }
   if (args.Has("/SHARE")) {
     if (args.pos.size() != 1) return Usage(c, ALIAS_USAGE);
-    if (APIRET rc = NetAliasShare(c.server.empty() ? "" : "\\\\" + c.server, name)) return Fail(c, rc);
+    if (APIRET rc = NetAliasShareOn(c.b, c.server.empty() ? "" : "\\\\" + c.server, name)) return Fail(c, rc);
     return Done(c);
   }
   if (args.Has("/ADD")) {
@@ -170,8 +183,15 @@ APIRET RunAlias(Ctx& c, const Args& args, NetOemBackend& oem) {
   return Done(c);
 }
 
+bool AliasReads(const Args& a) {
+  return OnlyThese(a, 1, "") || (a.sw.size() == 1 && a.Has("/ASSIGNMENTS") && a.pos.empty());
+}
+
 }  // namespace
 
-extern const Verb ALIAS_VERB = {"ALIAS", {}, ALIAS_USAGE, &WithPart<NetOemBackend, &NetBackend::Oem, &RunAlias>};
+extern const Verb ALIAS_VERB = {"ALIAS", {}, ALIAS_USAGE, &WithPart<NetOemBackend, &NetBackend::Oem, &RunAlias>, false,
+                                "/ADD /ASSIGN /ASSIGNMENTS /DELETE /NONE /PRINTER /PRIORITY /REMARK /SERIAL /SHARE "
+                                "/UNLIMITED /USERS /WHEN",
+                                &AliasReads};
 
 }  // namespace netcmd

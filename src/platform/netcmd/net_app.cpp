@@ -74,11 +74,16 @@ APIRET AppList(Ctx& c, NetOemBackend& oem) {
   std::vector<APP_INFO_3> all;
   uint32_t read = 0, total = 0;
   if (APIRET rc = oem.NetAppEnum(c.server, APP_TYPE_BOTH, ALL, all, read, total)) return Fail(c, rc);
+  if (Scripted(c)) {
+    Table t{{"id", "type", "remark", "command"}, {}};
+    for (const APP_INFO_3& a : all)
+      t.rows.push_back({a.app2_id, a.app2_app_type == APP_TYPE_DOS ? "DOS" : "OS/2", a.app2_remark, a.app2_command});
+    return Emit(c, t);
+  }
   Line(c, "Appl. ID  Type  Remark                                    Command");
   Line(c, std::string(79, '-'));
   for (const APP_INFO_3& a : all)
-    Line(c, Pad(a.app2_id, 10) + Pad(a.app2_app_type == APP_TYPE_DOS ? "DOS" : "OS/2", 6) + Pad(a.app2_remark, 42) +
-                a.app2_command);
+    Row(c, {{a.app2_id, 10}, {a.app2_app_type == APP_TYPE_DOS ? "DOS" : "OS/2", 6}, {a.app2_remark, 42}, {a.app2_command, 0}});
   return Done(c);
 }
 
@@ -104,6 +109,11 @@ APIRET AppUser(Ctx& c, const Args& args, NetOemBackend& oem, const std::string& 
     std::vector<USER_APP> list;
     uint32_t avail = 0;
     if (APIRET rc = oem.NetUserGetAppSel(c.server, user, APP_TYPE_BOTH, ALL, list, avail)) return Fail(c, rc);
+    if (Scripted(c)) {
+      Table t{{"id", "type"}, {}};
+      for (const USER_APP& e : list) t.rows.push_back({e.ua_id, e.ua_type == APP_TYPE_DOS ? "DOS" : "OS/2"});
+      return Emit(c, t);
+    }
     for (const USER_APP& e : list) Line(c, Pad(e.ua_id, 10) + (e.ua_type == APP_TYPE_DOS ? "DOS" : "OS/2"));
     return Done(c);
   }
@@ -149,8 +159,13 @@ APIRET RunApp(Ctx& c, const Args& args, NetOemBackend& oem) {
   return Done(c);
 }
 
+bool AppReads(const Args& a) { return OnlyThese(a, 1, "") || (a.sw.size() == 1 && a.Has("/USER") && a.pos.empty()); }
+
 }  // namespace
 
-extern const Verb APP_VERB = {"APP", {}, APP_USAGE, &WithPart<NetOemBackend, &NetBackend::Oem, &RunApp>};
+extern const Verb APP_VERB = {"APP", {}, APP_USAGE, &WithPart<NetOemBackend, &NetBackend::Oem, &RunApp>, false,
+                              "/ADD /COMMAND /DELETE /DOS /OS2 /DRIVE /DYNAMIC /LOCATION /NONE /PARAMETERS /PATH /PROMPT "
+                              "/REMARK /TYPE /USER /WORKDRIVE /WORKLOCATION /WORKPATH",
+                              &AppReads};
 
 }  // namespace netcmd

@@ -34,14 +34,65 @@ constexpr const char* HELP =
     "      HELP | LOGOFF | LOGON | OPEN | PASSWORD | PRINT | SESSION | SHARE | USE |\n"
     "      USER | WHO ]";
 
-APIRET CmdHelp(Ctx& c, const Args&) {
-  Line(c, HELP);
+const Verb* FindAnyVerb(std::string_view word);
+
+// NET HELP [command]: the list of commands, or the syntax of one.
+APIRET CmdHelp(Ctx& c, const Args& a) {
+  if (a.pos.empty()) {
+    Line(c, HELP);
+    return NO_ERROR;
+  }
+  const Verb* v = a.pos.size() == 1 ? FindAnyVerb(NetUpper(a.pos[0])) : nullptr;
+  if (v == nullptr) {
+    c.io.usageError = true;
+    Line(c, "There is no command NET " + NetUpper(a.pos[0]) + ".");
+    Line(c, HELP);
+    return ERROR_INVALID_PARAMETER;
+  }
+  Line(c, std::string("The syntax of this command is:\n\n") + v->usage);
   return NO_ERROR;
 }
 
-const Verb HELP_VERB = {"HELP", {"/?", "/HELP"}, HELP, &CmdHelp};
+bool HelpReads(const Args&) { return true; }
+
+const Verb HELP_VERB = {"HELP", {"/?", "/HELP", "--HELP"}, HELP, &CmdHelp, false, "", &HelpReads};
+
+// A word that asks for a command's syntax instead of running it.
+bool AsksForHelp(const std::string& w) {
+  std::string u = NetUpper(w);
+  return u == "/?" || u == "/HELP" || u == "--HELP" || u == "-H";
+}
 
 const Verb* const VERBS[] = {&USER_VERB, &GROUP_VERB, &SHARE_VERB, &USE_VERB, &SESSION_VERB, &FILE_VERB, &LOGON_VERB, &LOGOFF_VERB, &PASSWORD_VERB, &CONFIG_VERB, &WHO_VERB, &ADMIN_VERB, &OPEN_VERB, &ACCOUNTS_VERB, &ALIAS_VERB, &APP_VERB, &ACCESS_VERB, &PRINT_VERB, &DASD_VERB, &HELP_VERB};
+
+const Verb* FindAnyVerb(std::string_view word) { return FindVerb(word); }
+
+// The words of a command line as the verb sees them.  False, with the
+// line that says why, when a word holds control characters.
+bool ParseWords(NetCommandIo& io, std::string& out, const std::vector<std::string>& words, size_t first, Args& a) {
+  for (size_t i = first + 1; i < words.size(); ++i) {
+    const std::string& w = words[i];
+    for (unsigned char ch : w) {
+      if (ch < 0x20 || ch == 0x7F) {
+        io.usageError = true;
+        out += "The command line contains control characters.\n";
+        return false;
+      }
+    }
+    if (w.size() > 1 && w[0] == '/') {
+      size_t colon = w.find(':');
+      std::string name = NetUpper(w.substr(0, colon));
+      a.sw[name] = colon == std::string::npos ? std::string() : w.substr(colon + 1);
+    } else {
+      a.pos.push_back(w);
+    }
+  }
+  return true;
+}
+
+size_t FirstWord(const std::vector<std::string>& words) {
+  return !words.empty() && NetUpper(words[0]) == "NET" ? 1 : 0;
+}
 
 }  // namespace
 
@@ -56,35 +107,37 @@ const Verb* FindVerb(std::string_view word) {
 
 APIRET Run(NetBackend& backend, const std::vector<std::string>& words, NetCommandIo& io, std::string& out) {
   Ctx c{backend, io, out, NetBareServer(io.server)};
-  size_t first = 0;
-  if (first < words.size() && NetUpper(words[first]) == "NET") ++first;
+  size_t first = FirstWord(words);
   if (first >= words.size()) {
+    io.usageError = true;
     Line(c, HELP);
     return ERROR_INVALID_PARAMETER;
   }
   std::string cmd = NetUpper(words[first]);
-  Args a;
-  for (size_t i = first + 1; i < words.size(); ++i) {
-    const std::string& w = words[i];
-    for (unsigned char ch : w) {
-      if (ch < 0x20 || ch == 0x7F) {
-        Line(c, "The command line contains control characters.");
-        return ERROR_INVALID_PARAMETER;
-      }
-    }
-    if (w.size() > 1 && w[0] == '/') {
-      size_t colon = w.find(':');
-      std::string name = NetUpper(w.substr(0, colon));
-      a.sw[name] = colon == std::string::npos ? std::string() : w.substr(colon + 1);
-    } else {
-      a.pos.push_back(w);
-    }
-  }
   const Verb* verb = FindVerb(cmd);
   if (verb == nullptr) {
+    io.usageError = true;
     Line(c, "The command NET " + cmd + " is unknown.");
     Line(c, HELP);
     return ERROR_INVALID_PARAMETER;
+  }
+  // COMMAND /HELP, /? or --help: the syntax, and nothing run.
+  if (verb != &HELP_VERB)
+    for (size_t i = first + 1; i < words.size(); ++i)
+      if (AsksForHelp(words[i])) {
+        Line(c, std::string("The syntax of this command is:\n\n") + verb->usage);
+        return NO_ERROR;
+      }
+  Args a;
+  if (!ParseWords(io, out, words, first, a)) return ERROR_INVALID_PARAMETER;
+  // Every switch must be one the verb knows: a misspelt one never runs
+  // another form of the command.
+  std::string known = std::string(" ") + verb->switches + (verb->domainCommand ? " /DOMAIN " : " ");
+  for (const auto& [name, value] : a.sw) {
+    if (known.find(" " + name + " ") == std::string::npos) {
+      Line(c, "The option " + name + " is unknown for NET " + verb->name + ".");
+      return Usage(c, verb->usage);
+    }
   }
   // /DOMAIN sends the domain commands to the domain controller.
   if (verb->domainCommand && a.Has("/DOMAIN")) {
@@ -94,6 +147,20 @@ APIRET Run(NetBackend& backend, const std::vector<std::string>& words, NetComman
   }
   c.verb = verb->name;
   return verb->handler(c, a);
+}
+
+bool ReadsOnly(const std::vector<std::string>& words) {
+  size_t first = FirstWord(words);
+  if (first >= words.size()) return true;
+  const Verb* verb = FindVerb(NetUpper(words[first]));
+  if (verb == nullptr) return true;   // refused without a look at the domain
+  for (size_t i = first + 1; i < words.size(); ++i)
+    if (AsksForHelp(words[i])) return true;
+  std::string ignored;
+  NetCommandIo io;
+  Args a;
+  if (!ParseWords(io, ignored, words, first, a)) return true;
+  return verb->readsOnly != nullptr && verb->readsOnly(a);
 }
 
 }  // namespace netcmd
@@ -125,3 +192,5 @@ bool NetCommandSplit(std::string_view line, std::vector<std::string>& words) {
 APIRET NetCommandRun(NetBackend& backend, const std::vector<std::string>& words, NetCommandIo& io, std::string& out) {
   return netcmd::Run(backend, words, io, out);
 }
+
+bool NetCommandReadsOnly(const std::vector<std::string>& words) { return netcmd::ReadsOnly(words); }

@@ -36,8 +36,10 @@ APIRET CmdConfig(Ctx& c, const Args& a) {
   return Done(c);
 }
 
+bool ConfigReads(const Args&) { return true; }
+
 }  // namespace
 
-extern const Verb CONFIG_VERB = {"CONFIG", {}, CONFIG_USAGE, &CmdConfig};
+extern const Verb CONFIG_VERB = {"CONFIG", {}, CONFIG_USAGE, &CmdConfig, false, "", &ConfigReads};
 
 }  // namespace netcmd

@@ -20,6 +20,13 @@ APIRET RunDasd(Ctx& c, const Args& args, NetAccessBackend& b) {
     std::vector<DASD_INFO_0> all;
     uint32_t r = 0, t = 0;
     if (APIRET rc = b.NetDASDEnum(srv, "", ALL, all, r, t)) return Fail(c, rc);
+    if (Scripted(c)) {
+      Table tab{{"directory", "limit_kb", "used_kb", "enforced", "threshold", "delta"}, {}};
+      for (const DASD_INFO_0& d : all)
+        tab.rows.push_back({d.d0_resource_name, std::to_string(d.d0_max), std::to_string(d.d0_use), d.d0_flag ? "yes" : "no",
+                            std::to_string(d.d0_thresh), std::to_string(d.d0_delta)});
+      return Emit(c, tab);
+    }
     for (const DASD_INFO_0& d : all)
       Line(c, d.d0_resource_name + "   limit " + Kb(d.d0_max) + ", used " + Kb(d.d0_use) +
                   (d.d0_flag ? ", enforced" : ", advisory"));
@@ -66,8 +73,11 @@ APIRET RunDasd(Ctx& c, const Args& args, NetAccessBackend& b) {
   return Done(c);
 }
 
+bool DasdReads(const Args& a) { return OnlyThese(a, 1, ""); }
+
 }  // namespace
 
-extern const Verb DASD_VERB = {"DASD", {}, DASD_USAGE, &WithPart<NetAccessBackend, &NetBackend::Access, &RunDasd>};
+extern const Verb DASD_VERB = {"DASD", {}, DASD_USAGE, &WithPart<NetAccessBackend, &NetBackend::Access, &RunDasd>, false,
+                               "/DELETE /DELTA /FORCE /LIMIT /THRESHOLD", &DasdReads};
 
 }  // namespace netcmd

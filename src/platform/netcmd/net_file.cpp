@@ -15,15 +15,24 @@ APIRET CmdFile(Ctx& c, const Args& a) {
     uint32_t read = 0, total = 0;
     FRK key;
     if (APIRET rc = c.b.NetFileEnum2(c.server, "", "", ALL, ids, read, total, key)) return Fail(c, rc);
-    Line(c, Pad("ID", 8) + Pad("Path", 44) + Pad("User name", 22) + "Locks");
-    Line(c, std::string(79, '-'));
+    Table t{{"id", "path", "user", "locks", "permissions"}, {}};
+    if (!Scripted(c)) {
+      Line(c, Pad("ID", 8) + Pad("Path", 44) + Pad("User name", 22) + "Locks");
+      Line(c, std::string(79, '-'));
+    }
     for (auto& f : ids) {
       FILE_INFO_3 fi;
       uint32_t avail = 0;
       if (c.b.NetFileGetInfo2(c.server, f.fi2_id, ALL, fi, avail) != NO_ERROR) continue;
-      Line(c, Pad(std::to_string(fi.fi3_id), 8) + Pad(fi.fi3_pathname, 44) + Pad(fi.fi3_username, 22) +
-                  std::to_string(fi.fi3_num_locks));
+      if (Scripted(c)) {
+        t.rows.push_back({std::to_string(fi.fi3_id), fi.fi3_pathname, fi.fi3_username, std::to_string(fi.fi3_num_locks),
+                          std::to_string(fi.fi3_permissions)});
+        continue;
+      }
+      Row(c, {{std::to_string(fi.fi3_id), 8}, {fi.fi3_pathname, 44}, {fi.fi3_username, 22},
+              {std::to_string(fi.fi3_num_locks), 0}});
     }
+    if (Scripted(c)) return Emit(c, t);
     return Done(c);
   }
   char* end = nullptr;
@@ -48,8 +57,10 @@ APIRET CmdFile(Ctx& c, const Args& a) {
   return Done(c);
 }
 
+bool FileReads(const Args& a) { return OnlyThese(a, 1, ""); }
+
 }  // namespace
 
-extern const Verb FILE_VERB = {"FILE", {"FILES"}, FILE_USAGE, &CmdFile};
+extern const Verb FILE_VERB = {"FILE", {"FILES"}, FILE_USAGE, &CmdFile, false, "/CLOSE", &FileReads};
 
 }  // namespace netcmd

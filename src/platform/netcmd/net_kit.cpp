@@ -2,6 +2,9 @@
 // the common switch values.
 #include "platform/netcmd/net_kit.h"
 
+#include <algorithm>
+#include <cstdio>
+
 #include "platform/msg/msg.h"
 
 namespace netcmd {
@@ -21,9 +24,96 @@ std::string Pad(std::string s, size_t w) {
   return s;
 }
 
+void Row(Ctx& c, const std::vector<std::pair<std::string, size_t>>& cells) {
+  std::string line;
+  size_t col = 0;
+  for (const auto& [text, width] : cells) {
+    if (col > 0 && line.size() >= col) {   // the text before ran into this column
+      Line(c, line);
+      line.assign(col, ' ');
+    } else {
+      line.resize(col, ' ');
+    }
+    line += text;
+    col += width;
+  }
+  while (!line.empty() && line.back() == ' ') line.pop_back();
+  Line(c, line);
+}
+
+bool Scripted(const Ctx& c) { return c.io.format != NetFormat::Text; }
+
+namespace {
+bool AllDigits(const std::string& s) {
+  return !s.empty() && s.size() < 19 && s.find_first_not_of("0123456789") == std::string::npos;
+}
+std::string TsvField(const std::string& v) {
+  std::string o;
+  for (char ch : v) {
+    switch (ch) {
+      case '\\': o += "\\\\"; break;
+      case '\t': o += "\\t"; break;
+      case '\n': o += "\\n"; break;
+      case '\r': o += "\\r"; break;
+      default: o += ch;
+    }
+  }
+  return o;
+}
+std::string JsonString(const std::string& v) {
+  std::string o = "\"";
+  for (char ch : v) {
+    unsigned char u = static_cast<unsigned char>(ch);
+    if (ch == '"' || ch == '\\') {
+      o += '\\';
+      o += ch;
+    } else if (u < 0x20 || u == 0x7F) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\u%04x", u);
+      o += buf;
+    } else {
+      o += ch;
+    }
+  }
+  return o + "\"";
+}
+}  // namespace
+
+APIRET Emit(Ctx& c, Table t) {
+  std::stable_sort(t.rows.begin(), t.rows.end(), [](const std::vector<std::string>& x, const std::vector<std::string>& y) {
+    const std::string& a = x.empty() ? std::string() : x[0];
+    const std::string& b = y.empty() ? std::string() : y[0];
+    if (AllDigits(a) && AllDigits(b)) return std::stoull(a) < std::stoull(b);
+    return a < b;
+  });
+  if (c.io.format == NetFormat::Tsv) {
+    std::string head;
+    for (size_t i = 0; i < t.columns.size(); ++i) head += (i ? "\t" : "") + std::string(t.columns[i]);
+    Line(c, head);
+    for (const auto& r : t.rows) {
+      std::string line;
+      for (size_t i = 0; i < t.columns.size(); ++i) line += (i ? "\t" : "") + TsvField(i < r.size() ? r[i] : "");
+      Line(c, line);
+    }
+    return NO_ERROR;
+  }
+  std::string out = "[";
+  for (size_t n = 0; n < t.rows.size(); ++n) {
+    out += n ? ",\n {" : "\n {";
+    for (size_t i = 0; i < t.columns.size(); ++i)
+      out += (i ? ", " : "") + JsonString(t.columns[i]) + ": " + JsonString(i < t.rows[n].size() ? t.rows[n][i] : "");
+    out += "}";
+  }
+  out += t.rows.empty() ? "]" : "\n]";
+  Line(c, out);
+  return NO_ERROR;
+}
+
 APIRET Fail(Ctx& c, APIRET rc) {
   const char* t = NetMessageText(rc);
   if (t == nullptr) t = SystemMessageText(rc);
+  if (t == nullptr && rc == NERR_AccountLockedOut)
+    t = "The account is locked after too many failed logons; it can log on again when the lockout time is over.";
   if (rc >= UPM_BASE && rc <= UPM_BASE + 0xFF) {
     Line(c, "UPM error " + std::to_string(rc - UPM_BASE) + " has occurred.");
   } else {
@@ -33,6 +123,7 @@ APIRET Fail(Ctx& c, APIRET rc) {
 }
 
 APIRET Usage(Ctx& c, const char* text) {
+  c.io.usageError = true;
   Line(c, std::string("The syntax of this command is:\n\n") + text);
   return ERROR_INVALID_PARAMETER;
 }
@@ -56,29 +147,54 @@ bool PasswordArg(Ctx& c, const std::string& arg, const std::string& prompt, std:
     Line(c, "A password cannot be asked for here; give it on the command line.");
     return false;
   }
-  return c.io.readPassword(prompt, pw);
+  if (!c.io.readPassword(prompt, pw)) {
+    Line(c, "No password was given: the input ended.");
+    return false;
+  }
+  return true;
 }
 
-APIRET ChangePassword(Ctx& c, const std::string& server, const std::string& user, std::string oldPw) {
-  std::string n1, n2;
+bool AskNewPassword(Ctx& c, const std::string& user, std::string& pw) {
   if (!c.io.readPassword) {
     Line(c, "A password cannot be asked for here.");
+    return false;
+  }
+  std::string again;
+  if (!c.io.readPassword("Type a new password for " + NetUpper(user) + ": ", pw) ||
+      !c.io.readPassword("Retype the new password: ", again)) {
+    NetWipe(pw);
+    Line(c, "No new password was given: the input ended.");
+    return false;
+  }
+  bool same = pw == again;
+  NetWipe(again);
+  if (!same) {
+    NetWipe(pw);
+    Line(c, "The two passwords typed do not match; the password was not changed.");
+    return false;
+  }
+  return true;
+}
+
+APIRET ChangePassword(Ctx& c, const std::string& server, const std::string& user, std::string oldPw, std::string* newPw) {
+  std::string n;
+  if (!AskNewPassword(c, user, n)) {
+    NetWipe(oldPw);
     return ERROR_INVALID_PASSWORD;
   }
-  if (!c.io.readPassword("Type a new password for " + NetUpper(user) + ": ", n1) ||
-      !c.io.readPassword("Retype the new password: ", n2))
-    return ERROR_INVALID_PASSWORD;
-  if (n1 != n2) {
-    NetWipe(n1);
-    NetWipe(n2);
-    Line(c, "The passwords do not match.");
-    return ERROR_INVALID_PASSWORD;
-  }
-  APIRET rc = c.b.NetUserPasswordSet(server, user, oldPw, n1);
+  APIRET rc = c.b.NetUserPasswordSet(server, user, oldPw, n);
   NetWipe(oldPw);
-  NetWipe(n1);
-  NetWipe(n2);
-  return rc;
+  if (rc == NO_ERROR && newPw != nullptr) *newPw = n;
+  NetWipe(n);
+  return rc ? Fail(c, rc) : NO_ERROR;
+}
+
+bool OnlyThese(const Args& a, size_t maxPos, const char* switches) {
+  if (a.pos.size() > maxPos) return false;
+  std::string known = std::string(" ") + switches + " ";
+  for (const auto& [name, value] : a.sw)
+    if (known.find(" " + name + " ") == std::string::npos) return false;
+  return true;
 }
 
 std::string RightsText(uint16_t p) {

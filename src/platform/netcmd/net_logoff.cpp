@@ -22,6 +22,6 @@ APIRET CmdLogoff(Ctx& c, const Args& a) {
 
 }  // namespace
 
-extern const Verb LOGOFF_VERB = {"LOGOFF", {}, LOGOFF_USAGE, &CmdLogoff};
+extern const Verb LOGOFF_VERB = {"LOGOFF", {}, LOGOFF_USAGE, &CmdLogoff, false, "/YES"};
 
 }  // namespace netcmd

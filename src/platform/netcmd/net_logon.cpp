@@ -13,24 +13,34 @@ APIRET CmdLogon(Ctx& c, const Args& a) {
     Line(c, "NET LOGON cannot be run on a server.");
     return ERROR_INVALID_PARAMETER;
   }
-  std::string pw;
-  if (!PasswordArg(c, a.pos.size() == 2 ? a.pos[1] : "*", "Type your password: ", pw)) return ERROR_INVALID_PASSWORD;
+  const std::string user = a.pos[0];
+  std::string domain = a.Get("/DOMAIN");
   USER_LOGON_INFO_1 info;
   uint32_t avail = 0;
-  std::string domain = a.Get("/DOMAIN");
-  APIRET rc = c.b.NetWkstaSetUID2(domain, a.pos[0], pw, WKSTA_FORCE, ALL, info, avail);
-  if (rc == NERR_PasswordExpired) {
-    Line(c, "The password of " + NetUpper(a.pos[0]) + " has expired and must be changed.");
-    rc = ChangePassword(c, "", a.pos[0], pw);
-    if (rc) {
-      NetWipe(pw);
-      return Fail(c, rc);
+  std::string pw;
+  APIRET rc;
+  if (a.pos.size() == 2 && a.pos[1] != "*") {
+    pw = a.pos[1];
+    rc = c.b.NetWkstaSetUID2(domain, user, pw, WKSTA_FORCE, ALL, info, avail);
+  } else {
+    // An account that has no password yet (a new administrator) logs on
+    // with none: then only the new one is asked for.  An empty password
+    // is no guess, so this try counts as no failure.
+    rc = c.b.NetWkstaSetUID2(domain, user, "", WKSTA_FORCE, ALL, info, avail);
+    if (rc == ERROR_INVALID_PASSWORD) {
+      if (!PasswordArg(c, "*", "Type your password: ", pw)) return ERROR_INVALID_PASSWORD;
+      rc = c.b.NetWkstaSetUID2(domain, user, pw, WKSTA_FORCE, ALL, info, avail);
     }
-    if (!c.io.readPassword) return ERROR_INVALID_PASSWORD;
-    std::string again;
-    c.io.readPassword("Type your new password to log on: ", again);
-    rc = c.b.NetWkstaSetUID2(domain, a.pos[0], again, WKSTA_FORCE, ALL, info, avail);
-    NetWipe(again);
+  }
+  if (rc == NERR_PasswordExpired) {
+    Line(c, pw.empty() ? "The account " + NetUpper(user) + " has no password yet: choose one."
+                       : "The password of " + NetUpper(user) + " has expired and must be changed.");
+    std::string fresh;
+    rc = ChangePassword(c, "", user, pw, &fresh);
+    NetWipe(pw);
+    if (rc) return rc;
+    rc = c.b.NetWkstaSetUID2(domain, user, fresh, WKSTA_FORCE, ALL, info, avail);
+    NetWipe(fresh);
   }
   NetWipe(pw);
   if (rc) return Fail(c, rc);
@@ -40,6 +50,6 @@ APIRET CmdLogon(Ctx& c, const Args& a) {
 
 }  // namespace
 
-extern const Verb LOGON_VERB = {"LOGON", {}, LOGON_USAGE, &CmdLogon};
+extern const Verb LOGON_VERB = {"LOGON", {}, LOGON_USAGE, &CmdLogon, false, "/DOMAIN"};
 
 }  // namespace netcmd

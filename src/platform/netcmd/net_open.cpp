@@ -35,6 +35,6 @@ APIRET CmdOpen(Ctx& c, const Args& a) {
 
 }  // namespace
 
-extern const Verb OPEN_VERB = {"OPEN", {}, OPEN_USAGE, &CmdOpen};
+extern const Verb OPEN_VERB = {"OPEN", {}, OPEN_USAGE, &CmdOpen, false, "/WRITE"};
 
 }  // namespace netcmd

@@ -20,20 +20,18 @@ APIRET CmdPassword(Ctx& c, const Args& a) {
     if (APIRET rc = c.b.NetGetDCName("", a.Get("/DOMAIN"), ALL, dc)) return Fail(c, rc);
     server = NetBareServer(dc);
   }
-  APIRET rc;
   if (pos.size() == 3) {
-    rc = c.b.NetUserPasswordSet(server, pos[0], pos[1], pos[2]);
-  } else {
-    std::string old;
-    if (!PasswordArg(c, "*", "Type the old password: ", old)) return ERROR_INVALID_PASSWORD;
-    rc = ChangePassword(c, server, pos[0], old);
+    if (APIRET rc = c.b.NetUserPasswordSet(server, pos[0], pos[1], pos[2])) return Fail(c, rc);
+    return Done(c);
   }
-  if (rc) return Fail(c, rc);
+  std::string old;
+  if (!PasswordArg(c, "*", "Type the old password: ", old)) return ERROR_INVALID_PASSWORD;
+  if (APIRET rc = ChangePassword(c, server, pos[0], old)) return rc;
   return Done(c);
 }
 
 }  // namespace
 
-extern const Verb PASSWORD_VERB = {"PASSWORD", {}, PASSWORD_USAGE, &CmdPassword};
+extern const Verb PASSWORD_VERB = {"PASSWORD", {}, PASSWORD_USAGE, &CmdPassword, false, "/DOMAIN"};
 
 }  // namespace netcmd

@@ -1,6 +1,9 @@
 // NET PRINT: the print queues of a server and their jobs.
-#include <fstream>
-#include <iterator>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include "platform/netcmd/net_kit.h"
 #include "platform/spl/spl.h"
@@ -22,6 +25,52 @@ std::string JobStatus(uint16_t s) {
   return low[s & 3];
 }
 
+// Reads a file of this machine to print: a regular file of at most the
+// limit of the command's settings.  A directory, device, pipe or socket is
+// refused before anything is read from it (a pipe is opened without
+// waiting for a writer).
+APIRET ReadPrintFile(Ctx& c, const std::string& path, std::vector<uint8_t>& data) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) {
+    Line(c, "The file " + path + " cannot be opened.");
+    return errno == ENOENT ? ERROR_FILE_NOT_FOUND : errno == EACCES ? ERROR_ACCESS_DENIED : ERROR_OPEN_FAILED;
+  }
+  struct stat st {};
+  uint64_t limit = c.io.printFileLimit;
+  APIRET rc = NO_ERROR;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    Line(c, "The file " + path + " is no regular file; only regular files are printed.");
+    rc = ERROR_INVALID_PARAMETER;
+  } else if (static_cast<uint64_t>(st.st_size) > limit) {
+    Line(c, "The file " + path + " is larger than " + std::to_string(limit) + " bytes, the most a print job holds.");
+    rc = ERROR_INVALID_PARAMETER;
+  } else {
+    // The file may grow while it is read: no more than the limit is taken.
+    data.resize(static_cast<size_t>(st.st_size) + 1);
+    size_t got = 0;
+    while (got < data.size()) {
+      ssize_t n = ::read(fd, data.data() + got, data.size() - got);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        rc = ERROR_READ_FAULT;
+        break;
+      }
+      if (n == 0) break;
+      got += static_cast<size_t>(n);
+      if (got > limit) {
+        Line(c, "The file " + path + " grew past " + std::to_string(limit) + " bytes, the most a print job holds.");
+        rc = ERROR_INVALID_PARAMETER;
+        break;
+      }
+      if (got == data.size()) data.resize(std::min<uint64_t>(limit + 1, data.size() * 2));
+    }
+    data.resize(got);
+  }
+  ::close(fd);
+  if (rc == ERROR_READ_FAULT) return Fail(c, rc);
+  return rc;
+}
+
 APIRET RunPrint(Ctx& c, const Args& args, SplBackend& b) {
   const std::string& srv = c.server;
   if (args.pos.empty()) {
@@ -29,6 +78,11 @@ APIRET RunPrint(Ctx& c, const Args& args, SplBackend& b) {
     uint32_t r = 0, t = 0;
     if (APIRET rc = b.SplEnumQueue(srv, ALL, qs, r, t)) return Fail(c, rc);
     static const char* st[] = {"Active", "Paused", "Error", "Deleting"};
+    if (Scripted(c)) {
+      Table tab{{"name", "status", "jobs", "remark"}, {}};
+      for (const PRQINFO3& q : qs) tab.rows.push_back({q.pszName, st[q.fsStatus & 3], std::to_string(q.cJobs), q.pszComment});
+      return Emit(c, tab);
+    }
     for (const PRQINFO3& q : qs)
       Line(c, q.pszName + "   " + st[q.fsStatus & 3] + ", " + std::to_string(q.cJobs) + " job(s)" +
                   (q.pszComment.empty() ? "" : "   " + q.pszComment));
@@ -80,9 +134,8 @@ APIRET RunPrint(Ctx& c, const Args& args, SplBackend& b) {
       Line(c, "NET PRINT /FILE cannot be used through the admin command.");
       return ERROR_ACCESS_DENIED;
     }
-    std::ifstream in(args.Get("/FILE"), std::ios::binary);
-    if (!in) return Fail(c, ERROR_FILE_NOT_FOUND);
-    std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<uint8_t> data;
+    if (APIRET frc = ReadPrintFile(c, args.Get("/FILE"), data)) return frc;
     std::string doc = args.Has("/DOCUMENT") ? args.Get("/DOCUMENT") : args.Get("/FILE");
     if (size_t s = doc.find_last_of('/'); s != std::string::npos) doc = doc.substr(s + 1);
     uint32_t id = 0;
@@ -94,6 +147,12 @@ APIRET RunPrint(Ctx& c, const Args& args, SplBackend& b) {
     std::vector<PRJINFO2> jobs;
     uint32_t r = 0, t = 0;
     if ((rc = b.SplEnumJob(server, queue, ALL, jobs, r, t))) return Fail(c, rc);
+    if (Scripted(c)) {
+      Table tab{{"id", "user", "status", "bytes", "document"}, {}};
+      for (const PRJINFO2& j : jobs)
+        tab.rows.push_back({std::to_string(j.uJobId), j.pszUserName, JobStatus(j.fsStatus), std::to_string(j.ulSize), j.pszDocument});
+      return Emit(c, tab);
+    }
     for (const PRJINFO2& j : jobs)
       Line(c, std::to_string(j.uJobId) + "   " + j.pszUserName + "   " + JobStatus(j.fsStatus) + "   " +
                   std::to_string(j.ulSize) + " bytes   " + j.pszDocument);
@@ -103,8 +162,12 @@ APIRET RunPrint(Ctx& c, const Args& args, SplBackend& b) {
   return Done(c);
 }
 
+bool PrintReads(const Args& a) { return OnlyThese(a, 1, ""); }
+
 }  // namespace
 
-extern const Verb PRINT_VERB = {"PRINT", {}, PRINT_USAGE, &WithPart<SplBackend, &NetBackend::Spooler, &RunPrint>};
+extern const Verb PRINT_VERB = {"PRINT", {}, PRINT_USAGE, &WithPart<SplBackend, &NetBackend::Spooler, &RunPrint>, false,
+                                "/ADD /COMMENT /DELETE /DOCUMENT /FILE /FIRST /HOLD /LAST /PURGE /RELEASE /REMARK /SINK",
+                                &PrintReads};
 
 }  // namespace netcmd

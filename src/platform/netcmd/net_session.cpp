@@ -26,6 +26,13 @@ APIRET CmdSession(Ctx& c, const Args& a) {
     std::vector<SESSION_INFO_2> ss;
     uint32_t read = 0, total = 0;
     if (APIRET rc = c.b.NetSessionEnum(c.server, ALL, ss, read, total)) return Fail(c, rc);
+    if (Scripted(c)) {
+      Table t{{"computer", "user", "opens", "idle_seconds", "seconds"}, {}};
+      for (auto& s : ss)
+        t.rows.push_back({s.sesi2_cname, s.sesi2_username, std::to_string(s.sesi2_num_opens), std::to_string(s.sesi2_idle_time),
+                          std::to_string(s.sesi2_time)});
+      return Emit(c, t);
+    }
     Line(c, Pad("Computer", 18) + Pad("User name", 22) + Pad("Opens", 7) + "Idle time");
     Line(c, std::string(72, '-'));
     for (auto& s : ss)
@@ -36,6 +43,12 @@ APIRET CmdSession(Ctx& c, const Args& a) {
   std::vector<CONNECTION_INFO_1> cs;
   uint32_t read = 0, total = 0;
   if (APIRET rc = c.b.NetConnectionEnum(c.server, a.pos[0], ALL, cs, read, total)) return Fail(c, rc);
+  if (Scripted(c)) {
+    Table t{{"share", "user", "opens", "seconds"}, {}};
+    for (auto& x : cs)
+      t.rows.push_back({x.coni1_netname, x.coni1_username, std::to_string(x.coni1_num_opens), std::to_string(x.coni1_time)});
+    return Emit(c, t);
+  }
   Line(c, Pad("Share name", 14) + Pad("User name", 22) + Pad("Opens", 7) + "Time");
   for (auto& x : cs)
     Line(c, Pad(x.coni1_netname, 14) + Pad(x.coni1_username, 22) + Pad(std::to_string(x.coni1_num_opens), 7) +
@@ -43,8 +56,11 @@ APIRET CmdSession(Ctx& c, const Args& a) {
   return Done(c);
 }
 
+bool SessionReads(const Args& a) { return OnlyThese(a, 1, ""); }
+
 }  // namespace
 
-extern const Verb SESSION_VERB = {"SESSION", {"SESSIONS", "SESS"}, SESSION_USAGE, &CmdSession};
+extern const Verb SESSION_VERB = {"SESSION", {"SESSIONS", "SESS"}, SESSION_USAGE, &CmdSession, false, "/DELETE",
+                                  &SessionReads};
 
 }  // namespace netcmd

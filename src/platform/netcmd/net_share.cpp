@@ -40,9 +40,16 @@ APIRET CmdShare(Ctx& c, const Args& a) {
     std::vector<SHARE_INFO_2> shares;
     uint32_t read = 0, total = 0;
     if (APIRET rc = c.b.NetShareEnum(c.server, ALL, shares, read, total)) return Fail(c, rc);
+    if (Scripted(c)) {
+      Table t{{"name", "path", "remark", "type", "permissions", "max_uses", "current_uses"}, {}};
+      for (auto& s : shares)
+        t.rows.push_back({s.shi2_netname, s.shi2_path, s.shi2_remark, std::to_string(s.shi2_type), RightsText(s.shi2_permissions),
+                          std::to_string(s.shi2_max_uses), std::to_string(s.shi2_current_uses)});
+      return Emit(c, t);
+    }
     Line(c, Pad("Share name", 14) + Pad("Resource", 32) + "Remark");
     Line(c, std::string(72, '-'));
-    for (auto& s : shares) Line(c, Pad(s.shi2_netname, 14) + Pad(s.shi2_path, 32) + s.shi2_remark);
+    for (auto& s : shares) Row(c, {{s.shi2_netname, 14}, {s.shi2_path, 32}, {s.shi2_remark, 0}});
     return Done(c);
   }
   if (a.pos.size() != 1) return Usage(c, SHARE_USAGE);
@@ -86,8 +93,11 @@ APIRET CmdShare(Ctx& c, const Args& a) {
   return Done(c);
 }
 
+bool ShareReads(const Args& a) { return OnlyThese(a, 1, "") && (a.pos.empty() || a.pos[0].find('=') == std::string::npos); }
+
 }  // namespace
 
-extern const Verb SHARE_VERB = {"SHARE", {}, SHARE_USAGE, &CmdShare};
+extern const Verb SHARE_VERB = {"SHARE", {}, SHARE_USAGE, &CmdShare, false,
+                                "/DELETE /PASSWORD /PERMISSIONS /REMARK /UNLIMITED /USERS", &ShareReads};
 
 }  // namespace netcmd

@@ -9,6 +9,23 @@
 #include "platform/lan/lan_util.h"
 #include "platform/netcmd/net_command.h"
 
+namespace {
+// One line of standard input, byte by byte (nothing beyond it is taken
+// from the input), without its end; false when the input ended before
+// any byte.
+bool ReadInputLine(std::string& line) {
+  bool got = false;
+  char ch = 0;
+  while (read(STDIN_FILENO, &ch, 1) == 1) {
+    got = true;
+    if (ch == '\n') break;
+    if (ch != '\r') line += ch;
+    if (line.size() > 256) break;
+  }
+  return got;
+}
+}  // namespace
+
 bool NetReadPassword(const std::string& prompt, std::string& password) {
   password.clear();
   bool tty = isatty(STDIN_FILENO) != 0;
@@ -22,19 +39,17 @@ bool NetReadPassword(const std::string& prompt, std::string& password) {
     quiet.c_lflag |= ICANON;
     if (tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet) != 0) return false;
   }
-  bool got = false;
-  char ch = 0;
-  while (read(STDIN_FILENO, &ch, 1) == 1) {
-    got = true;
-    if (ch == '\n') break;
-    if (ch != '\r') password += ch;
-    if (password.size() > 256) break;
-  }
+  bool got = ReadInputLine(password);
   if (tty) {
     tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
     std::fputs("\n", stderr);
   }
   return got;
+}
+
+bool NetReadPasswordLine(const std::string&, std::string& password) {
+  password.clear();
+  return ReadInputLine(password);
 }
 
 APIRET NetHoldOpenFile(NetBackend& backend, const std::string& server, uint32_t fileId) {

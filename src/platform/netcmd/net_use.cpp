@@ -16,6 +16,11 @@ APIRET CmdUse(Ctx& c, const Args& a) {
     uint32_t read = 0, total = 0;
     if (APIRET rc = c.b.NetUseEnum("", ALL, uses, read, total)) return Fail(c, rc);
     static const char* st[] = {"OK", "Paused", "Disconnected", "Error", "?", "Reconnecting"};
+    if (Scripted(c)) {
+      Table t{{"local", "remote", "status"}, {}};
+      for (auto& u : uses) t.rows.push_back({u.ui1_local, u.ui1_remote, st[u.ui1_status > 5 ? 4 : u.ui1_status]});
+      return Emit(c, t);
+    }
     Line(c, Pad("Status", 14) + Pad("Local", 10) + "Remote");
     Line(c, std::string(72, '-'));
     for (auto& u : uses) Line(c, Pad(st[u.ui1_status > 5 ? 4 : u.ui1_status], 14) + Pad(u.ui1_local, 10) + u.ui1_remote);
@@ -34,7 +39,8 @@ APIRET CmdUse(Ctx& c, const Args& a) {
   if (i >= a.pos.size() || a.pos[i].rfind("\\\\", 0) != 0) return Usage(c, USE_USAGE);
   u.ui1_remote = a.pos[i++];
   std::string pw;
-  if (i < a.pos.size() && !PasswordArg(c, a.pos[i], "Type the password for " + u.ui1_remote + ": ", pw))
+  if ((i < a.pos.size() || c.io.passwordsFromInput) &&
+      !PasswordArg(c, i < a.pos.size() ? a.pos[i] : "*", "Type the password for " + u.ui1_remote + ": ", pw))
     return ERROR_INVALID_PASSWORD;
   if (i + 1 < a.pos.size()) return Usage(c, USE_USAGE);
   u.ui1_password = pw;
@@ -47,8 +53,10 @@ APIRET CmdUse(Ctx& c, const Args& a) {
   return Done(c);
 }
 
+bool UseReads(const Args& a) { return OnlyThese(a, 0, ""); }
+
 }  // namespace
 
-extern const Verb USE_VERB = {"USE", {}, USE_USAGE, &CmdUse};
+extern const Verb USE_VERB = {"USE", {}, USE_USAGE, &CmdUse, false, "/DELETE", &UseReads};
 
 }  // namespace netcmd

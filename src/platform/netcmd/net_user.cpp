@@ -1,6 +1,7 @@
 // NET USER: the accounts of the domain.
 #include <cstdio>
 #include <ctime>
+#include <fstream>
 
 #include "platform/netcmd/net_kit.h"
 
@@ -45,6 +46,7 @@ constexpr const char* USER_USAGE =
     "NET USER [username [password | *] [options]] [/DOMAIN]\n"
     "         username {password | *} /ADD [options] [/DOMAIN]\n"
     "         username [/DELETE] [/DOMAIN]\n"
+    "         /IMPORT:file   (one account a line: name<TAB>password|*<TAB>comment<TAB>group,...)\n"
     "options: /COMMENT:\"text\" /USERCOMMENT:\"text\" /FULLNAME:\"name\" /HOMEDIR:path /SCRIPTPATH:path\n"
     "         /ACTIVE:YES|NO /PASSWORDREQ:YES|NO /PASSWORDCHG:YES|NO /EXPIRED\n"
     "         /PRIVILEGE:GUEST|USER|ADMIN /OPERATOR:PRINT,COMM,SERVER,ACCOUNTS|NONE\n"
@@ -112,12 +114,92 @@ APIRET ApplyUserSwitches(Ctx& c, const Args& a, USER_INFO_2& u) {
   return NO_ERROR;
 }
 
+// USER /IMPORT:FILE: one account a line, tab-separated: name, password
+// ("*" or empty: none, set at the first logon), comment, groups (comma-
+// separated).  Blank lines and lines starting with '#' are skipped.  All
+// accounts or none.
+APIRET ImportUsers(Ctx& c, const std::string& file) {
+  if (c.io.remote) {
+    Line(c, "NET USER /IMPORT cannot be used through the admin command.");
+    return ERROR_ACCESS_DENIED;
+  }
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    Line(c, "The file " + file + " cannot be read.");
+    return ERROR_FILE_NOT_FOUND;
+  }
+  std::vector<USER_INFO_2> users;
+  std::vector<std::vector<std::string>> groups;
+  std::vector<size_t> lineOf;
+  std::string line;
+  for (size_t n = 1; std::getline(in, line); ++n) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty() || line[0] == '#') continue;
+    std::vector<std::string> f;
+    for (size_t i = 0;;) {
+      size_t tab = line.find('\t', i);
+      f.push_back(line.substr(i, tab == std::string::npos ? std::string::npos : tab - i));
+      if (tab == std::string::npos) break;
+      i = tab + 1;
+    }
+    if (f.size() > 4 || f[0].empty()) {
+      Line(c, file + ", line " + std::to_string(n) + ": not name, password, comment and groups separated by tabs.");
+      return ERROR_INVALID_PARAMETER;
+    }
+    for (const std::string& v : f)
+      if (!NetCleanUtf8(v)) {
+        Line(c, file + ", line " + std::to_string(n) + ": control characters or no UTF-8 text.");
+        return ERROR_INVALID_PARAMETER;
+      }
+    USER_INFO_2 u;
+    u.usri2_name = f[0];
+    u.usri2_password = f.size() > 1 && f[1] != "*" ? f[1] : std::string();
+    u.usri2_comment = f.size() > 2 ? f[2] : std::string();
+    u.usri2_priv = USER_PRIV_USER;
+    std::vector<std::string> g;
+    if (f.size() > 3)
+      for (size_t i = 0; i <= f[3].size();) {
+        size_t comma = f[3].find(',', i);
+        if (comma == std::string::npos) comma = f[3].size();
+        if (comma > i) g.push_back(f[3].substr(i, comma - i));
+        i = comma + 1;
+      }
+    users.push_back(std::move(u));
+    groups.push_back(std::move(g));
+    lineOf.push_back(n);
+    NetWipe(line);
+    for (std::string& v : f) NetWipe(v);
+  }
+  size_t failed = users.size();
+  APIRET rc = c.b.NetUserAddMany(c.server, users, groups, failed);
+  for (USER_INFO_2& u : users) NetWipe(u.usri2_password);
+  if (rc) {
+    if (failed < users.size())
+      Line(c, file + ", line " + std::to_string(lineOf[failed]) + " (" + NetUpper(users[failed].usri2_name) +
+                  "): no account was added.");
+    else
+      Line(c, "No account was added.");
+    return Fail(c, rc);
+  }
+  Line(c, std::to_string(users.size()) + " accounts were added.");
+  return Done(c);
+}
+
 APIRET CmdUser(Ctx& c, const Args& a) {
+  if (a.Has("/IMPORT")) {
+    if (!a.pos.empty() || a.sw.size() != 1 || a.Get("/IMPORT").empty()) return Usage(c, USER_USAGE);
+    return ImportUsers(c, a.Get("/IMPORT"));
+  }
   if (a.pos.empty()) {
     if (a.sw.size() > (a.Has("/DOMAIN") ? 1u : 0u)) return Usage(c, USER_USAGE);
     std::vector<USER_INFO_10> users;
     uint32_t read = 0, total = 0;
     if (APIRET rc = c.b.NetUserEnum(c.server, ALL, users, read, total)) return Fail(c, rc);
+    if (Scripted(c)) {
+      Table t{{"name", "full_name", "comment", "user_comment"}, {}};
+      for (auto& u : users) t.rows.push_back({u.usri10_name, u.usri10_full_name, u.usri10_comment, u.usri10_usr_comment});
+      return Emit(c, t);
+    }
     Line(c, "User accounts for " + ServerLabel(c));
     Line(c, "");
     for (auto& u : users) Line(c, Pad(u.usri10_name, 22) + u.usri10_full_name);
@@ -131,8 +213,9 @@ APIRET CmdUser(Ctx& c, const Args& a) {
     return Done(c);
   }
   std::string pw;
-  bool havePw = a.pos.size() == 2;
-  if (havePw && !PasswordArg(c, a.pos[1], "Type a password for the user: ", pw)) return ERROR_INVALID_PASSWORD;
+  bool havePw = a.pos.size() == 2 || (c.io.passwordsFromInput && a.Has("/ADD"));
+  if (havePw && !PasswordArg(c, a.pos.size() == 2 ? a.pos[1] : "*", "Type a password for the user: ", pw))
+    return ERROR_INVALID_PASSWORD;
   if (a.Has("/ADD")) {
     USER_INFO_2 u;
     u.usri2_name = name;
@@ -190,8 +273,13 @@ APIRET CmdUser(Ctx& c, const Args& a) {
   return Done(c);
 }
 
+bool UserReads(const Args& a) { return OnlyThese(a, 1, "/DOMAIN"); }
+
 }  // namespace
 
-extern const Verb USER_VERB = {"USER", {"USERS"}, USER_USAGE, &CmdUser, true};
+extern const Verb USER_VERB = {"USER", {"USERS"}, USER_USAGE, &CmdUser, true,
+                               "/ACTIVE /ADD /COMMENT /DELETE /EXPIRED /EXPIRES /IMPORT /FULLNAME /HOMEDIR /MAXSTORAGE /OPERATOR "
+                               "/PASSWORDCHG /PASSWORDREQ /PRIVILEGE /SCRIPTPATH /USERCOMMENT /WORKSTATIONS",
+                               &UserReads};
 
 }  // namespace netcmd

@@ -249,3 +249,38 @@ TEST_F(AccessFilesTest, ReadingListingAndDeletingFollowTheRightsAndAdministrator
 }
 
 }  // namespace
+
+namespace {
+
+// An open file is recorded only after the file service's own check.
+TEST_F(AccessTest, OpenFileRecordsNeedTheRightsOfTheirWayOfOpening) {
+  std::ofstream(dir + "/c/data/f.txt") << "x";
+  AddShare("DATA", "C:\\DATA", ACCESS_READ);
+  AddUser("JOE", "PW1");
+  ASSERT_EQ(acc->NetAccessAdd("", Acl("C:\\DATA", {{"JOE", ACCESS_READ}}), 4096), 0u);
+  auto ws = OpenAs("WS3");
+  ASSERT_EQ(Logon(*ws, "JOE", "PW1"), 0u);
+  struct Case {
+    uint16_t perms;
+    APIRET rc;
+  } cases[] = {
+      {PERM_FILE_READ, 0},
+      {PERM_FILE_READ | PERM_FILE_WRITE, ERROR_ACCESS_DENIED},
+      {PERM_FILE_WRITE, ERROR_ACCESS_DENIED},
+      {PERM_FILE_CREATE | PERM_FILE_READ | PERM_FILE_WRITE, ERROR_ACCESS_DENIED},
+  };
+  for (const Case& c : cases) {
+    uint32_t id = 0;
+    EXPECT_EQ(ws->OpenFileAdd("SRV1", "DATA", "f.txt", c.perms, id), c.rc) << c.perms;
+    if (c.rc == 0) {
+      EXPECT_EQ(ws->OpenFileRemove("SRV1", id), 0u);
+    }
+  }
+  std::vector<FILE_INFO_2> files;
+  uint32_t read = 0, total = 0;
+  FRK resume{};
+  ASSERT_EQ(a->NetFileEnum2("", "", "", 65000, files, read, total, resume), 0u);
+  EXPECT_EQ(total, 0u);
+}
+
+}  // namespace

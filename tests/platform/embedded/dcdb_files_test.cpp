@@ -145,6 +145,32 @@ TEST_F(DcdbTest, UserEntryIsMadeAndReachableThroughIbmlan) {
   EXPECT_EQ(NetUserDCDBInit("", "JOE", 0), ERROR_ACCESS_DENIED);
 }
 
+TEST_F(DcdbTest, ADeletedAccountsEntryIsMovedAsideAndNotInherited) {
+  AddUser("JOE", "JOEPW1");
+  UseUnc();
+  ASSERT_EQ(NetUserDCDBInit("", "JOE", 0), 0u);
+  const std::string dcdb = dir + "/c/IBMLAN/DCDB";
+  ASSERT_EQ(DcdbWriteFile("\\\\SRV1\\IBMLAN$\\DCDB\\USERS\\JOE\\LIST.U", "JOE'S\r\n"), 0u);
+  ASSERT_EQ(a->NetUserDel("", "JOE"), 0u);
+  EXPECT_FALSE(std::filesystem::exists(dcdb + "/USERS/JOE"));
+  // Kept aside, whole, to be moved back by hand.
+  std::vector<std::filesystem::path> aside;
+  for (auto& e : std::filesystem::directory_iterator(dcdb + "/USERS.DELETED")) aside.push_back(e.path());
+  ASSERT_EQ(aside.size(), 1u);
+  EXPECT_EQ(aside[0].filename().string().rfind("JOE.", 0), 0u) << aside[0];
+  std::ifstream in(aside[0] / "LIST.U", std::ios::binary);
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), "JOE'S\r\n");
+  // A new JOE starts with nothing, even where an entry was left behind
+  // before (a directory made by hand stands for that).
+  std::filesystem::create_directories(dcdb + "/USERS/ANN");
+  AddUser("JOE", "OTHERPW");
+  AddUser("ANN", "ANNPW1");
+  EXPECT_FALSE(std::filesystem::exists(dcdb + "/USERS/JOE"));
+  EXPECT_FALSE(std::filesystem::exists(dcdb + "/USERS/ANN"));
+  // An account without an entry is deleted as before.
+  ASSERT_EQ(a->NetUserDel("", "ANN"), 0u);
+}
+
 TEST_F(DcdbTest, NetAliasAndNetAppCommands) {
   AddUser("JOE", "JOEPW1");
   std::string out;
@@ -155,7 +181,8 @@ TEST_F(DcdbTest, NetAliasAndNetAppCommands) {
   EXPECT_EQ(Net("ALIAS LASER", out), 0u);
   EXPECT_NE(out.find("LQ1"), std::string::npos);
   EXPECT_EQ(Net("ALIAS LASER /REMARK:Laser", out), 0u);
-  EXPECT_EQ(Net("ALIAS DATA /SHARE", out), ERROR_BAD_NETPATH) << out;   // no backend registered for the share calls
+  EXPECT_EQ(Net("ALIAS DATA /SHARE", out), 0u) << out;   // on the backend the command runs on, registered or not
+  EXPECT_EQ(Net("SHARE DATA", out), 0u) << out;
   EXPECT_EQ(Net("ALIAS /ASSIGN:JOE DATA=F,G LASER=LPT1", out), 0u) << out;
   EXPECT_EQ(Net("ALIAS /ASSIGNMENTS:JOE", out), 0u);
   EXPECT_NE(out.find("DATA      Files    G"), std::string::npos) << out;

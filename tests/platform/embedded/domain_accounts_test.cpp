@@ -3,10 +3,12 @@
 
 #include <sqlite3.h>
 
+#include <ctime>
 #include <thread>
 
 #include "platform/embedded/domain_fixture.h"
 #include "platform/embedded/domain_db.h"
+#include "platform/spl/spl.h"
 
 TEST_F(DomainTest, NewDomainHasControllerGroupsAndAnExpiredAdministrator) {
   struct stat st{};
@@ -303,7 +305,7 @@ TEST_F(DomainTest, GroupMembershipKeepsSpecialGroupsDerived) {
   uint32_t avail = 0;
   ASSERT_EQ(a->NetUserGetInfo("", "ADMIN", 8192, me, avail), 0u);
   me.usri2_priv = USER_PRIV_USER;
-  EXPECT_EQ(a->NetUserSetInfo("", "ADMIN", me, 112, PARMNUM_ALL), NERR_SpeGroupOp);
+  EXPECT_EQ(a->NetUserSetInfo("", "ADMIN", me, 112, PARMNUM_ALL), NERR_LastAdmin);
   EXPECT_EQ(a->NetUserDel("", "ADMIN"), ERROR_ACCESS_DENIED);
   EXPECT_EQ(a->NetUserDel("", "JOE"), 0u);
   EXPECT_EQ(a->NetUserDel("", "JOE"), NERR_UserNotFound);
@@ -363,4 +365,81 @@ TEST_F(DomainTest, PasswordRulesOfTheDomain) {
   EXPECT_EQ(b->UpmLogon("SHORTY", "ABCDEF", "TESTDOM", UPM_DOMAIN, UPM_FL_DOMVER), UPM_PASSWORD_EXP);
   ASSERT_EQ(b->NetUserPasswordSet("", "SHORTY", "ABCDEF", "GHIJKL"), 0u);
   EXPECT_EQ(Logon(*b, "SHORTY", "GHIJKL"), 0u);
+}
+
+TEST_F(DomainTest, NoChangeLeavesTheDomainWithoutAnAdministratorWhoCanLogOn) {
+  auto ws = OpenAs("WS2");   // a second workstation the domain knows
+  ASSERT_TRUE(ws);
+  USER_INFO_2 me;
+  uint32_t avail = 0;
+  ASSERT_EQ(a->NetUserGetInfo("", "ADMIN", 8192, me, avail), 0u);
+  struct Case {
+    const char* what;
+    void (*change)(USER_INFO_2&);
+  } cases[] = {
+      {"demoted", [](USER_INFO_2& u) { u.usri2_priv = USER_PRIV_USER; }},
+      {"disabled", [](USER_INFO_2& u) { u.usri2_flags |= UF_ACCOUNTDISABLE; }},
+      {"expired yesterday", [](USER_INFO_2& u) { u.usri2_acct_expires = static_cast<int32_t>(std::time(nullptr) - 86400); }},
+      {"no workstation the domain knows", [](USER_INFO_2& u) { u.usri2_workstations = "NOWHERE ELSEWHERE"; }},
+      {"no hour allowed", [](USER_INFO_2& u) { u.usri2_logon_hours = std::string(LOGON_HOURS_BYTES, '\0'); }},
+  };
+  for (const Case& c : cases) {
+    USER_INFO_2 u = me;
+    c.change(u);
+    EXPECT_EQ(a->NetUserSetInfo("", "ADMIN", u, 8192, PARMNUM_ALL), NERR_LastAdmin) << c.what;
+    USER_INFO_2 now;
+    ASSERT_EQ(a->NetUserGetInfo("", "ADMIN", 8192, now, avail), 0u);
+    EXPECT_EQ(now.usri2_priv, USER_PRIV_ADMIN) << c.what;
+    EXPECT_EQ(now.usri2_flags, me.usri2_flags) << c.what;
+    EXPECT_EQ(now.usri2_acct_expires, me.usri2_acct_expires) << c.what;
+    EXPECT_EQ(now.usri2_workstations, "") << c.what;
+    EXPECT_EQ(now.usri2_logon_hours, me.usri2_logon_hours) << c.what;
+  }
+  // Restrictions that still let the administrator log on are fine.
+  USER_INFO_2 u = me;
+  u.usri2_workstations = "NOWHERE WS2";
+  u.usri2_logon_hours = std::string(LOGON_HOURS_BYTES, '\0');
+  u.usri2_logon_hours[3] = 1;
+  u.usri2_acct_expires = static_cast<int32_t>(std::time(nullptr) + 86400);
+  EXPECT_EQ(a->NetUserSetInfo("", "ADMIN", u, 8192, PARMNUM_ALL), 0u);
+  // With a second administrator who can log on, the first may be shut out.
+  AddUser("BOSS", "B0SSPW", USER_PRIV_ADMIN);
+  u = me;
+  u.usri2_workstations = "NOWHERE";
+  EXPECT_EQ(a->NetUserSetInfo("", "ADMIN", u, 8192, PARMNUM_ALL), 0u);
+  // ... and then the second is the last one.
+  USER_INFO_2 boss;
+  ASSERT_EQ(a->NetUserGetInfo("", "BOSS", 8192, boss, avail), 0u);
+  boss.usri2_flags |= UF_ACCOUNTDISABLE;
+  EXPECT_EQ(a->NetUserSetInfo("", "BOSS", boss, 8192, PARMNUM_ALL), NERR_LastAdmin);
+  EXPECT_EQ(a->NetUserDel("", "BOSS"), NERR_LastAdmin);
+}
+
+TEST_F(DomainTest, HiddenControlCharactersAreRefusedInEveryText) {
+  const char* hidden[] = {"\xC2\x85", "\xC2\x9B", "\xE2\x80\xAE", "\xE2\x81\xA9"};
+  for (const char* h : hidden) {
+    USER_INFO_2 u;
+    u.usri2_name = std::string("JOE") + h;
+    u.usri2_priv = USER_PRIV_USER;
+    EXPECT_EQ(a->NetUserAdd("", u, 4096), NERR_BadUsername) << h;
+    u.usri2_name = "JOE";
+    u.usri2_comment = std::string("x") + h;
+    EXPECT_EQ(a->NetUserAdd("", u, 4096), ERROR_INVALID_PARAMETER) << h;
+    EXPECT_EQ(a->NetGroupAdd("", GROUP_INFO_1{"G", std::string("y") + h}, 4096), ERROR_INVALID_PARAMETER) << h;
+    SHARE_INFO_2 s;
+    s.shi2_netname = "DATA";
+    s.shi2_path = "C:\\DATA";
+    s.shi2_remark = h;
+    EXPECT_EQ(a->NetShareAdd("", s, 4096), ERROR_INVALID_PARAMETER) << h;
+    PRQINFO3 q;
+    q.pszName = "LASER";
+    q.pszComment = h;
+    EXPECT_EQ(a->Spooler()->SplCreateQueue("", q, ""), ERROR_INVALID_PARAMETER) << h;
+  }
+  // CP437 letters from the screens (0x80..0x9F among them) are texts.
+  USER_INFO_2 u;
+  u.usri2_name = "JOE";
+  u.usri2_priv = USER_PRIV_USER;
+  u.usri2_full_name = "J\x81rgen M\x94ller";
+  EXPECT_EQ(a->NetUserAdd("", u, 4096), 0u);
 }

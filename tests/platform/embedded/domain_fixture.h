@@ -20,6 +20,7 @@ class DomainTest : public ::testing::Test {
   static constexpr const char* ADMIN_PW = "ADM1NPW";
   void SetUp() override {
     EmbeddedResetSwitches();
+    EmbeddedTestSwitches().logonFailureDelayMs = 0;   // tests make many failed logons
     DosResetEntrySwitches();
     UseEmbeddedDomain();
     char tmpl[] = "/tmp/keldar-lan-XXXXXX";

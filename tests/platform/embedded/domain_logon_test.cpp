@@ -1,6 +1,9 @@
 // Logon at a workstation (the requester's and UPM's) and the remote
 // admin command.
+#include <sqlite3.h>
+
 #include "platform/embedded/domain_fixture.h"
+#include "platform/netcmd/net_command.h"
 
 TEST_F(DomainTest, UpmLogonGrantsOnlyVerifiedDomainLogons) {
   AddUser("JOE", "PW");
@@ -110,4 +113,51 @@ TEST_F(DomainTest, AdminCommandRunsTheNetLanguageWithCappedOutput) {
   ASSERT_EQ(Logon(*b, "JOE", "PW"), 0u);
   EXPECT_EQ(b->NetServerAdminCommand("SRV1", "USER", result, 64999, out, len, total), ERROR_ACCESS_DENIED);
   EXPECT_TRUE(out.empty());
+}
+
+TEST_F(DomainTest, TheLockoutPolicyLocksAfterFailuresAndForItsTimeOnly) {
+  AddUser("JOE", "JOEPW1");
+  auto ws = OpenAs("WS2");
+  // Off by default, as the old system had none.
+  USER_LOCKOUT_INFO lock;
+  ASSERT_EQ(a->NetUserLockoutGet("", lock), 0u);
+  EXPECT_EQ(lock.threshold, 0u);
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(Logon(*ws, "JOE", "WRONG"), ERROR_INVALID_PASSWORD);
+  EXPECT_EQ(Logon(*ws, "JOE", "JOEPW1"), 0u);
+  // Administrators set it; the values are checked.
+  EXPECT_EQ(ws->NetUserLockoutSet("", {3, 600}), ERROR_ACCESS_DENIED);
+  EXPECT_EQ(a->NetUserLockoutSet("", {3, 10}), ERROR_INVALID_PARAMETER);
+  ASSERT_EQ(a->NetUserLockoutSet("", {3, 600}), 0u);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(Logon(*ws, "JOE", "WRONG"), ERROR_INVALID_PASSWORD);
+  // Locked: even the right password is refused, and nothing more counts.
+  EXPECT_EQ(Logon(*ws, "JOE", "JOEPW1"), NERR_AccountLockedOut);
+  EXPECT_EQ(ws->NetUserPasswordSet("", "JOE", "JOEPW1", "NEWPW1"), NERR_AccountLockedOut);
+  EXPECT_EQ(ws->UpmLogon("JOE", "JOEPW1", "", UPM_DOMAIN, UPM_FL_DOMVER), UPM_BAD_PASSWORD);
+  USER_INFO_2 u;
+  uint32_t avail = 0;
+  ASSERT_EQ(a->NetUserGetInfo("", "JOE", 8192, u, avail), 0u);
+  EXPECT_EQ(u.usri2_bad_pw_count, 3u);
+  // Once the time is over (the last failure moved back), the count starts again.
+  {
+    sqlite3* h = nullptr;
+    ASSERT_EQ(sqlite3_open(db.c_str(), &h), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(h, "UPDATE account SET last_bad_pw = last_bad_pw - 601 WHERE name = 'JOE'", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(h);
+  }
+  EXPECT_EQ(Logon(*ws, "JOE", "WRONG"), ERROR_INVALID_PASSWORD);
+  ASSERT_EQ(a->NetUserGetInfo("", "JOE", 8192, u, avail), 0u);
+  EXPECT_EQ(u.usri2_bad_pw_count, 1u);
+  EXPECT_EQ(Logon(*ws, "JOE", "JOEPW1"), 0u);
+  // NET ACCOUNTS shows and sets it.
+  std::vector<std::string> words = {"ACCOUNTS", "/LOCKOUT:NO", "/LOCKDURATION:5"};
+  NetCommandIo io;
+  std::string out;
+  EXPECT_EQ(NetCommandRun(*a, words, io, out), 0u) << out;
+  ASSERT_EQ(a->NetUserLockoutGet("", lock), 0u);
+  EXPECT_EQ(lock.threshold, 0u);
+  EXPECT_EQ(lock.duration, 300u);
+  out.clear();
+  EXPECT_EQ(NetCommandRun(*a, {"ACCOUNTS"}, io, out), 0u);
+  EXPECT_NE(out.find("Lockout after failed logons             Never"), std::string::npos) << out;
 }

@@ -31,6 +31,7 @@ class IbmlanTest : public DomainTest {
     cfg.computerName = "SRV1";
     cfg.loginUser = "admin";
     cfg.drives = std::move(drives);
+    cfg.setDrives = true;   // as the program opens it
     cfg.ibmlanDirectory = ibmlan;
     return EmbeddedDomain::Open(cfg, rc, msg);
   }

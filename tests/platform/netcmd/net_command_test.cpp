@@ -93,7 +93,7 @@ TEST_F(DomainTest, NetLogonAsksForPasswordsAndChangesAnExpiredOne) {
   auto b = OpenAs("WS2");
   std::string out;
   ASSERT_EQ(RunNet(*a, "USER JOE /ADD", out), 0u) << out;   // no password: set at first logon
-  std::vector<std::string> answers = {"", "NEWPW", "NEWPW", "NEWPW"};
+  std::vector<std::string> answers = {"NEWPW", "NEWPW"};
   NetCommandIo io;
   size_t next = 0;
   std::vector<std::string> prompts;
@@ -105,12 +105,13 @@ TEST_F(DomainTest, NetLogonAsksForPasswordsAndChangesAnExpiredOne) {
   };
   ASSERT_EQ(RunNet(*b, "LOGON JOE *", out, io), 0u) << out;
   EXPECT_EQ(b->Caller().name, "JOE");
-  EXPECT_EQ(prompts.size(), 4u);
+  EXPECT_EQ(prompts.size(), 2u);   // the new password, twice
   EXPECT_EQ(out.find("NEWPW"), std::string::npos);
   next = 0;
   answers = {"NEWPW", "OTHER", "MISMATCH"};
   EXPECT_EQ(RunNet(*b, "PASSWORD JOE", out, io), ERROR_INVALID_PASSWORD);
   EXPECT_NE(out.find("do not match"), std::string::npos);
+  EXPECT_EQ(out.find("86"), std::string::npos) << out;
   EXPECT_EQ(RunNet(*b, "PASSWORD \\\\SRV1 JOE NEWPW THIRD", out), 0u) << out;
   EXPECT_EQ(RunNet(*b, "LOGON JOE THIRD", out), 0u) << out;
 }
@@ -206,3 +207,31 @@ TEST_F(DomainTest, KeldarNetDrivesOfTheServer) {
   EXPECT_EQ(host, std::filesystem::canonical(dir + "/d").string());
 }
 #endif
+
+TEST_F(DomainTest, PrintFileIsBoundedByTheLimitOfTheSettings) {
+  std::string out;
+  ASSERT_EQ(RunNet(*a, "PRINT LASER /ADD", out), 0u) << out;
+  { std::ofstream(dir + "/big.txt") << std::string(1000, 'x'); }
+  NetCommandIo io;
+  io.printFileLimit = 999;
+  EXPECT_EQ(RunNet(*a, "PRINT LASER /FILE:" + dir + "/big.txt", out, io), ERROR_INVALID_PARAMETER);
+  EXPECT_NE(out.find("larger than 999 bytes"), std::string::npos) << out;
+  EXPECT_FALSE(io.usageError);
+  io.printFileLimit = 1000;
+  EXPECT_EQ(RunNet(*a, "PRINT LASER /FILE:" + dir + "/big.txt", out, io), 0u) << out;
+}
+
+TEST_F(DomainTest, ListingsKeepTheirColumnsWhenAValueIsLong) {
+  std::filesystem::create_directories(dir + "/c/a-rather-long-directory-name/and-deeper");
+  AddShare("LONG", "C:\\a-rather-long-directory-name\\and-deeper");
+  std::string out;
+  ASSERT_EQ(RunNet(*a, "SHARE LONG /REMARK:Team", out), 0u) << out;
+  AddShare("SHORT", "C:\\data");
+  ASSERT_EQ(RunNet(*a, "SHARE SHORT /REMARK:Short", out), 0u) << out;
+  ASSERT_EQ(RunNet(*a, "SHARE", out), 0u) << out;
+  // The long path on a line of its own, the remark below in its column.
+  EXPECT_NE(out.find("\nLONG          C:\\a-rather-long-directory-name\\and-deeper\n" + std::string(46, ' ') + "Team\n"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("\nSHORT         C:\\data" + std::string(32 - 7, ' ') + "Short\n"), std::string::npos) << out;
+}
