@@ -33,7 +33,9 @@ APIRET ReadBlock(HFILE h, uint8_t* buf, uint32_t n, uint32_t& got) {
 }
 
 std::string ResultLine(std::string result, std::string_view name) {
+  // A result as wide as its column still keeps the name apart.
   if (result.size() < RESULT_WIDTH) result.resize(RESULT_WIDTH, ' ');
+  else result += ' ';
   result += name;
   return result;
 }
