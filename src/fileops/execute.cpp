@@ -44,6 +44,12 @@ struct ExecuteForm {
   std::string fileName;  // shown in mode 1
 };
 
+// The buttons' keys end the dialog (Enter chooses the default button).
+int ExecuteHook(int key, std::string&, int) {
+  if (key == KEY_ALT_W || key == KEY_ALT_F || key == KEY_F4) return -key;
+  return key;
+}
+
 // The dialog; the key that ended it (Esc, Enter, Alt-W, Alt-F).
 int RunExecuteDialog(ExecuteForm& f, bool cursorInProgram) {
   for (;;) {
@@ -67,7 +73,7 @@ int RunExecuteDialog(ExecuteForm& f, bool cursorInProgram) {
       WriteStrAt(FitPath(f.fileName, 40), r.top + 6, r.left + 16);
     }
     SetAttr(old);
-    DialogBegin(DialogFieldColour(), DialogActiveColour(), buttons.get(), nullptr);
+    DialogBegin(DialogFieldColour(), DialogActiveColour(), buttons.get(), ExecuteHook);
     int programField = DialogField(f.program, r.top + 2, r.left + 15, "@C@S33");
     DialogField(f.related, r.top + 2, r.left + 65, "@L");
     int firstOther = 0;
