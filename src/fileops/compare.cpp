@@ -8,6 +8,7 @@
 #include "core/runtime/keys.h"
 #include "fileops/copy_engine.h"
 #include "fileops/fileops_hooks.h"
+#include "fileops/fileops_state.h"
 #include "fileops/path_list_dialog.h"
 #include "platform/dos/dos_handles.h"
 #include "ui/boxes.h"
@@ -40,31 +41,40 @@ std::string ResultLine(std::string result, std::string_view name) {
   return result;
 }
 
-// ---- The command's screen -----------------------------------------------------
-
-struct Progress {
-  Window* window = nullptr;
-};
+// ---- The "Comparing Files" window (the callbacks' context) ---------------------
 
 void ShowEntry(void* ctx, std::string_view path) {
-  Window* w = static_cast<Progress*>(ctx)->window;
+  Window* w = static_cast<Window*>(ctx);
   WinWritePadded(w, Shortened(path, 66), 2, 2, 66, BusyColour);
   WinClear(w, 4, 2, 4, 67, BusyColour);
   WinClear(w, 6, 2, 6, 67, BusyColour);
 }
 void ShowPartner(void* ctx, std::string_view path) {
-  Window* w = static_cast<Progress*>(ctx)->window;
+  Window* w = static_cast<Window*>(ctx);
   WinWritePadded(w, Shortened(path, 66), 4, 2, 66, BusyColour);
   WinWrite(w, "Bytes compared", 6, 30, BusyColour);
 }
 void ShowBytes(void* ctx, int64_t compared) {
-  WinWrite(static_cast<Progress*>(ctx)->window, FormatNumber(compared, 9, FMT_GROUP), 6, 18, BusyColour);
+  WinWrite(static_cast<Window*>(ctx), FormatNumber(compared, 9, FMT_GROUP), 6, 18, BusyColour);
 }
 bool StopAsked(void* ctx) {
-  Window* w = static_cast<Progress*>(ctx)->window;
+  Window* w = static_cast<Window*>(ctx);
   return EscPending() || MouseEscape(w->buttons.get());
 }
 void OpenError(void*, uint32_t rc, std::string_view path) { ReportError(rc, path); }
+
+// The rows of the "Comparing Files" window: the entry (2), its partner
+// (4), the bytes compared (6); Esc or Cancel stops.
+CompareCallbacks WindowCallbacks(Window* w) {
+  CompareCallbacks cb;
+  cb.context = w;
+  cb.entry = ShowEntry;
+  cb.partner = ShowPartner;
+  cb.bytes = ShowBytes;
+  cb.stop = StopAsked;
+  cb.openError = OpenError;
+  return cb;
+}
 
 }  // namespace
 
@@ -150,6 +160,17 @@ void CompareEntriesWith(const FileList& list, int count, std::string_view dir, c
   }
 }
 
+int CompareFilesShown(std::string_view a, std::string_view b, int64_t& offset) {
+  WindowPtr w;
+  OpenProgressWindow(w, "Comparing Files", 70, 12);
+  CompareCallbacks cb = WindowCallbacks(w.get());
+  ShowEntry(cb.context, a);
+  ShowPartner(cb.context, b);
+  int rc = CompareTwoFiles(a, b, 0, offset, cb);
+  CloseProgressWindow(w);
+  return rc;
+}
+
 int CompareCommand(FileList& list, int count, std::string_view proposal) {
   std::string dir;
   if (!RunPathDialog("Compare to files in directory:", proposal, dir)) return CANCELLED;
@@ -164,27 +185,12 @@ int CompareCommand(FileList& list, int count, std::string_view proposal) {
   }
   AddToPathList(dir);
 
-  WindowPtr w = WinAlloc();
-  w->title = "Comparing Files";
-  w->width = 70;
-  w->height = 12;
-  w->flags = WIN_DOUBLE | WIN_SHADOW | WIN_CENTRE;
-  w->attr = BusyColour;
-  w->buttons = CancelButton();
-  WinOpen(w.get());
-  WinDraw(w.get());
-  Progress progress{w.get()};
-  CompareCallbacks cb;
-  cb.context = &progress;
-  cb.entry = ShowEntry;
-  cb.partner = ShowPartner;
-  cb.bytes = ShowBytes;
-  cb.stop = StopAsked;
-  cb.openError = OpenError;
+  WindowPtr w;
+  OpenProgressWindow(w, "Comparing Files", 70, 12);
+  CompareCallbacks cb = WindowCallbacks(w.get());
   CompareOutcome out;
   CompareEntriesWith(list, count, dir, cb, out);
-  WinClose(w.get(), WIN_RESTORE_SCREEN);
-  WinFree(w);
+  CloseProgressWindow(w);
   FlushKeys();
 
   TextBox* box = TextBoxCreate();

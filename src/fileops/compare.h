@@ -35,6 +35,10 @@ struct CompareCallbacks {
 int CompareTwoFiles(std::string_view a, std::string_view b, int64_t start, int64_t& offset,
                     const CompareCallbacks& cb);
 
+// CompareTwoFiles from the start in the "Comparing Files" window (both
+// names shown, Esc or Cancel stops, an open failure shown with its name).
+int CompareFilesShown(std::string_view a, std::string_view b, int64_t& offset);
+
 struct CompareOutcome {
   std::vector<std::string> lines;  // one per marked file: result padded to 40, then the name
   int compared = 0;                // marked files looked at
