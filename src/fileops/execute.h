@@ -5,13 +5,16 @@
 // Parameters are kept as pieces: text the user typed or configured, and
 // names of files.  A program gets the typed text split into words (blanks
 // separate, double quotes group) and each name as one argument of its
-// own, whatever characters it holds.  The command processor given "/C"
-// gets one command line in which every name is quoted for the shell.
+// own, whatever characters it holds, as the host's absolute name of the
+// file.  The command processor given "/C" gets one command line in which
+// every name is quoted for the shell.
 #pragma once
 
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/ses/session.h"
 
 struct ParamPiece {
   std::string text;
@@ -31,12 +34,14 @@ bool AssociationFor(std::string_view fileName, Association& a);
 // The parameters as one line, for the user's eyes: the pieces joined by
 // blanks, a name holding a blank in double quotes.
 std::string ParamsText(const Params& params);
-// The argument vector a program gets.
-std::vector<std::string> ParamsArguments(const Params& params);
+// The arguments a program gets: the words of the text, each name one
+// argument marked as a path (the platform hands on the host's name).
+std::vector<SESARG> ParamsArguments(const Params& params);
 // The same for the command processor: with "/C" (or "/K") first, that
-// switch and one command line holding the rest, names quoted for the
-// shell; otherwise as ParamsArguments.
-std::vector<std::string> CommandProcessorArguments(const Params& params);
+// switch, the rest of the typed text as one piece and the names, which the
+// platform joins into one command line, the names quoted for the shell;
+// otherwise as ParamsArguments.
+std::vector<SESARG> CommandProcessorArguments(const Params& params);
 
 // The launcher.  sessionType: 0 default, 1 full screen, 2 windowed.  A
 // name without drive or directory is looked for in the current directory

@@ -74,17 +74,23 @@ std::string ParamsText(const Params& params) {
   return out;
 }
 
-std::vector<std::string> ParamsArguments(const Params& params) {
-  std::vector<std::string> args;
+std::vector<SESARG> ParamsArguments(const Params& params) {
+  std::vector<SESARG> args;
   for (const ParamPiece& p : params) {
-    if (p.isName) args.push_back(p.text);
-    else SplitWords(p.text, args);
+    if (p.isName) {
+      args.push_back({p.text, true});
+      continue;
+    }
+    std::vector<std::string> words;
+    SplitWords(p.text, words);
+    for (std::string& w : words) args.push_back({std::move(w), false});
   }
   return args;
 }
 
-std::vector<std::string> CommandProcessorArguments(const Params& params) {
-  // The first word decides: "/C" runs a command line.
+std::vector<SESARG> CommandProcessorArguments(const Params& params) {
+  // The first word decides: "/C" runs a command line, made of the typed
+  // text as typed and the names (which the platform quotes).
   size_t first = 0;
   while (first < params.size() && !params[first].isName && TrimLeft(params[first].text).empty()) ++first;
   if (first == params.size() || params[first].isName) return ParamsArguments(params);
@@ -92,15 +98,15 @@ std::vector<std::string> CommandProcessorArguments(const Params& params) {
   size_t cut = head.find(' ');
   std::string word = head.substr(0, cut);
   if (!IsRunSwitch(word)) return ParamsArguments(params);
-  std::string line = cut == std::string::npos ? std::string() : TrimLeft(head.substr(cut));
+  std::vector<SESARG> args{{word, false}};
+  std::string rest = cut == std::string::npos ? std::string() : TrimRight(TrimLeft(head.substr(cut)));
+  if (!rest.empty()) args.push_back({rest, false});
   for (size_t i = first + 1; i < params.size(); ++i) {
     const ParamPiece& p = params[i];
-    std::string piece = p.isName ? QuoteForShell(p.text) : TrimRight(TrimLeft(p.text));
-    if (piece.empty()) continue;
-    if (!line.empty()) line += ' ';
-    line += piece;
+    std::string text = p.isName ? p.text : TrimRight(TrimLeft(p.text));
+    if (!text.empty()) args.push_back({text, p.isName});
   }
-  return {word, line};
+  return args;
 }
 
 int StartProgram(std::string_view program, const Params& params, int sessionType, bool related) {

@@ -68,11 +68,16 @@ TEST_F(ExecuteTest, AssociationsOfTheExtSection) {
 TEST_F(ExecuteTest, ParametersAsArgumentsAndAsACommandLine) {
   Params p = {{"-x \"two words\"", false}, {"a;rm -rf x.txt", true}, {"-y", false}};
   EXPECT_EQ(ParamsText(p), "-x \"two words\" \"a;rm -rf x.txt\" -y");
-  EXPECT_EQ(ParamsArguments(p), (std::vector<std::string>{"-x", "two words", "a;rm -rf x.txt", "-y"}));
-  Params shell = {{"/C cat", false}, {"it's $(x).txt", true}};
-  EXPECT_EQ(CommandProcessorArguments(shell), (std::vector<std::string>{"/C", "cat 'it'\\''s $(x).txt'"}));
+  auto texts = [](const std::vector<SESARG>& args) {
+    std::string out;
+    for (const SESARG& a : args) out += (a.path ? "path:" : "text:") + a.text + "\n";
+    return out;
+  };
+  EXPECT_EQ(texts(ParamsArguments(p)), "text:-x\ntext:two words\npath:a;rm -rf x.txt\ntext:-y\n");
+  Params shell = {{" /C cat -n ", false}, {"it's $(x).txt", true}, {"| wc", false}};
+  EXPECT_EQ(texts(CommandProcessorArguments(shell)), "text:/C\ntext:cat -n\npath:it's $(x).txt\ntext:| wc\n");
   Params plain = {{"it's.sh", true}};
-  EXPECT_EQ(CommandProcessorArguments(plain), (std::vector<std::string>{"it's.sh"}));
+  EXPECT_EQ(texts(CommandProcessorArguments(plain)), "path:it's.sh\n");
 }
 
 TEST_F(ExecuteTest, AltEnterStartsTheAssociationWithArgumentsBeforeAndAfter) {
@@ -83,7 +88,7 @@ TEST_F(ExecuteTest, AltEnterStartsTheAssociationWithArgumentsBeforeAndAfter) {
   Answerer answer({{"Arguments", "\r"}});
   EXPECT_EQ(ExecuteCommand(name, 1), 0);
   EXPECT_TRUE(answer.Finish());
-  EXPECT_EQ(Read("argv.out"), "[-x]\n[" + name + "]\n[-y]\n");
+  EXPECT_EQ(Read("argv.out"), "[-x]\n[" + Host(name) + "]\n[-y]\n");
   EXPECT_TRUE(Exists("x.txt"));
   EXPECT_FALSE(Exists("made"));
   // The program joins the program list; Alt-Enter on a file without an
@@ -93,7 +98,7 @@ TEST_F(ExecuteTest, AltEnterStartsTheAssociationWithArgumentsBeforeAndAfter) {
   Answerer again({{"Arguments", "\r"}});
   EXPECT_EQ(ExecuteCommand("plain.zzz", 1), 0);
   EXPECT_TRUE(again.Finish());
-  EXPECT_EQ(Read("argv.out"), "[-x]\n[plain.zzz]\n[-y]\n");
+  EXPECT_EQ(Read("argv.out"), "[-x]\n[" + Host("plain.zzz") + "]\n[-y]\n");
 }
 
 TEST_F(ExecuteTest, EnterRunsTheAssociationOrTheFileItself) {
@@ -103,7 +108,7 @@ TEST_F(ExecuteTest, EnterRunsTheAssociationOrTheFileItself) {
     Answerer answer({{"Parameters :", "\r"}});
     EXPECT_EQ(ExecuteCommand("my file.dat", 0), 0);
     EXPECT_TRUE(answer.Finish());
-    EXPECT_EQ(Read("argv.out"), "[my file.dat]\n");
+    EXPECT_EQ(Read("argv.out"), "[" + Host("my file.dat") + "]\n");
   }
   // The script itself, from the panel's directory, with typed parameters.
   MakeDir("SUB");

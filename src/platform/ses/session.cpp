@@ -104,16 +104,39 @@ APIRET DosQueryAppType(std::string_view program, uint32_t* flags) {
   return Classify(host, flags);
 }
 
-APIRET DosExecPgm(std::string_view program, const std::vector<std::string>& args, RESULTCODES& result) {
+APIRET DosExecPgm(std::string_view program, const std::vector<SESARG>& args, RESULTCODES& result) {
   result = RESULTCODES{};
+  // The host's names of the path arguments.
+  std::vector<std::string> given;
+  for (const SESARG& a : args) {
+    if (!a.path) {
+      given.push_back(a.text);
+      continue;
+    }
+    std::string host;
+    if (APIRET rc = DosHostPathOf(a.text, host)) return rc;
+    given.push_back(host);
+  }
   std::vector<std::string> argv;
   std::string file;
   if (IsCommandProcessor(program)) {
     file = ShellPath();
     argv.push_back(file);
-    for (const std::string& a : args) {
-      bool run = a.size() == 2 && a[0] == '/' && (a[1] == 'C' || a[1] == 'c' || a[1] == 'K' || a[1] == 'k');
-      argv.push_back(run ? "-c" : a);
+    const std::string first = args.empty() ? std::string() : args[0].text;
+    bool run = !args.empty() && !args[0].path && first.size() == 2 && first[0] == '/' &&
+               (first[1] == 'C' || first[1] == 'c' || first[1] == 'K' || first[1] == 'k');
+    if (run) {
+      std::string line;
+      for (size_t i = 1; i < args.size(); ++i) {
+        std::string piece = args[i].path ? QuoteForShell(given[i]) : given[i];
+        if (piece.empty()) continue;
+        if (!line.empty()) line += ' ';
+        line += piece;
+      }
+      argv.push_back("-c");
+      argv.push_back(line);
+    } else {
+      argv.insert(argv.end(), given.begin(), given.end());
     }
   } else {
     if (APIRET rc = DosHostPathOf(program, file)) return rc;
@@ -127,7 +150,7 @@ APIRET DosExecPgm(std::string_view program, const std::vector<std::string>& args
     } else {
       argv.push_back(file);
     }
-    argv.insert(argv.end(), args.begin(), args.end());
+    argv.insert(argv.end(), given.begin(), given.end());
   }
   std::string cwd;
   if (CurrentHostDir(cwd) != NO_ERROR) cwd.clear();

@@ -3,10 +3,13 @@
 //
 // Every program here gets its arguments as a vector, each element one
 // argument exactly as given: no shell ever reads a command line built from
-// them.  The one exception is explicit: the command processor
-// (COMMAND_PROCESSOR, the user's $SHELL, else /bin/sh) given "/C" and a
-// command line runs that line, which the caller builds with
-// QuoteForShell around every name it puts in.
+// them.  An argument may be a file's program path (SESARG::path): the
+// program gets the host's absolute name of that file instead, so it can
+// open it, and a name can never pass for an option.  The one exception to
+// the vector is explicit: the command processor (COMMAND_PROCESSOR, the
+// user's $SHELL, else /bin/sh) given "/C" first gets one command line
+// made of the other arguments joined by blanks, each file name in it
+// quoted for the shell (QuoteForShell), the typed text as it is.
 #pragma once
 
 #include <cstdint>
@@ -48,14 +51,20 @@ struct RESULTCODES {
   uint32_t codeResult = 0;
 };
 
+struct SESARG {
+  std::string text;
+  bool path = false;  // text is a program path of an existing entry
+};
+
 // Runs program (a program path, or COMMAND_PROCESSOR) with args as its
 // arguments, in the current directory of the default drive, with the
 // environment inherited, and waits for it.  The child has the terminal's
 // standard handles and the signal handling of a fresh program; the break
 // and interrupt signals do not reach this program while it runs.  Returns
 // 0 once the program ran (result says how it ended), or why it could not
-// be started (2 not found, 5 not executable, 193, 8).
-APIRET DosExecPgm(std::string_view program, const std::vector<std::string>& args, RESULTCODES& result);
+// be started (2 not found, 5 not executable, 193, 8; the path arguments'
+// resolver codes).
+APIRET DosExecPgm(std::string_view program, const std::vector<SESARG>& args, RESULTCODES& result);
 
 // Session types of STARTDATA.
 constexpr uint16_t SSF_TYPE_DEFAULT = 0;
@@ -71,7 +80,7 @@ struct STARTDATA {
   uint16_t fgBg = 0;
   std::string pgmTitle;
   std::string pgmName;             // a program path, or COMMAND_PROCESSOR
-  std::vector<std::string> args;   // one element per argument
+  std::vector<SESARG> args;        // one element per argument
   uint16_t inheritOpt = 1;
   uint16_t sessionType = SSF_TYPE_DEFAULT;
 };

@@ -56,8 +56,10 @@ TEST_F(SessionTest, ArgumentsReachTheProgramAsGivenWithoutAShell) {
   std::ofstream(root + "/x.txt") << "keep";
   const std::vector<std::string> args = {"a;rm -rf x.txt", "$(touch made).txt", "`touch made`", "two  words",
                                          "it's", "*", "", "a\"b", "|&>out"};
+  std::vector<SESARG> given;
+  for (const std::string& a : args) given.push_back({a, false});
   RESULTCODES result;
-  ASSERT_EQ(DosExecPgm("D:\\REC.SH", args, result), NO_ERROR);
+  ASSERT_EQ(DosExecPgm("D:\\REC.SH", given, result), NO_ERROR);
   EXPECT_EQ(result.codeTerminate, TC_EXIT);
   EXPECT_EQ(result.codeResult, 0u);
   EXPECT_EQ(Read("argv.out"), Bracketed(args));
@@ -106,7 +108,7 @@ TEST_F(SessionTest, ProgramsAreClassifiedByTheirFileNotTheirName) {
     }
     if (std::string(c.program) == "cmd.exe") continue;
     RESULTCODES result;
-    EXPECT_EQ(DosExecPgm(c.program, {"arg"}, result), c.rc);
+    EXPECT_EQ(DosExecPgm(c.program, {{"arg"}}, result), c.rc);
   }
   EXPECT_EQ(Read("sh.out"), "arg");
 }
@@ -120,18 +122,33 @@ TEST_F(SessionTest, TheChildRunsInTheCurrentDirectoryOfTheDefaultDrive) {
   EXPECT_EQ(Read("pwd.out"), std::filesystem::canonical(root + "/SUB").string() + "\n");
 }
 
+TEST_F(SessionTest, FileArgumentsArriveAsTheHostNamesOfTheFiles) {
+  // A name that starts like an option arrives as an absolute name.
+  for (const char* name : {"-rf", "a;b c.txt", "$(x)"}) std::ofstream(root + "/" + name) << "x";
+  RESULTCODES result;
+  ASSERT_EQ(DosExecPgm("D:\\REC.SH", {{"-v"}, {"D:\\-rf", true}, {"a;b c.txt", true}, {"D:\\$(X)", true}}, result),
+            NO_ERROR);
+  EXPECT_EQ(Read("argv.out"), Bracketed({"-v", root + "/-rf", root + "/a;b c.txt", root + "/$(x)"}));
+  EXPECT_EQ(DosExecPgm("D:\\REC.SH", {{"D:\\GONE.TXT", true}}, result), ERROR_FILE_NOT_FOUND);
+}
+
 TEST_F(SessionTest, TheCommandProcessorRunsACommandLineWithQuotedNames) {
   const char* old = std::getenv("SHELL");
   std::string saved = old ? old : "";
   setenv("SHELL", "/bin/sh", 1);
-  const std::vector<std::string> names = {"a;rm -rf x.txt", "$(touch made).txt", "it's", "back\\slash", "`id`"};
-  std::string line = "printf '[%s]\\n'";
-  for (const std::string& n : names) line += " " + QuoteForShell(n);
-  line += " > " + QuoteForShell(root + "/argv.out");
+  const std::vector<std::string> names = {"a;rm -rf x.txt", "$(touch made).txt", "it's", "`id`"};
+  std::vector<SESARG> args = {{"/C"}, {"printf '[%s]\\n'"}};
+  std::vector<std::string> expected;
+  for (const std::string& n : names) {
+    std::ofstream(root + "/" + n) << "x";
+    args.push_back({"D:\\" + n, true});
+    expected.push_back(root + "/" + n);
+  }
+  args.push_back({"> " + QuoteForShell(root + "/argv.out")});
   RESULTCODES result;
-  ASSERT_EQ(DosExecPgm("CMD.EXE", {"/C", line}, result), NO_ERROR);
+  ASSERT_EQ(DosExecPgm("CMD.EXE", args, result), NO_ERROR);
   EXPECT_EQ(result.codeResult, 0u);
-  EXPECT_EQ(Read("argv.out"), Bracketed(names));
+  EXPECT_EQ(Read("argv.out"), Bracketed(expected));
   EXPECT_FALSE(std::filesystem::exists(root + "/made"));
   if (old) {
     setenv("SHELL", saved.c_str(), 1);
