@@ -3,6 +3,8 @@
 // program is missing or ends with a return code.
 #include <sys/stat.h>
 
+#include <cstdlib>
+
 #include <string>
 
 #include "core/runtime/config.h"
@@ -147,6 +149,33 @@ TEST_F(ExecuteTest, AReturnCodeIsShownAndTheScreenRestored) {
   EXPECT_TRUE(answer.Finish());
   EXPECT_NE(answer.step(1).seenScreen.find("FAIL.SH"), std::string::npos);
   EXPECT_EQ(below(), before);
+}
+
+TEST_F(ExecuteTest, TheCommandProcessorGetsTheNameQuotedForTheShell) {
+  const char* old = std::getenv("SHELL");
+  std::string saved = old ? old : "";
+  setenv("SHELL", "/bin/sh", 1);
+  ConfigText = "[Ext]\n.SHQ = cmd.exe, /C printf '[%s]\\n', > got.txt\n";
+  const std::string name = "it's $(touch made).shq";
+  MakeFile(name, "");
+  Answerer answer({{"Arguments", "\r"}});
+  EXPECT_EQ(ExecuteCommand(name, 1), 0);
+  EXPECT_TRUE(answer.Finish());
+  EXPECT_EQ(Read("got.txt"), "[" + Host(name) + "]\n");
+  EXPECT_FALSE(Exists("made"));
+  if (old) {
+    setenv("SHELL", saved.c_str(), 1);
+  } else {
+    unsetenv("SHELL");
+  }
+}
+
+TEST_F(ExecuteTest, F4PutsAProgramOfTheListIntoTheField) {
+  ProgramListAdd("D:\\REC.SH");
+  for (int key : {KEY_F4, KEY_DOWN, KEY_ENTER}) PushCode(key);
+  Answerer answer({{"Program : CMD.EXE ", "\x1b"}});
+  EXPECT_EQ(ExecuteCommand("", 0), CANCELLED);
+  EXPECT_TRUE(answer.Finish());
 }
 
 TEST_F(ExecuteTest, EscOrABlankProgramRunsNothing) {
