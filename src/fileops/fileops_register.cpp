@@ -5,7 +5,13 @@
 #include <string_view>
 
 #include "core/panel/panel_commands_hooks.h"
+#include "fileops/compare.h"
+#include "fileops/execute.h"
 #include "fileops/file_commands.h"
+#include "fileops/fileops_hooks.h"
+#include "fileops/jump.h"
+#include "fileops/path_list.h"
+#include "fileops/print_list.h"
 
 namespace {
 
@@ -31,6 +37,8 @@ int MoveEntriesHook(FileList& list, int current, int& count, bool split, std::st
   return rc;
 }
 
+void RememberPath(std::string_view path) { PathListAdd(path); }
+
 }  // namespace
 
 void RegisterFileops() {
@@ -45,4 +53,14 @@ void RegisterFileops() {
   hooks.changeCaseOne = &ChangeCaseOne;
   hooks.changeCase = &ChangeCaseCommand;
   hooks.makeDirectory = &MakeDirectoryCommand;
+  hooks.execute = &ExecuteCommand;
+  hooks.printList = &PrintListCommand;
+  hooks.compareFiles = &CompareCommand;
+  hooks.jumpToDirectory = &JumpCommand;
+  // The path list behind F4 of the copy, move, compare and jump dialogs;
+  // the tree navigator, when registered, stays.
+  FileopsUiHooks ui = UiHooks();
+  ui.pathListAdd = &RememberPath;
+  ui.pathListPick = &PathListWindow;
+  SetFileopsUiHooks(ui);
 }

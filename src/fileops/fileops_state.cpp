@@ -2,8 +2,10 @@
 #include "fileops/fileops_state.h"
 
 #include "fileops/copy_engine.h"
+#include "fileops/execute.h"
 #include "fileops/file_commands.h"
 #include "fileops/fileops_hooks.h"
+#include "fileops/path_list.h"
 #include "fileops/screen_callbacks.h"
 
 RememberedPaths Remembered;
@@ -48,4 +50,6 @@ void ResetFileopsState() {
   ResetRememberedPaths();
   ResetProgressWindows();
   ResetFileopsHooks();
+  ResetRecentLists();
+  ResetExecuteSettings();
 }

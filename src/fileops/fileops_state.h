@@ -4,6 +4,8 @@
 //   Remembered   the targets and paths the dialogs propose again
 //   Windows      the progress windows of the commands that are open
 //   hooks        (fileops_hooks.h) the services other parts registered
+//   RecentLists  (path_list.h)     the path list and the program list
+//   ExecuteSettings (execute.h)    what the Execute dialog proposes again
 // ResetFileopsState() resets every family: a test fixture calls it.
 #pragma once
 

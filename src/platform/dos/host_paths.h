@@ -27,3 +27,7 @@ APIRET DosHostWalk(const std::string& root, const std::vector<std::string>& part
 std::string DosHostRealPath(const std::string& path);
 // True when path is root or lies below it (both real paths).
 bool DosHostInside(const std::string& path, const std::string& root);
+// The host path of an existing entry named by a program path ("C:\BIN\X",
+// "." for the current directory), for the platform's process services.
+// Returns 0, or the resolver's code (2 when the entry does not exist).
+APIRET DosHostPathOf(std::string_view programPath, std::string& host);

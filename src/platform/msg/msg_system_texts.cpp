@@ -94,6 +94,7 @@ constexpr CodeText SYSTEM_TEXTS[] = {
     {164, "No more threads can be created in the system."},
     {170, "The resource is in use."},
     {183, "A file or directory of that name already exists."},
+    {193, "The file is not a program the system can run."},
     {203, "The environment variable cannot be found."},
     {206, "The file name or path is too long."},
     {208, "The wildcard characters produce a name that is too long."},

@@ -4,12 +4,16 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <thread>
+
+#include "platform/ses/ses_internal.h"
 
 namespace {
 
 SignalHandlerFn CurrentHandler = nullptr;
+std::atomic<bool> ChildRunning{false};
 
 sigset_t HandledSignals() {
   sigset_t set;
@@ -34,11 +38,15 @@ void SignalThread() {
   for (;;) {
     int sig = 0;
     if (sigwait(&set, &sig) != 0) continue;
+    // Ctrl-C and Ctrl-\ in the terminal are the child's while it runs.
+    if (ChildRunning.load() && (sig == SIGINT || sig == SIGQUIT)) continue;
     if (CurrentHandler != nullptr) CurrentHandler(SignalFor(sig));
   }
 }
 
 }  // namespace
+
+void SesChildRunning(bool running) { ChildRunning.store(running); }
 
 APIRET DosSetSignalHandler(SignalHandlerFn handler) {
   sigset_t set = HandledSignals();
