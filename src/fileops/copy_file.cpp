@@ -112,7 +112,8 @@ TargetOpen OpenTarget(const Transfer& x, const FILEID& sourceId, bool device, st
         writeName = exists ? ScratchName(DirPart(x.target), "TMP") : std::string(x.target);
         EAOP2 eaop;
         eaop.fpFEA2List = x.eas->present && !eaFallback ? &x.eas->list : nullptr;
-        uint32_t how = OPEN_ACTION_FAIL_IF_EXISTS | OPEN_ACTION_CREATE_IF_NEW;
+        // Private until the source's mode is given at the end.
+        uint32_t how = OPEN_ACTION_FAIL_IF_EXISTS | OPEN_ACTION_CREATE_IF_NEW | OPEN_ACTION_PRIVATE;
         if (x.newDir || exists) how |= OPEN_ACTION_EXACT_NAME;
         rc = DosOpen(writeName, ht.out(), &action, 0, FILE_NORMAL, how,
                      OPEN_ACCESS_WRITEONLY | OPEN_SHARE_DENYREADWRITE | OPEN_FLAGS_NOINHERIT,
@@ -266,6 +267,15 @@ OpStatus CopyOnce(const Transfer& x, bool& full) {
       if (!lost.empty()) Tell(cb, eaRc, "EAs not copied: " + lost, x.target);
     }
     if (APIRET rc = SetTargetInfo(x, ht.get(), info)) result = OpStatus::Fail(rc);
+    // Last, as the mode may take the owner's write bit away: the mode and
+    // owner, and the times at full resolution.
+    if (result.Done()) {
+      std::string_view replaced = writeName != x.target ? x.target : std::string_view{};
+      if (APIRET rc = DosCopyFileMeta(hs.get(), ht.get(), replaced)) {
+        Tell(cb, rc, "DosSetFileInfo()", x.target);
+        result = OpStatus::Fail(rc);
+      }
+    }
   }
   APIRET closeRc = ht.Close();
   if (result.Done() && closeRc != NO_ERROR) {

@@ -48,11 +48,26 @@ void CarryDirectoryInfo(const OpCallbacks& cb, std::string_view sourceDir, std::
       if (APIRET rc2 = DosSetPathInfo(target, FIL_QUERYEASIZE, set, DSPI_WRTTHRU)) opcb::Tell(cb, rc2, "Set EAs", target);
     }
   }
+  // Read-only waits until the contents are in (FinishDirectory).
   FILESTATUS3 st;
   if (DosQueryPathInfo(sourceDir, FIL_STANDARD, st) == NO_ERROR) {
-    st.attrFile &= ~FILE_DIRECTORY;
+    st.attrFile &= ~(FILE_DIRECTORY | FILE_READONLY);
     DosSetPathInfo(target, FIL_STANDARD, st, 0);
   }
+}
+
+// Once a directory's contents are written: its attributes with read-only,
+// its mode (of a directory this copy made) and its dates, which every
+// file written into it has moved on.
+void FinishDirectory(const OpCallbacks& cb, std::string_view sourceDir, std::string_view target, bool created) {
+  FILESTATUS3 st;
+  if (DosQueryPathInfo(sourceDir, FIL_STANDARD, st) != NO_ERROR) return;
+  st.attrFile &= ~FILE_DIRECTORY;
+  if (APIRET rc = DosSetPathInfo(target, FIL_STANDARD, st, 0)) {
+    opcb::Tell(cb, rc, "Attributes not copied", target);
+    return;
+  }
+  if (APIRET rc = DosCopyDirMeta(sourceDir, target, !created)) opcb::Tell(cb, rc, "Dates not copied", target);
 }
 
 // Why an entry that holds no data of its own is left out.
@@ -140,6 +155,7 @@ OpStatus CopyLevel(CopyJob& job, HDIRH h, const std::string& dir, const std::str
     }
     if (!result.Done()) break;
   }
+  if (result.Done()) FinishDirectory(job.cb, dir, targetDir, newDir);
   return result;
 }
 

@@ -470,6 +470,9 @@ APIRET ApplyStandardInfo(const std::string& path, int fd, const FILESTATUS3& inf
   StoredAttr a = ReadStoredAttr(t);
   StoredAttr want = a;
   uint32_t bits = info.attrFile & STORED_BITS;
+  // A record written for the creation date alone holds the caller's bits
+  // too, never the empty bits of a record that was not there.
+  want.bits = bits;
   uint32_t defaults = S_ISDIR(st.st_mode) ? 0 : FILE_ARCHIVED;
   if (a.present || bits != defaults) {
     want.present = true;

@@ -409,6 +409,7 @@ APIRET DosOpen(std::string_view path, HFILE* ph, uint32_t* pulAction, uint64_t c
     std::string name = r.program.substr(r.program.find_last_of('\\') + 1);
     if (!ValidNewName(name)) return ERROR_INVALID_NAME;
     mode_t mode = (attr & FILE_READONLY) ? 0444 : 0666;
+    if (openFlags & OPEN_ACTION_PRIVATE) mode &= 0600;
     f->fd = open(r.host.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     if (f->fd < 0) return errno == ENOENT ? ERROR_PATH_NOT_FOUND : ErrnoToRc(errno);
     f->read = true;   // the descriptor may read; the handle keeps its access below
