@@ -221,6 +221,42 @@ TEST_F(EntryOpsTest, ChangeCaseOfMarkedEntriesAsksAndSkips) {
   EXPECT_TRUE(std::filesystem::exists(Host("beta")));
 }
 
+// The name shown for the one entry of D:\ that fits spec.
+std::string Shown(const std::string& spec) {
+  HDIR h = HDIR_CREATE;
+  FILEFINDBUF3 buf;
+  uint32_t n = 1;
+  if (DosFindFirst("D:\\" + spec, &h, FILE_NORMAL, buf, &n) != NO_ERROR) return "";
+  DosFindClose(h);
+  return std::string(buf.achName, buf.cchName);
+}
+
+// Shift-F7, Ctrl-F7 and F7 on a name shown under a stand-in change the
+// case of the host name's own letters; the real name is never lost.
+TEST_F(EntryOpsTest, CaseChangeOfAStandInKeepsTheRealName) {
+  const std::string host = "r\xC3\xA9sum\xC3\xA9-\xE6\x97\xA5\xE6\x9C\xAC.txt";
+  MakeFile(host, "cv");
+  FileList list;
+  FillList(list, {{Shown("*.txt"), 0}}, false);
+  ASSERT_NE(EntryName(list[1]).find('~'), std::string::npos);
+  ASSERT_EQ(ChangeCaseOne(list, 1, true, "D:\\"), 0);
+  EXPECT_TRUE(Exists("R\xC3\x89SUM\xC3\x89-\xE6\x97\xA5\xE6\x9C\xAC.TXT"));
+  EXPECT_EQ(EntryName(list[1]), Shown("*.TXT"));
+  ASSERT_EQ(ChangeCaseOne(list, 1, false, "D:\\"), 0);
+  EXPECT_TRUE(Exists(host));
+  EXPECT_EQ(Read(host), "cv");
+
+  // F7 with the whole name typed in capitals.
+  std::string old = Shown("*.txt"), upper = old, newName;
+  for (char& c : upper) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+  for (char c : upper) PushCode(static_cast<uint8_t>(c));
+  PushCode(KEY_ENTER);
+  ASSERT_TRUE(RenameCommand(old, newName, "D:\\"));
+  EXPECT_TRUE(Exists("R\xC3\x89SUM\xC3\x89-\xE6\x97\xA5\xE6\x9C\xAC.TXT"));
+  EXPECT_EQ(newName, Shown("*.TXT"));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(root), std::filesystem::directory_iterator()), 1);
+}
+
 // A directory that cannot be listed ends the walk with its code, once
 // shown, and keeps what was not reached with all its parents.
 TEST_F(EntryOpsTest, TreeDeleteStopsAtADirectoryItCannotList) {

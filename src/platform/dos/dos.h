@@ -260,6 +260,12 @@ APIRET DosDeleteDir(std::string_view path);
 APIRET DosCreateDir(std::string_view path, EAOP2* peaop);
 // Renames or moves within one drive; never replaces an existing target.
 APIRET DosMove(std::string_view oldPath, std::string_view newPath);
+// Changes the case of the last component of path on the host name's own
+// characters (ASCII and the code page's letters with both cases, in their
+// UTF-8 form; any other byte stays), never on the name shown for it, so a
+// name shown under a stand-in keeps its characters.  newName gets the name
+// now shown.  Errors as DosMove.
+APIRET DosChangeCase(std::string_view path, bool upper, std::string& newName);
 // Renames within one drive and replaces an existing target in one step:
 // nobody ever sees the target missing.  A read-only target or a directory
 // target gives 5, one that another open holds 32; a link as target is

@@ -240,6 +240,7 @@ APIRET ResolvePath(std::string_view path, LastPart mode, Resolved& out) {
   }
 
   std::vector<std::string> parts = SplitProgram(rest);
+  if (mode == LastPart::Create && !parts.empty() && StandInInOtherCase(parts.back())) return ERROR_INVALID_NAME;
   bool haveStat = false, missing = false;
   if (out.shareRoot.empty() && FastComponents(root, parts, mode, host, out.st, haveStat, missing)) {
     parts.clear();
