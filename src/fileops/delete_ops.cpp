@@ -52,6 +52,24 @@ OpStatus AskReadOnly(DeleteJob& job, std::string_view path) {
   return OpStatus::Cancel();
 }
 
+// A read-only directory gets the read-only question before anything in it
+// is deleted: Yes clears its read-only attribute (so that it and what it
+// holds can go), No keeps it whole.  Done to go on.
+OpStatus ClearReadOnlyDirectory(DeleteJob& job, const std::string& path) {
+  if (OpStatus st = AskReadOnly(job, path); !st.Done()) return st;
+  FILESTATUS3 info;
+  APIRET rc = DosQueryPathInfo(path, FIL_STANDARD, info);
+  if (rc == NO_ERROR) {
+    info.attrFile &= ~(FILE_READONLY | FILE_DIRECTORY);
+    rc = DosSetPathInfo(path, FIL_STANDARD, info, 0);
+  }
+  if (rc != NO_ERROR) {
+    opcb::Tell(job.cb, rc, "CHANGE ATTRIBUTES", path);
+    return OpStatus::Fail(rc);
+  }
+  return OpStatus::Ok();
+}
+
 // Deletes the non-directory entry name of the open directory h (path is
 // its full name for the window and the messages).
 OpStatus DeleteFileAt(DeleteJob& job, HDIRH h, const std::string& path, const DIRENTRYH& e) {
@@ -83,6 +101,14 @@ OpStatus DeleteLevel(DeleteJob& job, HDIRH h, const std::string& path) {
   for (const DIRENTRYH& e : entries) {
     std::string sub = JoinPath(path, e.name);
     OpStatus st;
+    if (e.type == PATH_TYPE_DIRECTORY && (e.attrFile & FILE_READONLY)) {
+      st = ClearReadOnlyDirectory(job, sub);
+      if (st.result == OpResult::Declined) {
+        kept = true;
+        continue;
+      }
+      if (!st.Done()) return st;
+    }
     if (e.type == PATH_TYPE_DIRECTORY) {
       DirHandle hs;
       uint32_t walk = WALK_NOT_DIRECTORY;
@@ -177,6 +203,10 @@ OpStatus DeleteTree(DeleteJob& job, std::string_view path) {
     if (walk != WALK_ENTER) {
       opcb::Notice(job.cb, {"Directory not entered", start});
       return OpStatus::Fail(ERROR_ACCESS_DENIED);
+    }
+    FILESTATUS3 info;
+    if (DosQueryPathInfo(start, FIL_STANDARD, info) == NO_ERROR && (info.attrFile & FILE_READONLY)) {
+      if (OpStatus cleared = ClearReadOnlyDirectory(job, start); !cleared.Done()) return cleared;
     }
     st = DeleteLevel(job, h.get(), start);
   }

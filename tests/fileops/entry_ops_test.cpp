@@ -221,6 +221,59 @@ TEST_F(EntryOpsTest, ChangeCaseOfMarkedEntriesAsksAndSkips) {
   EXPECT_TRUE(std::filesystem::exists(Host("beta")));
 }
 
+// A read-only directory (0555) inside a tree gets the read-only question
+// before anything in it goes: Yes deletes it whole, No keeps it whole.
+TEST_F(EntryOpsTest, ReadOnlyDirectoryIsAskedForBeforeItsFiles) {
+  struct Case {
+    Answer answer;
+    OpResult result;
+    bool keptWhole;
+  };
+  for (Case c : {Case{Answer::Yes, OpResult::Done, false}, Case{Answer::No, OpResult::Declined, true}}) {
+    MakeDir("t/ro/sub");
+    MakeFile("t/ro/f", "f");
+    MakeFile("t/ro/sub/g", "g");
+    MakeFile("t/plain", "p");
+    ASSERT_EQ(chmod(Host("t/ro").c_str(), 0555), 0);
+    int got = AsUnprivileged([&] {
+      Script script;
+      script.answers = {Answer::Yes, c.answer};   // the tree, then the read-only directory
+      DeleteJob job = Deletion(script);
+      job.confirm = true;
+      OpStatus st = DeleteEntry(job, "t", FILE_DIRECTORY, "D:\\");
+      return static_cast<int>(st.result) * 10 + script.Count("ask DeleteReadOnly D:\\t\\ro");
+    });
+    if (got < 0) GTEST_SKIP() << "no unprivileged user to run as";
+    EXPECT_EQ(got, static_cast<int>(c.result) * 10 + 1);
+    EXPECT_EQ(Exists("t/ro/f"), c.keptWhole);
+    EXPECT_EQ(Exists("t/ro/sub/g"), c.keptWhole);
+    EXPECT_EQ(Exists("t"), c.keptWhole);
+    EXPECT_FALSE(Exists("t/plain"));
+    std::error_code ec;
+    std::filesystem::permissions(Host("t/ro"), std::filesystem::perms::owner_all, ec);
+    std::filesystem::remove_all(Host("t"), ec);
+  }
+}
+
+// A read-only start of the tree is asked for too; without Confirm it goes
+// unasked.
+TEST_F(EntryOpsTest, ReadOnlyStartDirectoryIsDeletedAfterTheQuestion) {
+  MakeDir("top/in");
+  MakeFile("top/in/x", "x");
+  ASSERT_EQ(chmod(Host("top").c_str(), 0555), 0);
+  int got = AsUnprivileged([&] {
+    Script script;
+    script.answers = {Answer::Yes};
+    DeleteJob job = Deletion(script);
+    job.confirm = false;
+    return static_cast<int>(DeleteEntry(job, "top", FILE_DIRECTORY, "D:\\").result) * 10 +
+           script.Count("ask DeleteReadOnly");
+  });
+  if (got < 0) GTEST_SKIP() << "no unprivileged user to run as";
+  EXPECT_EQ(got, static_cast<int>(OpResult::Done) * 10);
+  EXPECT_FALSE(Exists("top"));
+}
+
 // The name shown for the one entry of D:\ that fits spec.
 std::string Shown(const std::string& spec) {
   HDIR h = HDIR_CREATE;
