@@ -9,7 +9,8 @@
 
 namespace {
 
-constexpr size_t NAME_BUFFER = 254;
+// Room for any name the host may hold.
+constexpr size_t NAME_BUFFER = 255;
 
 std::string EntryPath(std::string_view name, std::string_view dir) {
   return IsAbsoluteName(name) || dir.empty() ? std::string(name) : JoinPath(dir, name);
