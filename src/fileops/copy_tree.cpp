@@ -135,7 +135,7 @@ OpStatus CopyLevel(CopyJob& job, HDIRH h, const std::string& dir, const std::str
     if (e.type == PATH_TYPE_DIRECTORY) {
       DirHandle sub;
       uint32_t walkRc = WALK_NOT_DIRECTORY;
-      DosOpenDirAt(h, e.name, sub.out(), &walkRc);
+      APIRET openRc = DosOpenDirAt(h, e.name, sub.out(), &walkRc);
       switch (walkRc) {
         case WALK_ENTER:
           result = CopyLevel(job, sub.get(), src, tgt);
@@ -144,7 +144,13 @@ OpStatus CopyLevel(CopyJob& job, HDIRH h, const std::string& dir, const std::str
         case WALK_IS_LINK: result = CopyOneLink(job, src, tgt); break;
         case WALK_OTHER_FILE_SYSTEM: opcb::Notice(job.cb, {"Other file system not entered", src}); break;
         case WALK_SYSTEM_TREE: opcb::Notice(job.cb, {"System directory not entered", src}); break;
-        default: break;  // gone meanwhile
+        default:
+          // Gone meanwhile is no loss; a directory that may not be read is.
+          if (openRc != NO_ERROR && openRc != ERROR_PATH_NOT_FOUND && openRc != ERROR_FILE_NOT_FOUND) {
+            opcb::Tell(job.cb, openRc, UNREADABLE_DIR_TEXT, src);
+            result = GoOnAfter(job, OpStatus::Fail(openRc));
+          }
+          break;
       }
     } else if (e.type == PATH_TYPE_LINK) {
       result = CopyOneLink(job, src, tgt);
@@ -176,7 +182,7 @@ OpStatus CopyTree(CopyJob& job, std::string_view sourceBase, std::string_view na
     case WALK_IS_LINK: return CopyOneLink(job, src, tgt);
     case WALK_SYSTEM_TREE: opcb::Notice(job.cb, {"System directory not entered", src}); return OpStatus::Skip();
     default:
-      opcb::Tell(job.cb, rc, "DosFindFirst()", src);
+      opcb::Tell(job.cb, rc, rc == ERROR_ACCESS_DENIED ? UNREADABLE_DIR_TEXT : "DosFindFirst()", src);
       return OpStatus::Fail(rc);
   }
   return CopyLevel(job, h.get(), src, tgt);

@@ -12,6 +12,7 @@
 
 #include "core/runtime/input.h"
 #include "core/panel/panel_state.h"
+#include "fileops/copy_internal.h"
 #include "fileops/entry_dialogs.h"
 #include "fileops/file_commands.h"
 #include "fileops/fileops_state.h"
@@ -112,7 +113,7 @@ OpStatus DeleteLevel(DeleteJob& job, HDIRH h, const std::string& path) {
     if (e.type == PATH_TYPE_DIRECTORY) {
       DirHandle hs;
       uint32_t walk = WALK_NOT_DIRECTORY;
-      DosOpenDirAt(h, e.name, hs.out(), &walk);
+      APIRET openRc = DosOpenDirAt(h, e.name, hs.out(), &walk);
       switch (walk) {
         case WALK_ENTER:
           st = DeleteLevel(job, hs.get(), sub);
@@ -133,7 +134,14 @@ OpStatus DeleteLevel(DeleteJob& job, HDIRH h, const std::string& path) {
           opcb::Notice(job.cb, {"System directory not entered", sub});
           kept = true;
           break;
-        default: break;  // gone meanwhile
+        default:
+          // Gone meanwhile is fine; one that may not be read cannot be
+          // emptied, and says so.
+          if (openRc != NO_ERROR && openRc != ERROR_PATH_NOT_FOUND && openRc != ERROR_FILE_NOT_FOUND) {
+            opcb::Tell(job.cb, openRc, UNREADABLE_DIR_TEXT, sub);
+            st = OpStatus::Fail(openRc);
+          }
+          break;
       }
     } else {
       st = DeleteFileAt(job, h, sub, e);
@@ -198,10 +206,14 @@ OpStatus DeleteTree(DeleteJob& job, std::string_view path) {
   {
     DirHandle h;
     uint32_t walk = WALK_NOT_DIRECTORY;
-    DosOpenDir(start, h.out(), &walk);
+    APIRET openRc = DosOpenDir(start, h.out(), &walk);
     if (walk == WALK_IS_LINK) return DeleteFile(job, start);
     if (walk != WALK_ENTER) {
-      opcb::Notice(job.cb, {"Directory not entered", start});
+      if (openRc == ERROR_ACCESS_DENIED) {
+        opcb::Tell(job.cb, ERROR_ACCESS_DENIED, UNREADABLE_DIR_TEXT, start);
+      } else {
+        opcb::Notice(job.cb, {"Directory not entered", start});
+      }
       return OpStatus::Fail(ERROR_ACCESS_DENIED);
     }
     FILESTATUS3 info;

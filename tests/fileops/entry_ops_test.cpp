@@ -274,6 +274,33 @@ TEST_F(EntryOpsTest, ReadOnlyStartDirectoryIsDeletedAfterTheQuestion) {
   EXPECT_FALSE(Exists("top"));
 }
 
+// A directory the user may not list: copy and delete say why, and the
+// delete keeps it and its parents.
+TEST_F(EntryOpsTest, UnreadableDirectoryIsReportedByCopyAndDelete) {
+  MakeDir("t/locked");
+  MakeFile("t/locked/f", "f");
+  MakeFile("t/g", "g");
+  int got = AsUnprivileged([&] {
+    if (chmod(Host("t/locked").c_str(), 0) != 0) return 1;
+    Script copying;
+    CopyJob job = Job(copying);
+    OpStatus copied = CopyTree(job, "D:\\", "t", "F:\\");
+    if (copying.Count("error 5 Directory cannot be read (no permission) D:\\t\\locked") != 1) return 2;
+    if (copied.result != OpResult::Failed) return 3;
+    Script deleting;
+    deleting.answers = {Answer::Yes, Answer::Yes};   // the tree; the directory is read-only too
+    DeleteJob del = Deletion(deleting);
+    OpStatus st = DeleteEntry(del, "t", FILE_DIRECTORY, "D:\\");
+    if (deleting.Count("error 5 Directory cannot be read (no permission) D:\\t\\locked") != 1) return 4;
+    return st.result == OpResult::Failed ? 0 : 5;
+  });
+  if (got < 0) GTEST_SKIP() << "no unprivileged user to run as";
+  EXPECT_EQ(got, 0);
+  EXPECT_TRUE(Exists("t/locked"));
+  chmod(Host("t/locked").c_str(), 0755);
+  EXPECT_TRUE(Exists("t/locked/f"));
+}
+
 // The name shown for the one entry of D:\ that fits spec.
 std::string Shown(const std::string& spec) {
   HDIR h = HDIR_CREATE;

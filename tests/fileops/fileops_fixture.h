@@ -6,9 +6,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <grp.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -33,6 +31,7 @@
 #include "fileops/op_callbacks.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/dos_testing.h"
+#include "platform/dos/unprivileged.h"
 #include "platform/vio/vio.h"
 #include "ui/screen.h"
 
@@ -214,28 +213,8 @@ class FileopsTest : public ::testing::Test {
     }
   }
 
-  // Runs fn where permissions count: as root, in a child process that
-  // became the user nobody after the fixture's directories were given to
-  // it; as any other user, here.  Returns fn's result (0..199), or -1 when
-  // no such child could be made (the caller skips).
-  int AsUnprivileged(const std::function<int()>& fn) const {
-    if (geteuid() != 0) return fn();
-    constexpr uid_t NOBODY = 65534;
-    for (const std::string& d : {root, other}) {
-      if (lchown(d.c_str(), NOBODY, NOBODY) != 0) return -1;
-      for (auto& e : std::filesystem::recursive_directory_iterator(d))
-        if (lchown(e.path().c_str(), NOBODY, NOBODY) != 0) return -1;
-    }
-    pid_t pid = fork();
-    if (pid < 0) return -1;
-    if (pid == 0) {
-      if (setgroups(0, nullptr) != 0 || setgid(NOBODY) != 0 || setuid(NOBODY) != 0) _exit(200);
-      _exit(fn());
-    }
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) >= 200) return -1;
-    return WEXITSTATUS(status);
-  }
+  // fn where file permissions count (see platform/dos/unprivileged.h).
+  int AsUnprivileged(const std::function<int()>& fn) const { return ::AsUnprivileged({root, other}, fn); }
 
   std::string Host(const std::string& rel) const { return root + "/" + rel; }
   void MakeFile(const std::string& rel, const std::string& data) const {

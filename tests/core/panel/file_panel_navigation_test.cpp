@@ -213,3 +213,35 @@ TEST_F(FilePanelTest, ChangeDirFailureKeepsTheDrive) {
 }
 
 }  // namespace
+
+#include "platform/dos/unprivileged.h"
+
+namespace {
+
+// Enter on a directory the user may not list reports it and stays in the
+// parent with the entry selected, never showing an empty list.
+TEST_F(FilePanelTest, EnterOnAnUnreadableDirectoryStaysInTheParent) {
+  MakeDir("ALPHA");
+  MakeDir("LOCKED");
+  MakeFile("LOCKED/inner.txt");
+  MakeFile("zeta.txt");
+  ASSERT_EQ(chmod(root.c_str(), 0755), 0);
+  int got = AsUnprivileged({root}, [&] {
+    if (chmod(Host("LOCKED").c_str(), 0) != 0) return 1;
+    Start();
+    Keys({KEY_DOWN});
+    if (CurrentName() != "LOCKED") return 2;
+    Push(KEY_ENTER);
+    QueueEnter();   // the error box
+    FilePanelPass();
+    Keys({});
+    if (CurrentPath() != "D:\\") return 3;
+    if (CurrentName() != "LOCKED") return 4;
+    return 0;
+  });
+  if (got < 0) GTEST_SKIP() << "no unprivileged user to run as";
+  EXPECT_EQ(got, 0);
+  chmod(Host("LOCKED").c_str(), 0755);
+}
+
+}  // namespace
