@@ -4,6 +4,7 @@
 #include "fileops/copy_internal.h"
 #include "fileops/fileops_fixture.h"
 #include "fileops/fileops_hooks.h"
+#include "fileops/screen_callbacks.h"
 #include "platform/dos/dos_testing.h"
 
 namespace {
@@ -226,6 +227,26 @@ TEST_F(CopyFileTest, LargeTotalsAndRatesStayCorrect) {
   ASSERT_TRUE(CopyFile(job, "D:\\src", "D:\\dst").Done());
   EXPECT_EQ(Stats.totalBytes, (uint64_t{5} << 32) + 70000);
   EXPECT_EQ(Grouped10(1234567), " 1.234.567");
+}
+
+// The copy window with 12 GB written at 250,000 KB/s: the byte counts and
+// rates stay in their columns, in the unit that fits.
+TEST_F(CopyFileTest, WindowFiguresOfLargeFastCopiesFitTheirFields) {
+  CopyStatsReset();
+  CopyWindowOpen();
+  FileProgress p;
+  p.bytes = 12000000000ull;
+  p.currentRate = 250000;
+  Stats.totalBytes = 12000000000ull;
+  Stats.averageRate = 120000;
+  CopyShowFileStart("D:\\big", "F:\\big");
+  CopyShowCycle(p, CycleRates{});
+  std::string screen = ScreenText();
+  CopyWindowClose();
+  EXPECT_NE(screen.find("Bytes written: 11.444 MB  "), std::string::npos) << screen;
+  EXPECT_NE(screen.find("Total: 11.444 MB  "), std::string::npos) << screen;
+  EXPECT_NE(screen.find("  244  MB/s"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("  117  MB/s"), std::string::npos) << screen;
 }
 
 // Yes copies over, No keeps the target and goes on, All copies over and

@@ -245,3 +245,25 @@ TEST_F(FilePanelTest, EnterOnAnUnreadableDirectoryStaysInTheParent) {
 }
 
 }  // namespace
+
+namespace {
+
+// Sparse files of 1.5 GB and 10 GB: the status panel's byte counts stay
+// inside columns 68-79, in the unit that fits.
+TEST_F(FilePanelTest, StatusPanelShowsLargeTotalsWhole) {
+  MakeFile("big", "");
+  MakeFile("huge", "");
+  ASSERT_EQ(truncate(Host("big").c_str(), 1572864000), 0);
+  ASSERT_EQ(truncate(Host("huge").c_str(), 10737418240), 0);
+  Start();
+  EXPECT_EQ(RowText(6, 68, 12), "   11.740 MB");
+  EXPECT_EQ(RowText(5, 60, 8), "Bytes   ");
+  // The 10 GB line keeps its columns.
+  int hugeRow = -1;
+  for (int r = 3; r <= ScreenRows - 5; ++r)
+    if (LineAt(r).ends_with("huge")) hugeRow = r;
+  ASSERT_GT(hugeRow, 0);
+  EXPECT_EQ(RowText(hugeRow, 18, 13), "    10.240 MB");
+}
+
+}  // namespace
