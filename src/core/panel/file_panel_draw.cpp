@@ -67,11 +67,12 @@ const char* SortName(int key) {
   return key >= 0 && key <= 4 ? names[key] : "Name";
 }
 
-// Disk figures: KB, or MB when the figure does not fit the column.
+// Disk figures: KB, or MB when the figure does not fit the column with
+// the blank that parts it from its label.
 void WriteDiskFigure(uint64_t kb, int row) {
   std::string text = FormatNumber(static_cast<int64_t>(kb), 0, FMT_GROUP);
   std::string unit = "KB";
-  if (text.size() > 11) {
+  if (text.size() > 10) {
     text = FormatNumber(static_cast<int64_t>(kb / 1024), 0, FMT_GROUP);
     unit = "MB";
   }
