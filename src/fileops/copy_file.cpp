@@ -16,6 +16,10 @@ namespace {
 using opcb::Retry;
 using opcb::Tell;
 
+// The last step of an overwrite as the user sees it: the old file is
+// replaced by the complete copy.
+constexpr const char* REPLACE_STEP_TEXT = "Replacing the existing file";
+
 bool SkippedSystemFile(std::string_view source) {
   std::string name = UpperStr(NamePart(source));
   return name == "EA DATA. SF" || name == "SWAPPER.DAT";
@@ -286,9 +290,13 @@ OpStatus CopyOnce(const Transfer& x, bool& full) {
 
   if (result.Done() && !device && writeName != x.target) {
     // The finished temporary file takes the target's place in one step.
-    if (APIRET rc = DosMoveReplace(writeName, x.target)) {
-      Tell(cb, rc, "DosMove()", x.target);
-      result = OpStatus::Fail(rc);
+    for (;;) {
+      APIRET rc = DosMoveReplace(writeName, x.target);
+      if (rc == NO_ERROR) break;
+      if (!Retry(cb, rc, REPLACE_STEP_TEXT, x.target)) {
+        result = OpStatus::Fail(rc);
+        break;
+      }
     }
   }
   if (!result.Done() && !device) RemoveScratch(writeName);

@@ -92,9 +92,9 @@ TEST_F(CopyFileTest, FailuresLeaveSourceAndOldTargetUntouched) {
       {"write error", [] { DosTestAddFault({DosFaultCall::Write, ERROR_WRITE_FAULT, "", 50000, false, 0, 0}); },
        OpResult::Failed, 29, "error 29 DosWrite() D:\\dst"},
       {"rename", [] { DosTestAddFault({DosFaultCall::Rename, ERROR_ACCESS_DENIED, "D:\\dst", 0, false, 0, 0}); },
-       OpResult::Failed, 5, "error 5 DosMove() D:\\dst"},
+       OpResult::Failed, 5, "error 5 Replacing the existing file D:\\dst"},
       {"platform rename", [] { DosTestFailMoveReplace(ERROR_WRITE_FAULT); }, OpResult::Failed, 29,
-       "error 29 DosMove() D:\\dst"},
+       "error 29 Replacing the existing file D:\\dst"},
       {"close", [] { DosTestAddFault({DosFaultCall::Close, ERROR_WRITE_FAULT, "D:\\", 0, false, 0, 1}); },
        OpResult::Failed, 29, "error 29 DosClose() D:\\dst"},
       {"cancel", nullptr, OpResult::Cancelled, 0, nullptr},
@@ -119,6 +119,20 @@ TEST_F(CopyFileTest, FailuresLeaveSourceAndOldTargetUntouched) {
     EXPECT_EQ(Read("dst"), old) << c.what;
     EXPECT_EQ(ScratchFiles(""), 0) << c.what;
   }
+}
+
+// The last step of an overwrite offers Retry like every other step.
+TEST_F(CopyFileTest, RetryOfTheReplacingRenameCompletesTheOverwrite) {
+  MakeFile("src", "new contents");
+  MakeFile("dst", "old");
+  DosTestAddFault({DosFaultCall::Rename, ERROR_SHARING_VIOLATION, "D:\\dst", 0, false, 0, 1});
+  Script script;
+  script.errors = {ErrorAnswer::Retry};
+  CopyJob job = Job(script);
+  ASSERT_TRUE(CopyFile(job, "D:\\src", "D:\\dst").Done()) << script.All();
+  EXPECT_EQ(script.Count("error 32 Replacing the existing file D:\\dst"), 1) << script.All();
+  EXPECT_EQ(Read("dst"), "new contents");
+  EXPECT_EQ(ScratchFiles(""), 0);
 }
 
 TEST_F(CopyFileTest, RetryAfterReadErrorCompletesTheCopy) {
