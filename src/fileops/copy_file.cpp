@@ -155,6 +155,17 @@ TargetOpen OpenTarget(const Transfer& x, const FILEID& sourceId, bool device, st
   }
 }
 
+// Something of the source the target could not hold: told at once, or
+// counted for the job's one message.
+void TellLoss(CopyJob& job, APIRET rc, const std::string& what, std::string_view target) {
+  if (!job.sumLosses) {
+    Tell(job.cb, rc, what, target);
+    return;
+  }
+  if (job.lostFiles++ == 0) job.firstLoss.assign(target);
+  job.lostRc = rc;
+}
+
 // The dates and attributes of the source onto the open target.  The
 // stored bits need EAs; the dates and the read-only bit do not.
 APIRET SetTargetInfo(const Transfer& x, HFILE ht, const FILESTATUS3& info) {
@@ -167,7 +178,7 @@ APIRET SetTargetInfo(const Transfer& x, HFILE ht, const FILESTATUS3& info) {
     Tell(x.job.cb, rc, "DosSetFileInfo()", x.target);
     return rc;
   }
-  Tell(x.job.cb, rc, "Attributes not copied", x.target);
+  TellLoss(x.job, rc, "Attributes not copied", x.target);
   return NO_ERROR;
 }
 
@@ -268,7 +279,7 @@ OpStatus CopyOnce(const Transfer& x, bool& full) {
     if (eaFallback) {
       APIRET eaRc = ERROR_EAS_NOT_SUPPORTED;
       std::string lost = SetEasOneByOne(writeName, x.eas->list, eaRc);
-      if (!lost.empty()) Tell(cb, eaRc, "EAs not copied: " + lost, x.target);
+      if (!lost.empty()) TellLoss(x.job, eaRc, "EAs not copied: " + lost, x.target);
     }
     if (APIRET rc = SetTargetInfo(x, ht.get(), info)) result = OpStatus::Fail(rc);
     // Last, as the mode may take the owner's write bit away: the mode and
@@ -308,6 +319,15 @@ OpStatus CopyOnce(const Transfer& x, bool& full) {
 }
 
 }  // namespace
+
+void TellCopyLosses(CopyJob& job) {
+  if (job.lostFiles == 0) return;
+  std::string text = "EAs or attributes not copied: " + std::to_string(job.lostFiles) +
+                     (job.lostFiles == 1 ? " file, " : " files, the first ");
+  Tell(job.cb, job.lostRc, text, job.firstLoss);
+  job.lostFiles = 0;
+  job.firstLoss.clear();
+}
 
 Answer AskOverwriteFor(CopyJob& job, std::string_view source, std::string_view target) {
   FILESTATUS3 st;

@@ -150,6 +150,7 @@ int GetFiles(std::string_view pattern, std::string_view currentDir) {
   job.cb = CopyScreenCallbacks();
   job.confirm = PanelSwitch.confirm;
   job.multi = true;
+  job.sumLosses = true;
   CopyWindowOpen();
   OpStatus st;
   for (const std::string& name : names) {
@@ -165,6 +166,7 @@ int GetFiles(std::string_view pattern, std::string_view currentDir) {
     }
   }
   CopyWindowClose();
+  TellCopyLosses(job);
   return CommandResult(st, 0);
 }
 

@@ -69,9 +69,15 @@ bool XattrGet(const XattrTarget& t, const std::string& name, std::vector<uint8_t
   return false;
 }
 
+// The errno an armed fault of a set stands for: a file system without
+// user attributes (282), one that is full (275), else an I/O error.
+static int XattrSetFaultErrno(APIRET rc) {
+  return rc == ERROR_EAS_NOT_SUPPORTED ? ENOTSUP : rc == ERROR_EAS_DIDNT_FIT ? ENOSPC : EIO;
+}
+
 bool XattrSet(const XattrTarget& t, const std::string& name, const std::vector<uint8_t>& value) {
   if (XattrsDisabled()) { errno = ENOTSUP; return false; }
-  if (FaultCheck(DosFaultCall::XattrSet, t.path)) { errno = EIO; return false; }
+  if (APIRET rc = FaultCheck(DosFaultCall::XattrSet, t.path)) { errno = XattrSetFaultErrno(rc); return false; }
   int rc = t.fd >= 0 ? fsetxattr(t.fd, name.c_str(), value.data(), value.size(), 0)
            : t.nofollow ? lsetxattr(t.path.c_str(), name.c_str(), value.data(), value.size(), 0)
                         : setxattr(t.path.c_str(), name.c_str(), value.data(), value.size(), 0);

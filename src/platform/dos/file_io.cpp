@@ -423,7 +423,8 @@ APIRET DosOpen(std::string_view path, HFILE* ph, uint32_t* pulAction, uint64_t c
     f->read = read;
     if (cbFile && ftruncate(f->fd, static_cast<off_t>(cbFile)) != 0) return undo(ErrnoToRc(errno));
     if (HasEas(peaop)) {
-      if (APIRET rc = ApplyFea2List(XattrTarget{"", f->fd, false}, *peaop->fpFEA2List, &peaop->oError)) return undo(rc);
+      // The descriptor is what is written; the path names it for the fault hook.
+      if (APIRET rc = ApplyFea2List(XattrTarget{r.host, f->fd, false}, *peaop->fpFEA2List, &peaop->oError)) return undo(rc);
     }
     if (APIRET rc = SetCreatedAttr(f->fd, attr, false)) return undo(rc);
     uint32_t perms = NET_OPEN_CREATE | (read ? NET_OPEN_READ : 0) | (write ? NET_OPEN_WRITE : 0);
