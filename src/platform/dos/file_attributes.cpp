@@ -425,9 +425,11 @@ StandardInfo StandardInfoWith(const struct stat& st, int64_t birth, std::string_
   convert(created, s.cDate, s.cTime);
   convert(st.st_atim.tv_sec, s.aDate, s.aTime);
   convert(st.st_mtim.tv_sec, s.wDate, s.wTime);
-  bool dir = S_ISDIR(st.st_mode);
-  s.size = dir ? 0 : static_cast<uint64_t>(st.st_size);
-  s.alloc = dir ? 0 : static_cast<uint64_t>(st.st_blocks) * 512;
+  // A link described by itself (a dangling one) is a file of size 0: the
+  // length of its text is no data of the program's.
+  bool empty = S_ISDIR(st.st_mode) || S_ISLNK(st.st_mode);
+  s.size = empty ? 0 : static_cast<uint64_t>(st.st_size);
+  s.alloc = empty ? 0 : static_cast<uint64_t>(st.st_blocks) * 512;
   s.attr = AttrWord(st, hostName, a);
   return s;
 }
