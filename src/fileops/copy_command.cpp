@@ -83,6 +83,7 @@ int CopyEntries(FileList& list, int current, int count, std::string target, std:
   job.options = options;
   job.confirm = PanelSwitch.confirm;
   job.multi = mode == MODE_TAGGED;
+  job.sumLosses = true;
   CopyWindowOpen();
   OpStatus st;
   for (int i = 1; i <= count && st.result != OpResult::Failed && st.result != OpResult::Cancelled; ++i) {
@@ -110,6 +111,7 @@ int CopyEntries(FileList& list, int current, int count, std::string target, std:
     if (st.result == OpResult::Failed && mode == MODE_TAGGED && AskContinue()) st = OpStatus::Ok();
   }
   CopyWindowClose();
+  TellCopyLosses(job);
   FILESTATUS3 info;
   if (!device && !(DosQueryPathInfo(target, FIL_STANDARD, info) == NO_ERROR && !(info.attrFile & FILE_DIRECTORY)))
     AddToPathList(wild ? std::string(DirPart(target)) : target);

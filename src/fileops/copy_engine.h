@@ -67,7 +67,17 @@ struct CopyJob {
   // for the rest of the job.
   bool confirm = true;
   bool multi = false;  // several entries: the question offers "Rest without confirm"
+  // EAs and attribute bits a target could not hold: with sumLosses they
+  // are counted here and told once, by TellCopyLosses at the end of the
+  // job, instead of once per file.
+  bool sumLosses = false;
+  uint64_t lostFiles = 0;
+  APIRET lostRc = 0;
+  std::string firstLoss;
 };
+
+// Tells the losses a job with sumLosses counted, in one message.
+void TellCopyLosses(CopyJob& job);
 
 // Copies one file.  Skipped when the user answered No to the overwrite
 // question, Failed with COPY_SAME_FILE when the target is the source.

@@ -17,6 +17,10 @@ namespace {
 using opcb::Retry;
 using opcb::Tell;
 
+// The last step of an overwrite as the user sees it: the old file is
+// replaced by the complete copy.
+constexpr const char* REPLACE_STEP_TEXT = "Replacing the existing file";
+
 bool SkippedSystemFile(std::string_view source) {
   std::string name = UpperStr(NamePart(source));
   return name == "EA DATA. SF" || name == "SWAPPER.DAT";
@@ -98,7 +102,8 @@ TargetOpen OpenTarget(const Transfer& x, const FILEID& sourceId, bool device, st
         writeName = exists ? DosScratchName(DirPart(x.target)) : std::string(x.target);
         EAOP2 eaop;
         eaop.fpFEA2List = x.eas->present && !eaFallback ? &x.eas->list : nullptr;
-        uint32_t how = OPEN_ACTION_FAIL_IF_EXISTS | OPEN_ACTION_CREATE_IF_NEW;
+        // Private until the source's mode is given at the end.
+        uint32_t how = OPEN_ACTION_FAIL_IF_EXISTS | OPEN_ACTION_CREATE_IF_NEW | OPEN_ACTION_PRIVATE;
         if (x.newDir || exists) how |= OPEN_ACTION_EXACT_NAME;
         rc = pending.Create(writeName, [&] {
           return DosOpen(writeName, ht.out(), &action, 0, FILE_NORMAL, how,
@@ -139,6 +144,17 @@ TargetOpen OpenTarget(const Transfer& x, const FILEID& sourceId, bool device, st
   }
 }
 
+// Something of the source the target could not hold: told at once, or
+// counted for the job's one message.
+void TellLoss(CopyJob& job, APIRET rc, const std::string& what, std::string_view target) {
+  if (!job.sumLosses) {
+    Tell(job.cb, rc, what, target);
+    return;
+  }
+  if (job.lostFiles++ == 0) job.firstLoss.assign(target);
+  job.lostRc = rc;
+}
+
 // The dates and attributes of the source onto the open target.  The
 // stored bits need EAs; the dates and the read-only bit do not.
 APIRET SetTargetInfo(const Transfer& x, HFILE ht, const FILESTATUS3& info) {
@@ -157,7 +173,7 @@ APIRET SetTargetInfo(const Transfer& x, HFILE ht, const FILESTATUS3& info) {
     Tell(x.job.cb, rc, "DosSetFileInfo()", x.target);
     return rc;
   }
-  Tell(x.job.cb, rc, "Attributes not copied", x.target);
+  TellLoss(x.job, rc, "Attributes not copied", x.target);
   return NO_ERROR;
 }
 
@@ -261,9 +277,18 @@ OpStatus CopyOnce(const Transfer& x, bool& full) {
     if (eaFallback) {
       APIRET eaRc = ERROR_EAS_NOT_SUPPORTED;
       std::string lost = SetEasOneByOne(writeName, x.eas->list, eaRc);
-      if (!lost.empty()) Tell(cb, eaRc, "EAs not copied: " + lost, x.target);
+      if (!lost.empty()) TellLoss(x.job, eaRc, "EAs not copied: " + lost, x.target);
     }
     if (APIRET rc = SetTargetInfo(x, ht.get(), info)) result = OpStatus::Fail(rc);
+    // Last, as the mode may take the owner's write bit away: the mode and
+    // owner, and the times at full resolution.
+    if (result.Done()) {
+      std::string_view replaced = writeName != x.target ? x.target : std::string_view{};
+      if (APIRET rc = DosCopyFileMeta(hs.get(), ht.get(), replaced)) {
+        Tell(cb, rc, "DosSetFileInfo()", x.target);
+        result = OpStatus::Fail(rc);
+      }
+    }
     // The old target goes when the rename replaces it: the new data must
     // be on the disk first, or a crash could leave neither.
     if (result.Done() && writeName != x.target) {
@@ -282,12 +307,17 @@ OpStatus CopyOnce(const Transfer& x, bool& full) {
 
   if (result.Done() && !device) {
     // The finished temporary file takes the target's place in one step; a
-    // new target is complete as it stands.
+    // new target is complete as it stands.  A failed replace is offered
+    // again, as every failed step is.
     std::function<APIRET()> replace;
     if (writeName != x.target) replace = [&] { return DosMoveReplace(writeName, x.target); };
-    if (APIRET rc = pending.Finish(replace)) {
-      if (!opcb::Ending()) Tell(cb, rc, "DosMove()", x.target);
-      result = OpStatus::Fail(rc);
+    for (;;) {
+      APIRET rc = pending.Finish(replace);
+      if (rc == NO_ERROR) break;
+      if (opcb::Ending() || !Retry(cb, rc, REPLACE_STEP_TEXT, x.target)) {
+        result = OpStatus::Fail(rc);
+        break;
+      }
     }
   }
   if (!result.Done()) pending.Remove();
@@ -300,6 +330,15 @@ OpStatus CopyOnce(const Transfer& x, bool& full) {
 }
 
 }  // namespace
+
+void TellCopyLosses(CopyJob& job) {
+  if (job.lostFiles == 0) return;
+  std::string text = "EAs or attributes not copied: " + std::to_string(job.lostFiles) +
+                     (job.lostFiles == 1 ? " file, " : " files, the first ");
+  Tell(job.cb, job.lostRc, text, job.firstLoss);
+  job.lostFiles = 0;
+  job.firstLoss.clear();
+}
 
 Answer AskOverwriteFor(CopyJob& job, std::string_view source, std::string_view target) {
   FILESTATUS3 st;

@@ -8,6 +8,9 @@
 #include "fileops/copy_engine.h"
 
 constexpr uint32_t CHUNK_FIRST = 4096;
+
+// Why a directory of a tree was left alone: the user may not list it.
+inline constexpr const char* UNREADABLE_DIR_TEXT = "Directory cannot be read (no permission)";
 constexpr uint32_t CHUNK_LARGEST = 64512;
 // Transfers made by the system grow beyond the largest chunk up to this.
 constexpr uint32_t CHUNK_BULK_LARGEST = 1u << 20;

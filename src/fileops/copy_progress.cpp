@@ -28,19 +28,16 @@ uint64_t Percent(uint64_t shown, uint64_t now) {
   return now == 0 ? 0 : diff * 100 / now;
 }
 
+// Five columns for the figure: a fast rate goes on in a larger unit.
 void WriteRate(Window* w, uint64_t value, bool inBytes, int row) {
-  WinWrite(w, FormatNumber(static_cast<int64_t>(value), 5, 0), row, 60, BusyColour);
-  WinWrite(w, inBytes ? "B/s " : "KB/s", row, 67, BusyColour);
+  std::string unit;
+  WinWrite(w, RateText(value, 5, inBytes, unit), row, 60, BusyColour);
+  WinWrite(w, unit, row, 67, BusyColour);
 }
 
 }  // namespace
 
-std::string Grouped10(uint64_t value) {
-  std::string s = FormatNumber(static_cast<int64_t>(value), 10, FMT_GROUP);
-  size_t lead = s.find_first_not_of(' ');
-  if (lead == std::string::npos) lead = s.size();
-  return s.substr(lead >= 3 ? 3 : lead);
-}
+std::string Grouped10(uint64_t value) { return SizeText(value, 10); }
 
 uint64_t CopyMsCount() {
   uint64_t ms = 0;

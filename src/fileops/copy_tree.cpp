@@ -61,12 +61,13 @@ APIRET CarryDirectoryInfo(const OpCallbacks& cb, std::string_view sourceDir, std
       }
     }
   }
+  // Read-only waits until the contents are in (FinishDirectory).
   FILESTATUS3 st;
   if (APIRET rc = DosQueryPathInfo(sourceDir, FIL_STANDARD, st)) {
     opcb::Tell(cb, rc, "DosQueryPathInfo()", sourceDir);
     return rc;
   }
-  st.attrFile &= ~FILE_DIRECTORY;
+  st.attrFile &= ~(FILE_DIRECTORY | FILE_READONLY);
   if (APIRET rc = DosSetPathInfo(target, FIL_STANDARD, st, 0)) {
     if (created && rc != ERROR_NOT_SUPPORTED && rc != ERROR_EAS_NOT_SUPPORTED) {
       opcb::Tell(cb, rc, "DosSetPathInfo()", target);
@@ -74,6 +75,20 @@ APIRET CarryDirectoryInfo(const OpCallbacks& cb, std::string_view sourceDir, std
     }
   }
   return NO_ERROR;
+}
+
+// Once a directory's contents are written: its attributes with read-only,
+// its mode (of a directory this copy made) and its dates, which every
+// file written into it has moved on.
+void FinishDirectory(const OpCallbacks& cb, std::string_view sourceDir, std::string_view target, bool created) {
+  FILESTATUS3 st;
+  if (DosQueryPathInfo(sourceDir, FIL_STANDARD, st) != NO_ERROR) return;
+  st.attrFile &= ~FILE_DIRECTORY;
+  if (APIRET rc = DosSetPathInfo(target, FIL_STANDARD, st, 0)) {
+    opcb::Tell(cb, rc, "Attributes not copied", target);
+    return;
+  }
+  if (APIRET rc = DosCopyDirMeta(sourceDir, target, !created)) opcb::Tell(cb, rc, "Dates not copied", target);
 }
 
 // Why an entry that holds no data of its own is left out.
@@ -141,7 +156,7 @@ OpStatus CopyLevel(CopyJob& job, HDIRH h, const std::string& dir, const std::str
     if (e.type == PATH_TYPE_DIRECTORY) {
       DirHandle sub;
       uint32_t walkRc = WALK_NOT_DIRECTORY;
-      DosOpenDirAt(h, e.name, sub.out(), &walkRc);
+      APIRET openRc = DosOpenDirAt(h, e.name, sub.out(), &walkRc);
       switch (walkRc) {
         case WALK_ENTER:
           result = CopyLevel(job, sub.get(), src, tgt);
@@ -150,7 +165,13 @@ OpStatus CopyLevel(CopyJob& job, HDIRH h, const std::string& dir, const std::str
         case WALK_IS_LINK: result = CopyOneLink(job, src, tgt); break;
         case WALK_OTHER_FILE_SYSTEM: opcb::Notice(job.cb, {"Other file system not entered", src}); break;
         case WALK_SYSTEM_TREE: opcb::Notice(job.cb, {"System directory not entered", src}); break;
-        default: break;  // gone meanwhile
+        default:
+          // Gone meanwhile is no loss; a directory that may not be read is.
+          if (openRc != NO_ERROR && openRc != ERROR_PATH_NOT_FOUND && openRc != ERROR_FILE_NOT_FOUND) {
+            opcb::Tell(job.cb, openRc, UNREADABLE_DIR_TEXT, src);
+            result = GoOnAfter(job, OpStatus::Fail(openRc));
+          }
+          break;
       }
     } else if (e.type == PATH_TYPE_LINK) {
       result = CopyOneLink(job, src, tgt);
@@ -161,6 +182,7 @@ OpStatus CopyLevel(CopyJob& job, HDIRH h, const std::string& dir, const std::str
     }
     if (!result.Done()) break;
   }
+  if (result.Done()) FinishDirectory(job.cb, dir, targetDir, newDir);
   return result;
 }
 
@@ -181,7 +203,7 @@ OpStatus CopyTree(CopyJob& job, std::string_view sourceBase, std::string_view na
     case WALK_IS_LINK: return CopyOneLink(job, src, tgt);
     case WALK_SYSTEM_TREE: opcb::Notice(job.cb, {"System directory not entered", src}); return OpStatus::Skip();
     default:
-      opcb::Tell(job.cb, rc, "DosFindFirst()", src);
+      opcb::Tell(job.cb, rc, rc == ERROR_ACCESS_DENIED ? UNREADABLE_DIR_TEXT : "DosFindFirst()", src);
       return OpStatus::Fail(rc);
   }
   return CopyLevel(job, h.get(), src, tgt);

@@ -12,6 +12,7 @@
 
 #include "core/runtime/input.h"
 #include "core/panel/panel_state.h"
+#include "fileops/copy_internal.h"
 #include "fileops/entry_dialogs.h"
 #include "fileops/file_commands.h"
 #include "fileops/fileops_state.h"
@@ -52,6 +53,24 @@ OpStatus AskReadOnly(DeleteJob& job, std::string_view path) {
   return OpStatus::Cancel();
 }
 
+// A read-only directory gets the read-only question before anything in it
+// is deleted: Yes clears its read-only attribute (so that it and what it
+// holds can go), No keeps it whole.  Done to go on.
+OpStatus ClearReadOnlyDirectory(DeleteJob& job, const std::string& path) {
+  if (OpStatus st = AskReadOnly(job, path); !st.Done()) return st;
+  FILESTATUS3 info;
+  APIRET rc = DosQueryPathInfo(path, FIL_STANDARD, info);
+  if (rc == NO_ERROR) {
+    info.attrFile &= ~(FILE_READONLY | FILE_DIRECTORY);
+    rc = DosSetPathInfo(path, FIL_STANDARD, info, 0);
+  }
+  if (rc != NO_ERROR) {
+    opcb::Tell(job.cb, rc, "CHANGE ATTRIBUTES", path);
+    return OpStatus::Fail(rc);
+  }
+  return OpStatus::Ok();
+}
+
 // Deletes the non-directory entry name of the open directory h (path is
 // its full name for the window and the messages).
 OpStatus DeleteFileAt(DeleteJob& job, HDIRH h, const std::string& path, const DIRENTRYH& e) {
@@ -83,10 +102,18 @@ OpStatus DeleteLevel(DeleteJob& job, HDIRH h, const std::string& path) {
   for (const DIRENTRYH& e : entries) {
     std::string sub = JoinPath(path, e.name);
     OpStatus st;
+    if (e.type == PATH_TYPE_DIRECTORY && (e.attrFile & FILE_READONLY)) {
+      st = ClearReadOnlyDirectory(job, sub);
+      if (st.result == OpResult::Declined) {
+        kept = true;
+        continue;
+      }
+      if (!st.Done()) return st;
+    }
     if (e.type == PATH_TYPE_DIRECTORY) {
       DirHandle hs;
       uint32_t walk = WALK_NOT_DIRECTORY;
-      DosOpenDirAt(h, e.name, hs.out(), &walk);
+      APIRET openRc = DosOpenDirAt(h, e.name, hs.out(), &walk);
       switch (walk) {
         case WALK_ENTER:
           st = DeleteLevel(job, hs.get(), sub);
@@ -107,7 +134,14 @@ OpStatus DeleteLevel(DeleteJob& job, HDIRH h, const std::string& path) {
           opcb::Notice(job.cb, {"System directory not entered", sub});
           kept = true;
           break;
-        default: break;  // gone meanwhile
+        default:
+          // Gone meanwhile is fine; one that may not be read cannot be
+          // emptied, and says so.
+          if (openRc != NO_ERROR && openRc != ERROR_PATH_NOT_FOUND && openRc != ERROR_FILE_NOT_FOUND) {
+            opcb::Tell(job.cb, openRc, UNREADABLE_DIR_TEXT, sub);
+            st = OpStatus::Fail(openRc);
+          }
+          break;
       }
     } else {
       st = DeleteFileAt(job, h, sub, e);
@@ -172,11 +206,19 @@ OpStatus DeleteTree(DeleteJob& job, std::string_view path) {
   {
     DirHandle h;
     uint32_t walk = WALK_NOT_DIRECTORY;
-    DosOpenDir(start, h.out(), &walk);
+    APIRET openRc = DosOpenDir(start, h.out(), &walk);
     if (walk == WALK_IS_LINK) return DeleteFile(job, start);
     if (walk != WALK_ENTER) {
-      opcb::Notice(job.cb, {"Directory not entered", start});
+      if (openRc == ERROR_ACCESS_DENIED) {
+        opcb::Tell(job.cb, ERROR_ACCESS_DENIED, UNREADABLE_DIR_TEXT, start);
+      } else {
+        opcb::Notice(job.cb, {"Directory not entered", start});
+      }
       return OpStatus::Fail(ERROR_ACCESS_DENIED);
+    }
+    FILESTATUS3 info;
+    if (DosQueryPathInfo(start, FIL_STANDARD, info) == NO_ERROR && (info.attrFile & FILE_READONLY)) {
+      if (OpStatus cleared = ClearReadOnlyDirectory(job, start); !cleared.Done()) return cleared;
     }
     st = DeleteLevel(job, h.get(), start);
   }

@@ -155,6 +155,7 @@ int GetFiles(std::string_view pattern, std::string_view currentDir) {
   job.cb = CopyScreenCallbacks();
   job.confirm = PanelSwitch.confirm;
   job.multi = true;
+  job.sumLosses = true;
   CopyWindowOpen();
   OpStatus st;
   for (const std::string& name : names) {
@@ -170,6 +171,7 @@ int GetFiles(std::string_view pattern, std::string_view currentDir) {
     }
   }
   CopyWindowClose();
+  TellCopyLosses(job);
   return CommandResult(st, 0);
 }
 

@@ -9,7 +9,8 @@
 
 namespace {
 
-constexpr size_t NAME_BUFFER = 254;
+// Room for any name the host may hold.
+constexpr size_t NAME_BUFFER = 255;
 
 std::string EntryPath(std::string_view name, std::string_view dir) {
   return IsAbsoluteName(name) || dir.empty() ? std::string(name) : JoinPath(dir, name);
@@ -28,11 +29,17 @@ bool RenameCommand(std::string_view oldName, std::string& newName, std::string_v
   if (wanted == NamePart(oldName)) return false;
   std::string from = EntryPath(oldName, dir);
   std::string to = std::string(DirPart(from)) + wanted;
-  if (APIRET rc = DosMove(from, to)) {
+  // The whole name in the other case is a change of the host name's case,
+  // so that a name shown under a stand-in keeps its own characters.
+  std::string part(NamePart(oldName));
+  bool toUpper = wanted == UpperStr(part), toLower = wanted == LowerStr(part);
+  std::string shown = wanted;
+  APIRET rc = toUpper || toLower ? DosChangeCase(from, toUpper, shown) : DosMove(from, to);
+  if (rc != NO_ERROR) {
     ReportError(rc, "Function: RENAME||" + Shortened(to, 60));
     return false;
   }
-  newName = std::string(DirPart(oldName)) + wanted;
+  newName = std::string(DirPart(oldName)) + shown;
   return true;
 }
 
@@ -60,14 +67,14 @@ int ChangeCaseOne(FileList& list, int index, bool upper, std::string_view dir) {
   if (name.empty() || IsDotEntry(NamePart(name))) return 0;
   std::string part(NamePart(name));
   std::string changed = std::string(DirPart(name)) + (upper ? UpperStr(part) : LowerStr(part));
-  if (changed == name) return 0;
   std::string from = EntryPath(name, dir);
   std::string to = std::string(DirPart(from)) + std::string(NamePart(changed));
-  if (APIRET rc = DosMove(from, to)) {
+  std::string shown;
+  if (APIRET rc = DosChangeCase(from, upper, shown)) {
     ReportError(rc, "Function: RENAME||" + Shortened(to, 60));
     return static_cast<int>(rc);
   }
-  StoreFileName(list, changed, index);
+  StoreFileName(list, std::string(DirPart(name)) + shown, index);
   return 0;
 }
 

@@ -340,4 +340,23 @@ TEST_F(CopyCommandTest, TargetDialogTakesTreeAndPathListPicks) {
   EXPECT_EQ(Read("picked/a"), "A");
 }
 
+// A tree copied onto a file system without EAs: one message for all its
+// files, after the copy, never one box per file.
+TEST_F(CopyCommandTest, EasTheTargetCannotHoldAreToldOnceForATree) {
+  MakeDir("t");
+  for (int i = 0; i < 20; ++i) {
+    MakeFile("t/f" + std::to_string(i), "x");
+    SetEas("D:\\t\\f" + std::to_string(i), {Ea("NOTE", "kept")});
+  }
+  // The target's file system takes no EAs.
+  DosTestAddFault({DosFaultCall::XattrSet, ERROR_EAS_NOT_SUPPORTED, "F:\\", 0, false, 0, 0});
+  FileList list;
+  FillList(list, {{"t", FILE_DIRECTORY}}, false);
+  Answerer answers({{"At Least One Directory", "\r"}, {"EAs or attributes not copied: 20 files", "\r"}});
+  EXPECT_EQ(CopyEntries(list, 1, 1, "F:\\", "D:\\", MODE_SINGLE, 0), 0);
+  EXPECT_TRUE(answers.Finish());
+  EXPECT_EQ(ScreenText().find("EAs not copied"), std::string::npos);
+  for (int i = 0; i < 20; ++i) EXPECT_TRUE(std::filesystem::exists(other + "/t/f" + std::to_string(i)));
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 #include "fileops/copy_internal.h"
 #include "fileops/fileops_fixture.h"
 #include "fileops/fileops_hooks.h"
+#include "fileops/screen_callbacks.h"
 #include "platform/dos/dos_testing.h"
 
 namespace {
@@ -91,9 +92,9 @@ TEST_F(CopyFileTest, FailuresLeaveSourceAndOldTargetUntouched) {
       {"write error", [] { DosTestAddFault({DosFaultCall::Write, ERROR_WRITE_FAULT, "", 50000, false, 0, 0}); },
        OpResult::Failed, 29, "error 29 DosWrite() D:\\dst"},
       {"rename", [] { DosTestAddFault({DosFaultCall::Rename, ERROR_ACCESS_DENIED, "D:\\dst", 0, false, 0, 0}); },
-       OpResult::Failed, 5, "error 5 DosMove() D:\\dst"},
+       OpResult::Failed, 5, "error 5 Replacing the existing file D:\\dst"},
       {"platform rename", [] { DosTestFailMoveReplace(ERROR_WRITE_FAULT); }, OpResult::Failed, 29,
-       "error 29 DosMove() D:\\dst"},
+       "error 29 Replacing the existing file D:\\dst"},
       {"close", [] { DosTestAddFault({DosFaultCall::Close, ERROR_WRITE_FAULT, "D:\\", 0, false, 0, 1}); },
        OpResult::Failed, 29, "error 29 DosClose() D:\\dst"},
       {"cancel", nullptr, OpResult::Cancelled, 0, nullptr},
@@ -118,6 +119,20 @@ TEST_F(CopyFileTest, FailuresLeaveSourceAndOldTargetUntouched) {
     EXPECT_EQ(Read("dst"), old) << c.what;
     EXPECT_EQ(ScratchFiles(""), 0) << c.what;
   }
+}
+
+// The last step of an overwrite offers Retry like every other step.
+TEST_F(CopyFileTest, RetryOfTheReplacingRenameCompletesTheOverwrite) {
+  MakeFile("src", "new contents");
+  MakeFile("dst", "old");
+  DosTestAddFault({DosFaultCall::Rename, ERROR_SHARING_VIOLATION, "D:\\dst", 0, false, 0, 1});
+  Script script;
+  script.errors = {ErrorAnswer::Retry};
+  CopyJob job = Job(script);
+  ASSERT_TRUE(CopyFile(job, "D:\\src", "D:\\dst").Done()) << script.All();
+  EXPECT_EQ(script.Count("error 32 Replacing the existing file D:\\dst"), 1) << script.All();
+  EXPECT_EQ(Read("dst"), "new contents");
+  EXPECT_EQ(ScratchFiles(""), 0);
 }
 
 TEST_F(CopyFileTest, RetryAfterReadErrorCompletesTheCopy) {
@@ -226,6 +241,26 @@ TEST_F(CopyFileTest, LargeTotalsAndRatesStayCorrect) {
   ASSERT_TRUE(CopyFile(job, "D:\\src", "D:\\dst").Done());
   EXPECT_EQ(Stats.totalBytes, (uint64_t{5} << 32) + 70000);
   EXPECT_EQ(Grouped10(1234567), " 1.234.567");
+}
+
+// The copy window with 12 GB written at 250,000 KB/s: the byte counts and
+// rates stay in their columns, in the unit that fits.
+TEST_F(CopyFileTest, WindowFiguresOfLargeFastCopiesFitTheirFields) {
+  CopyStatsReset();
+  CopyWindowOpen();
+  FileProgress p;
+  p.bytes = 12000000000ull;
+  p.currentRate = 250000;
+  Stats.totalBytes = 12000000000ull;
+  Stats.averageRate = 120000;
+  CopyShowFileStart("D:\\big", "F:\\big");
+  CopyShowCycle(p, CycleRates{});
+  std::string screen = ScreenText();
+  CopyWindowClose();
+  EXPECT_NE(screen.find("Bytes written: 11.444 MB  "), std::string::npos) << screen;
+  EXPECT_NE(screen.find("Total: 11.444 MB  "), std::string::npos) << screen;
+  EXPECT_NE(screen.find("  244  MB/s"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("  117  MB/s"), std::string::npos) << screen;
 }
 
 // Yes copies over, No keeps the target and goes on, All copies over and

@@ -221,6 +221,122 @@ TEST_F(EntryOpsTest, ChangeCaseOfMarkedEntriesAsksAndSkips) {
   EXPECT_TRUE(std::filesystem::exists(Host("beta")));
 }
 
+// A read-only directory (0555) inside a tree gets the read-only question
+// before anything in it goes: Yes deletes it whole, No keeps it whole.
+TEST_F(EntryOpsTest, ReadOnlyDirectoryIsAskedForBeforeItsFiles) {
+  struct Case {
+    Answer answer;
+    OpResult result;
+    bool keptWhole;
+  };
+  for (Case c : {Case{Answer::Yes, OpResult::Done, false}, Case{Answer::No, OpResult::Declined, true}}) {
+    MakeDir("t/ro/sub");
+    MakeFile("t/ro/f", "f");
+    MakeFile("t/ro/sub/g", "g");
+    MakeFile("t/plain", "p");
+    ASSERT_EQ(chmod(Host("t/ro").c_str(), 0555), 0);
+    int got = AsUnprivileged([&] {
+      Script script;
+      script.answers = {Answer::Yes, c.answer};   // the tree, then the read-only directory
+      DeleteJob job = Deletion(script);
+      job.confirm = true;
+      OpStatus st = DeleteEntry(job, "t", FILE_DIRECTORY, "D:\\");
+      return static_cast<int>(st.result) * 10 + script.Count("ask DeleteReadOnly D:\\t\\ro");
+    });
+    if (got < 0) GTEST_SKIP() << "no unprivileged user to run as";
+    EXPECT_EQ(got, static_cast<int>(c.result) * 10 + 1);
+    EXPECT_EQ(Exists("t/ro/f"), c.keptWhole);
+    EXPECT_EQ(Exists("t/ro/sub/g"), c.keptWhole);
+    EXPECT_EQ(Exists("t"), c.keptWhole);
+    EXPECT_FALSE(Exists("t/plain"));
+    std::error_code ec;
+    std::filesystem::permissions(Host("t/ro"), std::filesystem::perms::owner_all, ec);
+    std::filesystem::remove_all(Host("t"), ec);
+  }
+}
+
+// A read-only start of the tree is asked for too; without Confirm it goes
+// unasked.
+TEST_F(EntryOpsTest, ReadOnlyStartDirectoryIsDeletedAfterTheQuestion) {
+  MakeDir("top/in");
+  MakeFile("top/in/x", "x");
+  ASSERT_EQ(chmod(Host("top").c_str(), 0555), 0);
+  int got = AsUnprivileged([&] {
+    Script script;
+    script.answers = {Answer::Yes};
+    DeleteJob job = Deletion(script);
+    job.confirm = false;
+    return static_cast<int>(DeleteEntry(job, "top", FILE_DIRECTORY, "D:\\").result) * 10 +
+           script.Count("ask DeleteReadOnly");
+  });
+  if (got < 0) GTEST_SKIP() << "no unprivileged user to run as";
+  EXPECT_EQ(got, static_cast<int>(OpResult::Done) * 10);
+  EXPECT_FALSE(Exists("top"));
+}
+
+// A directory the user may not list: copy and delete say why, and the
+// delete keeps it and its parents.
+TEST_F(EntryOpsTest, UnreadableDirectoryIsReportedByCopyAndDelete) {
+  MakeDir("t/locked");
+  MakeFile("t/locked/f", "f");
+  MakeFile("t/g", "g");
+  int got = AsUnprivileged([&] {
+    if (chmod(Host("t/locked").c_str(), 0) != 0) return 1;
+    Script copying;
+    CopyJob job = Job(copying);
+    OpStatus copied = CopyTree(job, "D:\\", "t", "F:\\");
+    if (copying.Count("error 5 Directory cannot be read (no permission) D:\\t\\locked") != 1) return 2;
+    if (copied.result != OpResult::Failed) return 3;
+    Script deleting;
+    deleting.answers = {Answer::Yes, Answer::Yes};   // the tree; the directory is read-only too
+    DeleteJob del = Deletion(deleting);
+    OpStatus st = DeleteEntry(del, "t", FILE_DIRECTORY, "D:\\");
+    if (deleting.Count("error 5 Directory cannot be read (no permission) D:\\t\\locked") != 1) return 4;
+    return st.result == OpResult::Failed ? 0 : 5;
+  });
+  if (got < 0) GTEST_SKIP() << "no unprivileged user to run as";
+  EXPECT_EQ(got, 0);
+  EXPECT_TRUE(Exists("t/locked"));
+  chmod(Host("t/locked").c_str(), 0755);
+  EXPECT_TRUE(Exists("t/locked/f"));
+}
+
+// The name shown for the one entry of D:\ that fits spec.
+std::string Shown(const std::string& spec) {
+  HDIR h = HDIR_CREATE;
+  FILEFINDBUF3 buf;
+  uint32_t n = 1;
+  if (DosFindFirst("D:\\" + spec, &h, FILE_NORMAL, buf, &n) != NO_ERROR) return "";
+  DosFindClose(h);
+  return std::string(buf.achName, buf.cchName);
+}
+
+// Shift-F7, Ctrl-F7 and F7 on a name shown under a stand-in change the
+// case of the host name's own letters; the real name is never lost.
+TEST_F(EntryOpsTest, CaseChangeOfAStandInKeepsTheRealName) {
+  const std::string host = "r\xC3\xA9sum\xC3\xA9-\xE6\x97\xA5\xE6\x9C\xAC.txt";
+  MakeFile(host, "cv");
+  FileList list;
+  FillList(list, {{Shown("*.txt"), 0}}, false);
+  ASSERT_NE(EntryName(list[1]).find('~'), std::string::npos);
+  ASSERT_EQ(ChangeCaseOne(list, 1, true, "D:\\"), 0);
+  EXPECT_TRUE(Exists("R\xC3\x89SUM\xC3\x89-\xE6\x97\xA5\xE6\x9C\xAC.TXT"));
+  EXPECT_EQ(EntryName(list[1]), Shown("*.TXT"));
+  ASSERT_EQ(ChangeCaseOne(list, 1, false, "D:\\"), 0);
+  EXPECT_TRUE(Exists(host));
+  EXPECT_EQ(Read(host), "cv");
+
+  // F7 with the whole name typed in capitals.
+  std::string old = Shown("*.txt"), upper = old, newName;
+  for (char& c : upper) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+  for (char c : upper) PushCode(static_cast<uint8_t>(c));
+  PushCode(KEY_ENTER);
+  ASSERT_TRUE(RenameCommand(old, newName, "D:\\"));
+  EXPECT_TRUE(Exists("R\xC3\x89SUM\xC3\x89-\xE6\x97\xA5\xE6\x9C\xAC.TXT"));
+  EXPECT_EQ(newName, Shown("*.TXT"));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(root), std::filesystem::directory_iterator()), 1);
+}
+
 // A directory that cannot be listed ends the walk with its code, once
 // shown, and keeps what was not reached with all its parents.
 TEST_F(EntryOpsTest, TreeDeleteStopsAtADirectoryItCannotList) {

@@ -15,6 +15,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -30,6 +31,7 @@
 #include "fileops/op_callbacks.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/dos_testing.h"
+#include "platform/dos/unprivileged.h"
 #include "platform/vio/vio.h"
 #include "ui/screen.h"
 
@@ -210,6 +212,9 @@ class FileopsTest : public ::testing::Test {
       std::filesystem::remove_all(d, ec);
     }
   }
+
+  // fn where file permissions count (see platform/dos/unprivileged.h).
+  int AsUnprivileged(const std::function<int()>& fn) const { return ::AsUnprivileged({root, other}, fn); }
 
   std::string Host(const std::string& rel) const { return root + "/" + rel; }
   void MakeFile(const std::string& rel, const std::string& data) const {

@@ -290,3 +290,32 @@ int RereadKeepMarks(FileList& list, std::string_view fileMask, std::string_view 
   list = std::move(fresh);
   return count;
 }
+
+std::string SizeText(uint64_t value, size_t width, uint64_t unit) {
+  static const char* const UNITS[] = {"", " KB", " MB", " GB", " TB", " PB"};
+  size_t step = unit >= 1024 ? 1 : 0;
+  std::string text = FormatNumber(static_cast<int64_t>(value), 0, FMT_GROUP | FMT_TRIM) + UNITS[step];
+  if (step == 0 && text.size() <= width) return std::string(width - text.size(), ' ') + text;
+  while ((text.size() > width || step == 0) && step + 1 < std::size(UNITS)) {
+    value /= 1024;
+    ++step;
+    text = FormatNumber(static_cast<int64_t>(value), 0, FMT_GROUP | FMT_TRIM) + UNITS[step];
+    if (text.size() <= width) break;
+  }
+  if (text.size() < width) text.insert(0, width - text.size(), ' ');
+  return text;
+}
+
+std::string RateText(uint64_t value, size_t width, bool inBytes, std::string& unitText) {
+  static const char* const UNITS[] = {"B/s ", "KB/s", "MB/s", "GB/s", "TB/s"};
+  size_t step = inBytes ? 0 : 1;
+  std::string text = std::to_string(value);
+  while (text.size() > width && step + 1 < std::size(UNITS)) {
+    value /= 1024;
+    ++step;
+    text = std::to_string(value);
+  }
+  unitText = UNITS[step];
+  if (text.size() < width) text.insert(0, width - text.size(), ' ');
+  return text;
+}

@@ -244,3 +244,12 @@ struct FileTotals {
 FileTotals ListTotals(const FileList& list, int count);
 // Bytes of the marked entries; a marked "." or ".." loses its mark first.
 uint64_t MarkedBytes(FileList& list, int count);
+
+// A size in at most width characters, right-aligned: the grouped bytes
+// ("1.234.567") when they fit, else the first unit of KB, MB, GB, TB whose
+// grouped figure fits with its unit ("1.536.000 KB").  `unit` is the size
+// of what value counts (1 for bytes, 1024 when value is in KB).
+std::string SizeText(uint64_t value, size_t width, uint64_t unit = 1);
+// A rate in at most width characters and its unit ("B/s ", "KB/s",
+// "MB/s", "GB/s"), starting from the unit value counts in.
+std::string RateText(uint64_t value, size_t width, bool inBytes, std::string& unitText);

@@ -125,6 +125,36 @@ void DrawInactivePanel(PanelState& other) {
   ClearRect(other.firstRow, VBAR_COL, other.lastRow, VBAR_COL, PanelColour);
 }
 
+// The other panel, when a copy or move may have changed its directory:
+// read again at once in its own directory, keeping its marks and its
+// cursor on the same entry (or the same place when the entry went), and
+// shown again when the screen is split.
+void RereadOtherPanel() {
+  PanelState& o = OtherPanelState();
+  if (!o.reread) return;
+  o.reread = false;
+  if (!o.hasList || o.findMode || o.path.empty()) return;
+  const std::string here = ActivePanelState().path.empty() ? CurrentPath() : ActivePanelState().path;
+  const int ci = std::clamp(o.cursorIndex, 0, o.list.count);
+  const std::string name = ci > 0 ? std::string(EntryName(o.list[ci])) : std::string();
+  if (ChangeDir(o.path) != NO_ERROR) return;
+  ListSwitch.sortKey = o.sortKey;
+  RereadKeepMarks(o.list, PanelFileMask(o), PanelDirMask(o));
+  ListSwitch.sortKey = ActivePanelState().sortKey;
+  ChangeDir(here);
+  int found = 0;
+  for (int i = 1; i <= o.list.count && found == 0; ++i)
+    if (EntryName(o.list[i]) == name) found = i;
+  o.cursorIndex = found > 0 ? found : std::min(std::max(ci, 1), o.list.count);
+  SetPanelRows(o);
+  if (o.cursorIndex > 0) {
+    if (o.cursorIndex <= o.top || o.cursorIndex > o.top + o.pageRows) PlaceOnPage(o, o.cursorIndex);
+    o.row = o.cursorIndex - o.top;
+  }
+  if (PanelSwitch.splitScreen) DrawInactivePanel(o);
+  Loop.lastDrive = CurrentDrive();
+}
+
 // After ChangeDir failed for a panel: another drive, read afresh.
 void PanelDirLost() {
   SelectAnotherDrive();
@@ -205,6 +235,7 @@ void HandleKey(int key, const MOUEVENTINFO& ev) {
   }
   PanelState& p = ActivePanelState();
   ApplyActions(PanelDispatch(key, p, CurrentEntry(p), OtherPanelState().path));
+  RereadOtherPanel();
 }
 
 }  // namespace

@@ -30,12 +30,15 @@ std::string Field(std::string text, size_t width) {
   return text;
 }
 
+// 13 columns, the first always blank so that a size never runs into the
+// column before it: bytes, or KB, MB, GB when the digits do not fit.  A
+// directory's size (a server's figure) is in KB.
 std::string SizeColumn(const FileEntry& e) {
   if (IsDirectory(e)) {
     if (e.size == 0) return std::string(13, ' ');
-    return Field(FormatNumber(static_cast<int64_t>(e.size), 8, FMT_GROUP), 10) + " KB";
+    return " " + SizeText(e.size, 12, 1024);
   }
-  return Field(FormatNumber(static_cast<int64_t>(e.size), 10, FMT_GROUP), 13);
+  return " " + SizeText(e.size, 12);
 }
 
 std::string AttributeLetters(const FileEntry& e) {
@@ -64,22 +67,21 @@ const char* SortName(int key) {
   return key >= 0 && key <= 4 ? names[key] : "Name";
 }
 
-// Disk figures: KB, or MB when the figure does not fit the column.
+// Disk figures: KB, or MB when the figure does not fit the column with
+// the blank that parts it from its label.
 void WriteDiskFigure(uint64_t kb, int row) {
   std::string text = FormatNumber(static_cast<int64_t>(kb), 0, FMT_GROUP);
   std::string unit = "KB";
-  if (text.size() > 11) {
+  if (text.size() > 10) {
     text = FormatNumber(static_cast<int64_t>(kb / 1024), 0, FMT_GROUP);
     unit = "MB";
   }
   WriteStrAt(Field(text, 11) + unit, row, 67);
 }
 
-// Byte counts, grouped, right-aligned in columns 68-79.
-void WriteBytes(uint64_t bytes, int row) {
-  std::string text = Field(FormatNumber(static_cast<int64_t>(bytes), 0, FMT_GROUP), 12);
-  WriteStrAt(text.substr(text.size() - 12), row, 68);
-}
+// Byte counts, grouped, right-aligned in columns 68-79; in KB, MB, GB
+// once the digits do not fit.
+void WriteBytes(uint64_t bytes, int row) { WriteStrAt(SizeText(bytes, 12), row, 68); }
 
 }  // namespace
 

@@ -218,6 +218,10 @@ constexpr uint32_t OPEN_ACTION_CREATE_IF_NEW = 0x0010;
 // no entry that differs only in case is looked for (for a directory whose
 // entries the caller made itself).
 constexpr uint32_t OPEN_ACTION_EXACT_NAME = 0x0100;
+// With OPEN_ACTION_CREATE_IF_NEW: a created file may be read and written
+// by its owner only until the caller gives it its final mode (a copy whose
+// source nobody else may read is never readable by others meanwhile).
+constexpr uint32_t OPEN_ACTION_PRIVATE = 0x0200;
 // openMode
 constexpr uint32_t OPEN_ACCESS_READONLY = 0x0000;
 constexpr uint32_t OPEN_ACCESS_WRITEONLY = 0x0001;
@@ -256,6 +260,12 @@ APIRET DosDeleteDir(std::string_view path);
 APIRET DosCreateDir(std::string_view path, EAOP2* peaop);
 // Renames or moves within one drive; never replaces an existing target.
 APIRET DosMove(std::string_view oldPath, std::string_view newPath);
+// Changes the case of the last component of path on the host name's own
+// characters (ASCII and the code page's letters with both cases, in their
+// UTF-8 form; any other byte stays), never on the name shown for it, so a
+// name shown under a stand-in keeps its characters.  newName gets the name
+// now shown.  Errors as DosMove.
+APIRET DosChangeCase(std::string_view path, bool upper, std::string& newName);
 // Renames within one drive and replaces an existing target in one step:
 // nobody ever sees the target missing.  A read-only target or a directory
 // target gives 5, one that another open holds 32; a link as target is
@@ -473,6 +483,21 @@ APIRET DosQueryFileId(HFILE h, FILEID& id);
 // does, with the old one's dates.  The target name must not exist (5).  A
 // source that is not a link gives 87.
 APIRET DosCopyLink(std::string_view source, std::string_view target);
+
+// What the host keeps of a file beyond the attribute word and the packed
+// dates, carried from source to target: the last-write and last-access
+// times at full resolution, the permission bits and, where the process
+// may (root), the owner and group, with the set-user and set-group bits
+// only then.  `replaced` names the file the target is about to take the
+// place of ("" for a new file): the target keeps that file's owner, group
+// and mode, narrowed to the source's bits where the source is more
+// restrictive.  The mode is never wider than the source's.
+APIRET DosCopyFileMeta(HFILE hSource, HFILE hTarget, std::string_view replaced);
+// The same between two directories of a tree copy, after the target's
+// contents are written.  With keepMode the target keeps its own mode and
+// owner (a directory that existed before the copy) and only the times are
+// carried.
+APIRET DosCopyDirMeta(std::string_view source, std::string_view target, bool keepMode);
 
 // ---- Data between two open files -------------------------------------------------------
 // Every EA of an open file as an FEA2 list (level 4).

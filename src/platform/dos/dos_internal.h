@@ -33,6 +33,14 @@ bool NeedsStandIn(std::string_view hostName);
 // The host name for a CP437 name typed or chosen by the program: the exact
 // UTF-8 form, or the real name behind a stand-in this process has shown.
 std::string ProgramToHostName(std::string_view programName);
+// True when a new name is a stand-in this process has shown (or its stem)
+// in another case: such a name is refused (123), since it is no name the
+// host has and the real name behind it cannot be told.
+bool StandInInOtherCase(std::string_view programName);
+// A host name in upper or lower case: ASCII letters and the code page's
+// letters that have both cases, in their UTF-8 form; every other byte is
+// kept as it is.
+std::string ChangeHostCase(std::string_view host, bool upper);
 // Case folding of the program's names: ASCII letters and the letters of the
 // code page that have both cases in it; no other byte changes.
 uint8_t FoldCase(uint8_t c);

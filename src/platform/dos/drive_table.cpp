@@ -278,6 +278,9 @@ APIRET DosSetCurrentDir(std::string_view path) {
   if (r.drive == 0) return ERROR_PATH_NOT_FOUND;   // a share has no current directory
   struct stat st {};
   if (!r.found || stat(r.host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return ERROR_PATH_NOT_FOUND;
+  // A directory the process may not list is no place to stand in: its
+  // listing would come back empty, without even "..".
+  if (faccessat(AT_FDCWD, r.host.c_str(), R_OK | X_OK, AT_EACCESS) != 0) return ErrnoToRc(errno);
   SetDriveCwd(r.drive, r.rel);
   return NO_ERROR;
 }

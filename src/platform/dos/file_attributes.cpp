@@ -69,9 +69,15 @@ bool XattrGet(const XattrTarget& t, const std::string& name, std::vector<uint8_t
   return false;
 }
 
+// The errno an armed fault of a set stands for: a file system without
+// user attributes (282), one that is full (275), else an I/O error.
+static int XattrSetFaultErrno(APIRET rc) {
+  return rc == ERROR_EAS_NOT_SUPPORTED ? ENOTSUP : rc == ERROR_EAS_DIDNT_FIT ? ENOSPC : EIO;
+}
+
 bool XattrSet(const XattrTarget& t, const std::string& name, const std::vector<uint8_t>& value) {
   if (XattrsDisabled()) { errno = ENOTSUP; return false; }
-  if (FaultCheck(DosFaultCall::XattrSet, t.path)) { errno = EIO; return false; }
+  if (APIRET rc = FaultCheck(DosFaultCall::XattrSet, t.path)) { errno = XattrSetFaultErrno(rc); return false; }
   int rc = t.fd >= 0 ? fsetxattr(t.fd, name.c_str(), value.data(), value.size(), 0)
            : t.nofollow ? lsetxattr(t.path.c_str(), name.c_str(), value.data(), value.size(), 0)
                         : setxattr(t.path.c_str(), name.c_str(), value.data(), value.size(), 0);
@@ -427,9 +433,11 @@ StandardInfo StandardInfoWith(const struct stat& st, int64_t birth, std::string_
   convert(created, s.cDate, s.cTime);
   convert(st.st_atim.tv_sec, s.aDate, s.aTime);
   convert(st.st_mtim.tv_sec, s.wDate, s.wTime);
-  bool dir = S_ISDIR(st.st_mode);
-  s.size = dir ? 0 : static_cast<uint64_t>(st.st_size);
-  s.alloc = dir ? 0 : static_cast<uint64_t>(st.st_blocks) * 512;
+  // A link described by itself (a dangling one) is a file of size 0: the
+  // length of its text is no data of the program's.
+  bool empty = S_ISDIR(st.st_mode) || S_ISLNK(st.st_mode);
+  s.size = empty ? 0 : static_cast<uint64_t>(st.st_size);
+  s.alloc = empty ? 0 : static_cast<uint64_t>(st.st_blocks) * 512;
   s.attr = AttrWord(st, hostName, a);
   return s;
 }
@@ -479,6 +487,9 @@ APIRET ApplyStandardInfo(const std::string& path, int fd, const FILESTATUS3& inf
   if (a.error) return ErrnoToRc(a.error);
   StoredAttr want = a;
   uint32_t bits = info.attrFile & STORED_BITS;
+  // A record written for the creation date alone holds the caller's bits
+  // too, never the empty bits of a record that was not there.
+  want.bits = bits;
   uint32_t defaults = S_ISDIR(st.st_mode) ? 0 : FILE_ARCHIVED;
   if (a.present || bits != defaults) {
     want.present = true;

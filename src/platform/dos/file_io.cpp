@@ -411,6 +411,7 @@ APIRET DosOpen(std::string_view path, HFILE* ph, uint32_t* pulAction, uint64_t c
     std::string name = r.program.substr(r.program.find_last_of('\\') + 1);
     if (!ValidNewName(name)) return ERROR_INVALID_NAME;
     mode_t mode = (attr & FILE_READONLY) ? 0444 : 0666;
+    if (openFlags & OPEN_ACTION_PRIVATE) mode &= 0600;
     f->fd = open(r.host.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     if (f->fd < 0) return errno == ENOENT ? ERROR_PATH_NOT_FOUND : ErrnoToRc(errno);
     f->read = true;   // the descriptor may read; the handle keeps its access below
@@ -424,7 +425,8 @@ APIRET DosOpen(std::string_view path, HFILE* ph, uint32_t* pulAction, uint64_t c
     f->read = read;
     if (cbFile && ftruncate(f->fd, static_cast<off_t>(cbFile)) != 0) return undo(ErrnoToRc(errno));
     if (HasEas(peaop)) {
-      if (APIRET rc = ApplyFea2List(XattrTarget{"", f->fd, false}, *peaop->fpFEA2List, &peaop->oError)) return undo(rc);
+      // The descriptor is what is written; the path names it for the fault hook.
+      if (APIRET rc = ApplyFea2List(XattrTarget{r.host, f->fd, false}, *peaop->fpFEA2List, &peaop->oError)) return undo(rc);
     }
     if (APIRET rc = SetCreatedAttr(f->fd, attr, false)) return undo(rc);
     uint32_t perms = NET_OPEN_CREATE | (read ? NET_OPEN_READ : 0) | (write ? NET_OPEN_WRITE : 0);

@@ -97,7 +97,27 @@ struct Registry {
   std::mutex lock;
   // stand-in -> host name; "" when two host names share one stand-in.
   std::unordered_map<std::string, std::string> names;
+  // The stem of a stand-in (before its extension) -> the host name's stem,
+  // so that a stand-in with another extension (a copy to "*.BAK") still
+  // names the real stem.
+  std::unordered_map<std::string, std::string> stems;
+  // Stand-ins and their stems without case: a name that is one of them in
+  // another case is no name of the host's.
+  std::unordered_map<std::string, int> folded;
 };
+
+// The position of the '.' that starts the extension of a name (the last
+// one that is not its first character), npos when none.
+size_t ExtensionDot(std::string_view name) {
+  size_t dot = name.rfind('.');
+  return dot == 0 ? std::string_view::npos : dot;
+}
+
+std::string Folded(std::string_view name) {
+  std::string out(name);
+  for (char& c : out) c = static_cast<char>(FoldCase(static_cast<uint8_t>(c)));
+  return out;
+}
 
 Registry& StandIns() {
   static Registry r;
@@ -109,9 +129,20 @@ constexpr size_t REGISTRY_LIMIT = 200000;
 void Remember(const std::string& standIn, std::string_view host) {
   Registry& r = StandIns();
   std::lock_guard<std::mutex> g(r.lock);
-  if (r.names.size() >= REGISTRY_LIMIT) r.names.clear();
+  if (r.names.size() >= REGISTRY_LIMIT) {
+    r.names.clear();
+    r.stems.clear();
+    r.folded.clear();
+  }
   auto [it, inserted] = r.names.emplace(standIn, std::string(host));
   if (!inserted && it->second != host) it->second.clear();
+  if (!inserted) return;
+  std::string stem = standIn.substr(0, std::min(ExtensionDot(standIn), standIn.size()));
+  std::string hostStem(host.substr(0, std::min(ExtensionDot(host), host.size())));
+  auto [st, stemNew] = r.stems.emplace(stem, hostStem);
+  if (!stemNew && st->second != hostStem) st->second.clear();
+  ++r.folded[Folded(standIn)];
+  ++r.folded[Folded(stem)];
 }
 
 // Whether a name has the form of a stand-in: '~' and seven hash characters,
@@ -190,8 +221,70 @@ std::string ProgramToHostName(std::string_view programName) {
     std::lock_guard<std::mutex> g(r.lock);
     auto it = r.names.find(std::string(programName));
     if (it != r.names.end() && !it->second.empty()) return it->second;
+    if (it == r.names.end() && !r.stems.empty()) {
+      size_t dot = std::min(ExtensionDot(programName), programName.size());
+      auto st = r.stems.find(std::string(programName.substr(0, dot)));
+      if (st != r.stems.end() && !st->second.empty()) return st->second + Cp437ToUtf8(programName.substr(dot));
+    }
   }
   return Cp437ToUtf8(programName);
+}
+
+bool StandInInOtherCase(std::string_view programName) {
+  Registry& r = StandIns();
+  std::lock_guard<std::mutex> g(r.lock);
+  if (r.folded.empty()) return false;
+  std::string name(programName);
+  if (r.names.count(name)) return false;
+  size_t dot = std::min(ExtensionDot(programName), programName.size());
+  std::string stem(programName.substr(0, dot));
+  if (r.stems.count(stem)) return false;
+  return r.folded.count(Folded(name)) || r.folded.count(Folded(stem));
+}
+
+namespace {
+
+// The letters of the code page that have both cases, as Unicode: small,
+// capital.
+constexpr char32_t CASE_PAIRS[][2] = {{U'\u00E7', U'\u00C7'}, {U'\u00FC', U'\u00DC'}, {U'\u00E9', U'\u00C9'},
+                                      {U'\u00E4', U'\u00C4'}, {U'\u00E5', U'\u00C5'}, {U'\u00E6', U'\u00C6'},
+                                      {U'\u00F6', U'\u00D6'}, {U'\u00F1', U'\u00D1'}};
+
+}  // namespace
+
+std::string ChangeHostCase(std::string_view host, bool upper) {
+  std::string out;
+  out.reserve(host.size());
+  size_t pos = 0;
+  while (pos < host.size()) {
+    auto c = static_cast<unsigned char>(host[pos]);
+    if (c < 0x80) {
+      if (upper && c >= 'a' && c <= 'z') c = static_cast<unsigned char>(c - 'a' + 'A');
+      if (!upper && c >= 'A' && c <= 'Z') c = static_cast<unsigned char>(c - 'A' + 'a');
+      out += static_cast<char>(c);
+      ++pos;
+      continue;
+    }
+    size_t start = pos;
+    auto ch = DecodeUtf8(host, pos);
+    if (!ch) {   // a byte of no character is kept as it is
+      out += host[start];
+      pos = start + 1;
+      continue;
+    }
+    char32_t mapped = *ch;
+    for (const auto& pair : CASE_PAIRS) {
+      if (*ch == pair[upper ? 0 : 1]) mapped = pair[upper ? 1 : 0];
+    }
+    if (mapped == *ch) {
+      out.append(host.substr(start, pos - start));
+    } else {
+      // Both cases of each pair are two bytes in UTF-8, 0xC3 and one more.
+      out += static_cast<char>(0xC0 | (mapped >> 6));
+      out += static_cast<char>(0x80 | (mapped & 0x3F));
+    }
+  }
+  return out;
 }
 
 uint8_t FoldCase(uint8_t c) {

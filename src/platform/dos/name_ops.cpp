@@ -201,3 +201,18 @@ APIRET DosEditName(uint32_t level, std::string_view source, std::string_view edi
   if (target.size() > 259) return ERROR_FILENAME_EXCED_RANGE;
   return NO_ERROR;
 }
+
+APIRET DosChangeCase(std::string_view path, bool upper, std::string& newName) {
+  Resolved from;
+  if (APIRET rc = ResolvePath(path, LastPart::Lookup, from)) return rc;
+  if (!from.found) return ERROR_FILE_NOT_FOUND;
+  if (from.isRoot) return ERROR_ACCESS_DENIED;
+  std::string changed = ChangeHostCase(from.hostName, upper);
+  newName = HostToProgramName(changed);
+  if (changed == from.hostName) return NO_ERROR;
+  // The new host name goes by the name it is shown under, which the codec
+  // now knows, so the rename has every check of DosMove.
+  std::string dir = from.program.substr(0, from.program.find_last_of('\\') + 1);
+  if (ProgramToHostName(newName) != changed) return ERROR_INVALID_NAME;   // two names behind one stand-in
+  return DosMove(from.program, dir + newName);
+}

@@ -23,7 +23,10 @@
 namespace dosimpl {
 namespace {
 
-constexpr size_t MAX_PATH_CHARS = 259;
+// The host's own limit on a path (PATH_MAX with its terminating zero).  A
+// program path is held to it too; the old 259 characters bind only the
+// stored formats and the dialog fields that define them.
+constexpr size_t MAX_PATH_CHARS = PATH_MAX - 1;
 
 std::atomic<UncResolveFn> uncResolver{nullptr};
 std::atomic<NetFileCheckFn> netRights{nullptr};
@@ -240,6 +243,7 @@ APIRET ResolvePath(std::string_view path, LastPart mode, Resolved& out) {
   }
 
   std::vector<std::string> parts = SplitProgram(rest);
+  if (mode == LastPart::Create && !parts.empty() && StandInInOtherCase(parts.back())) return ERROR_INVALID_NAME;
   bool haveStat = false, missing = false;
   if (out.shareRoot.empty() && FastComponents(root, parts, mode, host, out.st, haveStat, missing)) {
     parts.clear();
@@ -308,7 +312,7 @@ APIRET ResolvePath(std::string_view path, LastPart mode, Resolved& out) {
   }
   out.hostName = host.empty() ? "" : host.back();
   out.isRoot = host.empty();
-  if (out.program.size() > MAX_PATH_CHARS) return ERROR_FILENAME_EXCED_RANGE;
+  if (out.program.size() > MAX_PATH_CHARS || out.host.size() > MAX_PATH_CHARS) return ERROR_FILENAME_EXCED_RANGE;
   if (!out.shareRoot.empty())
     out.netProgram = out.drive ? "\\\\" + out.netServer + "\\" + out.netShare + out.program.substr(2) : out.program;
   if (haveStat) {

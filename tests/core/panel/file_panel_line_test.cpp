@@ -83,4 +83,34 @@ TEST(FilePanelLine, HidePathShowsOnlyTheName) {
   EXPECT_EQ(TrimRight(FormatListLine(e, 4)), "   D:\\DOCS\\NOTES\\plan.txt");
 }
 
+// Every size keeps the columns after it where they are and a blank before
+// it: bytes while they fit, then KB, MB, GB.
+TEST(FilePanelLine, LargeSizesFitTheirColumn) {
+  struct SizeCase {
+    uint64_t size;
+    uint32_t attributes;
+    const char* column;   // the 13 columns of the size
+  };
+  const SizeCase cases[] = {
+      {999999999, 0, "  999.999.999"},
+      {1073741824, 0, " 1.048.576 KB"},
+      {1572864000, 0, " 1.536.000 KB"},
+      {10737418240ull, 0, "    10.240 MB"},
+      {1099511627776ull * 5, 0, " 5.242.880 MB"},
+      {1099511627776ull * 50, 0, "    51.200 GB"},
+      {UINT64_MAX, 0, ""},
+      {5000000000ull, FILE_DIRECTORY, " 4.882.812 MB"},
+  };
+  const std::string small = FormatListLine(Entry("x", 1, 0), 0);
+  for (const SizeCase& c : cases) {
+    std::string line = FormatListLine(Entry("x", c.size, c.attributes), 0);
+    EXPECT_EQ(line.size(), 58u);
+    if (c.size == UINT64_MAX) continue;   // beyond any file: only the length counts
+    EXPECT_EQ(line.substr(18, 13), c.column) << c.size;
+    if (c.attributes == 0) {
+      EXPECT_EQ(line.substr(31), small.substr(31)) << c.size;
+    }
+  }
+}
+
 }  // namespace

@@ -213,3 +213,57 @@ TEST_F(FilePanelTest, ChangeDirFailureKeepsTheDrive) {
 }
 
 }  // namespace
+
+#include "platform/dos/unprivileged.h"
+
+namespace {
+
+// Enter on a directory the user may not list reports it and stays in the
+// parent with the entry selected, never showing an empty list.
+TEST_F(FilePanelTest, EnterOnAnUnreadableDirectoryStaysInTheParent) {
+  MakeDir("ALPHA");
+  MakeDir("LOCKED");
+  MakeFile("LOCKED/inner.txt");
+  MakeFile("zeta.txt");
+  ASSERT_EQ(chmod(root.c_str(), 0755), 0);
+  int got = AsUnprivileged({root}, [&] {
+    if (chmod(Host("LOCKED").c_str(), 0) != 0) return 1;
+    Start();
+    Keys({KEY_DOWN});
+    if (CurrentName() != "LOCKED") return 2;
+    Push(KEY_ENTER);
+    QueueEnter();   // the error box
+    FilePanelPass();
+    Keys({});
+    if (CurrentPath() != "D:\\") return 3;
+    if (CurrentName() != "LOCKED") return 4;
+    return 0;
+  });
+  if (got < 0) GTEST_SKIP() << "no unprivileged user to run as";
+  EXPECT_EQ(got, 0);
+  chmod(Host("LOCKED").c_str(), 0755);
+}
+
+}  // namespace
+
+namespace {
+
+// Sparse files of 1.5 GB and 10 GB: the status panel's byte counts stay
+// inside columns 68-79, in the unit that fits.
+TEST_F(FilePanelTest, StatusPanelShowsLargeTotalsWhole) {
+  MakeFile("big", "");
+  MakeFile("huge", "");
+  ASSERT_EQ(truncate(Host("big").c_str(), 1572864000), 0);
+  ASSERT_EQ(truncate(Host("huge").c_str(), 10737418240), 0);
+  Start();
+  EXPECT_EQ(RowText(6, 68, 12), "   11.740 MB");
+  EXPECT_EQ(RowText(5, 60, 8), "Bytes   ");
+  // The 10 GB line keeps its columns.
+  int hugeRow = -1;
+  for (int r = 3; r <= ScreenRows - 5; ++r)
+    if (LineAt(r).ends_with("huge")) hugeRow = r;
+  ASSERT_GT(hugeRow, 0);
+  EXPECT_EQ(RowText(hugeRow, 18, 13), "    10.240 MB");
+}
+
+}  // namespace

@@ -85,9 +85,55 @@ TEST_F(PanelFilesTest, SplitCopyProposesTheOtherPanelAndBothPanelsReadAgain) {
   Dialogue('C', {{"Copy: A.TXT", {}}, {"D:\\DEST", {KEY_ENTER}}});
   EXPECT_TRUE(Exists("DEST/A.TXT"));
   EXPECT_EQ(CurrentName(), "A.TXT");
-  EXPECT_TRUE(Panels[1].reread);
+  // Panel 2 is read again right away, and its half shows the copy.
+  EXPECT_FALSE(Panels[1].reread);
+  ASSERT_EQ(Panels[1].list.count, 2);
+  EXPECT_EQ(EntryName(Panels[1].list[2]), "A.TXT");
+  bool shown = false;
+  for (int r = Panels[1].firstRow; r <= Panels[1].lastRow; ++r) shown = shown || RowShows(r, "A.TXT");
+  EXPECT_TRUE(shown);
   Keys({KEY_TAB});
   EXPECT_EQ(Names(), (std::vector<std::string>{"..", "A.TXT"}));
+}
+
+// The other panel read again after a move into its directory keeps its
+// marks and its cursor on the entry it was on, split or not.
+TEST_F(PanelFilesTest, OtherPanelKeepsMarksAndCursorWhenReadAfterAMove) {
+  MakeDir("DEST");
+  for (const char* n : {"DEST/K1", "DEST/K2", "DEST/K3", "B.TXT"}) MakeFile(n);
+  for (bool split : {true, false}) {
+    SCOPED_TRACE(split);
+    Start();
+    Keys({KEY_CTRL_RETURN, KEY_TAB, KEY_ENTER});   // panel 2 in DEST
+    MarkNames({"K1", "K3"});
+    Keys({KEY_CTRL_END});
+    ASSERT_EQ(CurrentName(), "K3");
+    Keys({KEY_TAB});
+    if (!split) Keys({KEY_CTRL_RETURN});
+    ASSERT_EQ(ActivePanel, 1);
+    Keys({KEY_CTRL_HOME});
+    while (CurrentName() != "B.TXT") Keys({KEY_DOWN});
+    Dialogue('M', {{"Move : B.TXT", {}}, {"D:\\DEST", {KEY_ENTER}}});
+    ASSERT_TRUE(Exists("DEST/B.TXT"));
+    const PanelState& o = Panels[1];
+    EXPECT_FALSE(o.reread);
+    std::vector<std::string> names, marked;
+    for (int i = 1; i <= o.list.count; ++i) {
+      names.emplace_back(EntryName(o.list[i]));
+      if (o.list[i].mark) marked.emplace_back(EntryName(o.list[i]));
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"..", "B.TXT", "K1", "K2", "K3"}));
+    EXPECT_EQ(marked, (std::vector<std::string>{"K1", "K3"}));
+    EXPECT_EQ(EntryName(o.list[o.cursorIndex]), "K3");
+    Keys({KEY_TAB});
+    EXPECT_EQ(CurrentName(), "K3");
+    // Back where the next round starts: B.TXT in D:\, one panel.
+    ASSERT_EQ(DosMove("D:\\DEST\\B.TXT", "D:\\B.TXT"), NO_ERROR);
+    ResetPanelState();
+    FilePanelReset();
+    PanelSwitch.splitScreen = false;
+    ASSERT_EQ(DosSetCurrentDir("D:\\"), NO_ERROR);
+  }
 }
 
 TEST_F(PanelFilesTest, CtrlDAsksContinueAfterAnErrorAndNoKeepsTheRest) {

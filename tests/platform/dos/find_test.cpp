@@ -99,6 +99,12 @@ TEST_F(Find, LinkToADirectoryIsListedAsADirectory) {
   EXPECT_EQ(f.entries.count("dangling"), 1u);
   EXPECT_EQ(f.entries["dangling"].attr & FILE_DIRECTORY, 0u);
   EXPECT_EQ(FindAll("D:\\link\\*", ALL).order.size(), 2u);   // "." and ".."
+  // A dangling link is a file of size 0, not the length of its text.
+  EXPECT_EQ(f.entries["dangling"].size, 0u);
+  FILESTATUS3 st;
+  ASSERT_EQ(DosQueryPathInfo("D:\\dangling", FIL_STANDARD, st), NO_ERROR);
+  EXPECT_EQ(st.cbFile, 0u);
+  EXPECT_EQ(st.cbFileAlloc, 0u);
 }
 
 TEST_F(Find, NothingFoundAndMissingDirectoriesAreReported) {

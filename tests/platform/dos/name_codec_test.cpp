@@ -153,3 +153,63 @@ TEST_F(NameCodecFiles, NamesWithEveryByteValueAreListedWithoutFailure) {
 }
 
 }  // namespace
+
+namespace {
+
+// Case changes and new names behind a stand-in: the host name keeps its
+// own characters, and no stand-in is ever written as a host name.
+TEST_F(NameCodecFiles, CaseChangesAndNewNamesNeverWriteAStandIn) {
+  struct Case {
+    std::string host, upper, lower;
+  };
+  const Case cases[] = {
+      {"\xE6\x97\xA5\xE6\x9C\xAC.txt", "\xE6\x97\xA5\xE6\x9C\xAC.TXT", "\xE6\x97\xA5\xE6\x9C\xAC.txt"},
+      // Code page letters with both cases, next to a character without.
+      {"\xC3\xA4rger\xE2\x82\xACn.Md", "\xC3\x84RGER\xE2\x82\xACN.MD", "\xC3\xA4rger\xE2\x82\xACn.md"},
+      // A byte of no character stays as it is.
+      {"b\xFFyte.dat", "B\xFFYTE.DAT", "b\xFFyte.dat"},
+      // Greek small letters have no capital in the code page.
+      {"\xCE\xB1\xCE\xB2-ab", "\xCE\xB1\xCE\xB2-AB", "\xCE\xB1\xCE\xB2-ab"},
+  };
+  for (const Case& c : cases) {
+    MakeFile(c.host, "kept");
+    std::string shown;
+    ASSERT_EQ(DosChangeCase("D:\\" + HostToProgramName(c.host), true, shown), NO_ERROR) << c.upper;
+    EXPECT_TRUE(HostExists(c.upper)) << c.upper;
+    EXPECT_EQ(shown, HostToProgramName(c.upper));
+    ASSERT_EQ(DosChangeCase("D:\\" + shown, false, shown), NO_ERROR);
+    EXPECT_TRUE(HostExists(c.lower)) << c.lower;
+    EXPECT_EQ(Listing("D:").size(), 1u);
+    ASSERT_EQ(DosDelete("D:\\" + shown), NO_ERROR);
+  }
+
+  // The stand-in keeps the start of a long stem: that start in another
+  // case names nothing the host has, and is refused.
+  std::string host = "longstem\xE6\x97\xA5\xE6\x9C\xAC.txt";
+  MakeFile(host, "data");
+  std::string standIn = HostToProgramName(host);
+  ASSERT_EQ(standIn.substr(0, 3), "lo~");
+  std::string upperStandIn = standIn;
+  for (char& ch : upperStandIn) ch = static_cast<char>(toupper(static_cast<unsigned char>(ch)));
+  EXPECT_EQ(DosMove("D:\\" + standIn, "D:\\" + upperStandIn), ERROR_INVALID_NAME);
+  EXPECT_EQ(DosCreateDir("D:\\" + upperStandIn, nullptr), ERROR_INVALID_NAME);
+  EXPECT_TRUE(HostExists(host));
+  // Only the extension in another case: the stem still names the real one.
+  std::string extUpper = standIn.substr(0, standIn.rfind('.')) + ".TXT";
+  ASSERT_EQ(DosMove("D:\\" + standIn, "D:\\" + extUpper), NO_ERROR);
+  EXPECT_TRUE(HostExists("longstem\xE6\x97\xA5\xE6\x9C\xAC.TXT"));
+  ASSERT_EQ(DosMove("D:\\" + HostToProgramName("longstem\xE6\x97\xA5\xE6\x9C\xAC.TXT"), "D:\\" + standIn), NO_ERROR);
+  // Another extension on the stand-in's stem (a copy to "*.bak") gets the
+  // real stem.
+  std::string bak = standIn.substr(0, standIn.rfind('.')) + ".bak";
+  HFILE h;
+  uint32_t action;
+  ASSERT_EQ(DosOpen("D:\\" + bak, &h, &action, 0, 0, OPEN_ACTION_CREATE_IF_NEW | OPEN_ACTION_FAIL_IF_EXISTS,
+                    OPEN_ACCESS_WRITEONLY | OPEN_SHARE_DENYREADWRITE, nullptr),
+            NO_ERROR);
+  DosClose(h);
+  EXPECT_TRUE(HostExists("longstem\xE6\x97\xA5\xE6\x9C\xAC.bak"));
+  EXPECT_FALSE(HostExists(bak));
+}
+
+}  // namespace

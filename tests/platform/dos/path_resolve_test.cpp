@@ -85,17 +85,27 @@ TEST_F(PathResolve, EachDriveKeepsItsCurrentDirectoryAndRelativePathsUseIt) {
   DosSetDefaultDisk(before);
 }
 
-TEST_F(PathResolve, PathsOver259CharactersGive206) {
+// The host's limit (4,096 bytes with the terminating zero) is the only
+// one: longer program paths than the old 259 characters resolve.
+TEST_F(PathResolve, PathsBeyondTheHostLimitGive206) {
   std::string name(250, 'n');
   MakeDir(name);
-  std::string p259 = "D:\\" + name + "\\" + std::string(259 - 4 - name.size(), 'f');
-  ASSERT_EQ(p259.size(), 259u);
-  MakeFile(name + "/" + std::string(259 - 4 - name.size(), 'f'));
-  EXPECT_EQ(ReadName(p259), "ok");
-  EXPECT_EQ(ReadName(p259 + "x"), "rc206");
-  // A relative path whose full form grows beyond the limit.
-  ASSERT_EQ(DosSetCurrentDir("D:\\" + name), NO_ERROR);
-  EXPECT_EQ(ReadName("D:" + std::string(10, 'g')), "rc206");
+  std::string p300 = "D:\\" + name + "\\" + std::string(300 - 4 - name.size(), 'f');
+  ASSERT_EQ(p300.size(), 300u);
+  MakeFile(name + "/" + std::string(300 - 4 - name.size(), 'f'));
+  EXPECT_EQ(ReadName(p300), "ok");
+  std::string rel = name;
+  std::string program = "D:\\" + name;
+  while (root.size() + 1 + rel.size() + 251 < 4095) {
+    rel += "/" + name;
+    program += "\\" + name;
+    MakeDir(rel);
+  }
+  // A relative path whose full form grows beyond the host's limit.
+  ASSERT_EQ(DosSetCurrentDir(program), NO_ERROR);
+  EXPECT_EQ(ReadName("D:" + std::string(250, 'g')), "rc206");
+  EXPECT_EQ(ReadName(program + "\\" + std::string(250, 'g')), "rc206");
+  ASSERT_EQ(DosSetCurrentDir("D:\\"), NO_ERROR);
 }
 
 TEST_F(PathResolve, DriveTableRejectsUnusableLinesAndKeepsTheRest) {
