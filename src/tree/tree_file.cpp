@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "fileops/copy_engine.h"
+#include "platform/dos/pending_files.h"
 #include "tree/tree_layout.h"
 #include "ui/ui_switches.h"
 #include "ui/boxes.h"
@@ -95,34 +96,16 @@ bool MayReplaceFile(std::string_view name, std::string_view lastWritten) {
 }
 
 APIRET WriteFileReplacing(std::string_view name, std::string_view bytes) {
-  uint32_t action = 0;
-  HFILE h = 0;
-  if (IsDeviceName(name)) {
-    // A printer takes the text as it comes; there is nothing to replace.
-    APIRET rc = DosOpen(name, &h, &action, 0, FILE_NORMAL, OPEN_ACTION_CREATE_IF_NEW | OPEN_ACTION_REPLACE_IF_EXISTS,
-                        OPEN_ACCESS_WRITEONLY | OPEN_SHARE_DENYREADWRITE | OPEN_FLAGS_NOINHERIT, nullptr);
-    if (rc != NO_ERROR) return rc;
-    rc = WriteAll(h, bytes);
-    APIRET closed = DosClose(h);
-    return rc != NO_ERROR ? rc : closed;
+  // A scratch file beside the target takes its place only when complete;
+  // the way out removes it if the program ends in the middle.  A printer
+  // takes the text as it comes.
+  ReplacingFile out;
+  if (APIRET rc = out.Open(name)) return rc;
+  if (APIRET rc = WriteAll(out.handle(), bytes)) {
+    out.Abandon();
+    return rc;
   }
-  std::string target = AbsolutePath(name);
-  std::string dir(DirPart(target));
-  std::string temp;
-  APIRET rc = ERROR_CANNOT_MAKE;
-  for (int n = 0; n < 100; ++n) {
-    temp = dir + ".~KT" + std::to_string(n) + ".tmp";
-    rc = DosOpen(temp, &h, &action, bytes.size(), FILE_NORMAL, OPEN_ACTION_FAIL_IF_EXISTS | OPEN_ACTION_CREATE_IF_NEW,
-                 OPEN_ACCESS_WRITEONLY | OPEN_SHARE_DENYREADWRITE | OPEN_FLAGS_NOINHERIT, nullptr);
-    if (rc != ERROR_FILE_EXISTS && rc != ERROR_OPEN_FAILED) break;
-  }
-  if (rc != NO_ERROR) return rc;
-  rc = WriteAll(h, bytes);
-  APIRET closed = DosClose(h);
-  if (rc == NO_ERROR) rc = closed;
-  if (rc == NO_ERROR) rc = DosMoveReplace(temp, target);
-  if (rc != NO_ERROR) DosDelete(temp);
-  return rc;
+  return out.Commit();
 }
 
 std::string TreeDateText() {
