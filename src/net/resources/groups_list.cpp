@@ -122,7 +122,6 @@ APIRET GroupDialog(std::string_view server, std::string_view group, std::string_
     if (add) DialogField(name, r.top + 3, r.left + 13, "@!@B");
     DialogField(text, r.top + 5, r.left + 13, "");
     int key = DialogRun(1);
-    DialogEnd();
     FreeButtons(buttons);
     RestoreScreen(saved);
     if (key != KEY_ENTER) return static_cast<APIRET>(CANCELLED);

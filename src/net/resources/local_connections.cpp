@@ -104,7 +104,6 @@ int RunAddConnection(AddConnectionFields& f, int firstField) {
   NetnameFieldNumber = DialogField(f.netname, r.top + 6, fc, "@!@B@S8");
   DialogField(f.password, r.top + 8, fc, "@H@!@C@B");
   int key = DialogRun(firstField);
-  DialogEnd();
   FreeButtons(buttons);
   RestoreScreen(saved);
   return key;

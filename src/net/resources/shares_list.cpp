@@ -85,7 +85,9 @@ NetKey SharesKey(SharesScreen& s, int key, const ShareRow* current) {
       return NetKey::Done;
     case 'a': case 'A': {
       APIRET rc = 0;
-      ResourceOver(w, [&] { rc = AddShareDialog(s.look.server, s.entryPath); });
+      std::string added;
+      ResourceOver(w, [&] { rc = AddShareDialog(s.look.server, s.entryPath, &added); });
+      if (rc == 0) s.cursorKey = added;
       if (rc != 0 && rc != static_cast<APIRET>(CANCELLED)) ReportError(rc, s.entryPath);
       return NetKey::Refill;
     }
@@ -174,7 +176,6 @@ int RunAddShare(AddShareFields& f) {
   RightsFieldNumber = DialogField(f.rights, r.top + 8, fc, "@!$ RWCXDAPN");
   DialogField(f.password, r.top + 9, fc, "@H@!@C@B");
   int key = DialogRun(1);
-  DialogEnd();
   FreeButtons(buttons);
   RestoreScreen(saved);
   return key;
@@ -211,9 +212,9 @@ void SharesSetUp(SharesScreen& s, std::string_view server, std::string_view entr
   RefreshInterval("Shares", s.look.refreshInterval, 0);
   s.columns.Text(&ShareRow::netname, "Netname", 13)
       .Text(&ShareRow::type, "Type", 5)
-      .Number(&ShareRow::uses, " Uses", 4)
-      .Number(&ShareRow::maxUses, " (Max)", 4)
-      .Text(&ShareRow::rights, "Rights", 8)
+      .Number(&ShareRow::uses, " Uses", 5)
+      .Number(&ShareRow::maxUses, " (Max)", 6)
+      .Text(&ShareRow::rights, "Rights", 8).Gap(1)
       .Text(&ShareRow::shortPath, "Path/Queue", 30)
       .Text(&ShareRow::remark, "Remark", 48)
       .Text(&ShareRow::path, "Full Resource Path", 260);
@@ -232,7 +233,7 @@ APIRET SharesList(std::string_view server, std::string_view entryPath) {
   return ResourceRun(s, SharesPreKey);
 }
 
-APIRET AddShareDialog(std::string_view server, std::string_view entryPath) {
+APIRET AddShareDialog(std::string_view server, std::string_view entryPath, std::string* added) {
   AddShareFields f;
   std::string owner, local;
   if (!entryPath.empty()) {
@@ -276,6 +277,7 @@ APIRET AddShareDialog(std::string_view server, std::string_view entryPath) {
     WipeText(info.shi2_passwd);
     if (rc == 0) {
       WipeText(f.password);
+      if (added != nullptr) *added = UpperStr(info.shi2_netname);
       return 0;
     }
     ReportError(rc, info.shi2_netname);

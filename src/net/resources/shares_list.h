@@ -31,6 +31,7 @@ bool SharesOpen(SharesScreen& s);
 APIRET SharesList(std::string_view server, std::string_view entryPath);
 // 0 after a share was added, CANCELLED after Esc, or the code that kept
 // the dialog from opening (the entry path could not be resolved).
-APIRET AddShareDialog(std::string_view server, std::string_view entryPath);
+// added receives the new share's netname.
+APIRET AddShareDialog(std::string_view server, std::string_view entryPath, std::string* added = nullptr);
 // 0 with the chosen netname, CANCELLED, or the enumeration's code.
 APIRET NetnameChooser(std::string_view server, std::string& netname);
