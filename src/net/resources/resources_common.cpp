@@ -206,8 +206,12 @@ void ResourceEditInterval(ListWindow* w) {
 }
 
 void ResourceShowInterval(ListWindow* w) {
+  // After the window's own status text (a note such as "list truncated"),
+  // which stays readable.
+  size_t used = w->status.size();
+  if (w->truncated) used += w->status.empty() ? 14 : 18;
   uint8_t old = SetAttr(ListColour);
-  ShowRefreshInterval(w->hBarRow + 1, 1, w->refreshInterval);
+  ShowRefreshInterval(w->hBarRow + 1, used == 0 ? 1 : static_cast<int>(used) + 2, w->refreshInterval);
   SetAttr(old);
 }
 

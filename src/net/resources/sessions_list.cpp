@@ -273,13 +273,13 @@ void SessionsSetUp(SessionsScreen& s, std::string_view server) {
   s.columns.Text(&SessionRow::machine, "Machine", 8)
       .Text(&SessionRow::user, "UserID", 8)
       .Text(&SessionRow::comment, "User Comment", 14)
-      .Short(&SessionRow::opens, "Opens", 4)
-      .Short(&SessionRow::conns, "Conn.", 3)
-      .Duration(&SessionRow::time, "  Time")
-      .Duration(&SessionRow::idle, "  Idle")
-      .Text(&SessionRow::clientType, "Session Type", 20)
-      .Short(&SessionRow::users, "Sessions", 3)
-      .Text(&SessionRow::account, "Account Type", 15);
+      .Short(&SessionRow::opens, "Opens", 6)
+      .Short(&SessionRow::conns, "Conn.", 6)
+      .Duration(&SessionRow::time, "  Time").Gap(1)
+      .Duration(&SessionRow::idle, "  Idle").Gap(1)
+      .Text(&SessionRow::clientType, "Session Type", 20).Gap(1)
+      .Short(&SessionRow::users, "Sessions", 9)
+      .Text(&SessionRow::account, "Account Type", 15).Gap(1);
   s.build = [&s](std::vector<SessionRow>& rows) -> APIRET {
     std::vector<SESSION_INFO_2> all;
     uint32_t read = 0, total = 0;
@@ -341,12 +341,12 @@ void OpenFilesSetUp(OpenFilesScreen& s, std::string_view server, std::string_vie
   s.look.endOnFailure = true;
   s.look.capacity = FILE_LIST_CAPACITY;
   RefreshInterval("Files", s.look.refreshInterval, DEFAULT_FILES_MS);
-  s.columns.Number(&OpenFileRow::id, "  File-ID", 7);
+  s.columns.Number(&OpenFileRow::id, "  File-ID", 10);
   if (user.empty()) s.columns.Text(&OpenFileRow::user, "UserId", 12);
   else s.columns.Hidden(&OpenFileRow::user);
-  s.columns.Text(&OpenFileRow::mode, "Open Mode", 6)
-      .Short(&OpenFileRow::locks, "  Locks", 4)
-      .Text(&OpenFileRow::path, "Path Name", 260);
+  s.columns.Text(&OpenFileRow::mode, "Open Mode", 9).Gap(1)
+      .Short(&OpenFileRow::locks, "  Locks", 8)
+      .Text(&OpenFileRow::path, "Path Name", 260).Gap(1);
   s.build = [&s](std::vector<OpenFileRow>& rows) { return ReadOpenFiles(s, rows); };
   s.less = OpenFileLess;
   s.keyOf = [](const OpenFileRow& r) { return std::to_string(r.id); };
@@ -376,8 +376,8 @@ void ConnectionsSetUp(ConnectionsScreen& s, std::string_view server, std::string
   if (machine) s.columns.Hidden(&ConnectionRow::user);
   else s.columns.Text(&ConnectionRow::user, "UserID", 10);
   s.columns.Text(&ConnectionRow::type, "Type", 5)
-      .Short(&ConnectionRow::opens, "Opens", 4)
-      .Duration(&ConnectionRow::time, "Duration");
+      .Short(&ConnectionRow::opens, "Opens", 6)
+      .Duration(&ConnectionRow::time, "Duration").Gap(1);
   s.build = [&s](std::vector<ConnectionRow>& rows) -> APIRET {
     std::vector<CONNECTION_INFO_1> all;
     uint32_t read = 0, total = 0;

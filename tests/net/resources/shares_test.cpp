@@ -67,7 +67,7 @@ TEST_F(SharesTest, AddedFromAPanelEntryWithTheServersOwnPathAndEveryRight) {
   ASSERT_TRUE(SharesOpen(list));
   std::string offered;
   Answers answers({{" Add Share ", Typed("subs", {KEY_TAB, KEY_TAB, KEY_TAB, KEY_TAB, KEY_TAB, KEY_F6, KEY_ENTER})}});
-  ScreenWatch look("Resource:", [&] {
+  ScreenWatch look(" Add Share ", [&] {
     int r = 0, c = 0;
     if (FindOnScreen("Resource:", r, c)) offered = TrimRight(ScreenText(r, c + 10, 40));
   }, {});
