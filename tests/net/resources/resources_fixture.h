@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <string>
@@ -28,6 +29,7 @@ class Answers {
   struct Step {
     std::string marker;
     std::vector<int> keys;
+    std::function<void()> look = {};   // runs when the marker shows, before the keys
   };
   explicit Answers(std::vector<Step> steps)
       : thread_([this, steps = std::move(steps)] {
@@ -40,6 +42,7 @@ class Answers {
               missed_.push_back(s.marker);
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            if (s.look) s.look();
             PushCodes(s.keys);
             auto gone = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
             while (OnScreen(s.marker) && std::chrono::steady_clock::now() < gone)

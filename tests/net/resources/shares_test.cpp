@@ -66,11 +66,10 @@ TEST_F(SharesTest, AddedFromAPanelEntryWithTheServersOwnPathAndEveryRight) {
   SharesSetUp(list, "\\\\SRV1", "\\\\SRV1\\DATA\\SUB");
   ASSERT_TRUE(SharesOpen(list));
   std::string offered;
-  Answers answers({{" Add Share ", Typed("subs", {KEY_TAB, KEY_TAB, KEY_TAB, KEY_TAB, KEY_TAB, KEY_F6, KEY_ENTER})}});
-  ScreenWatch look(" Add Share ", [&] {
-    int r = 0, c = 0;
-    if (FindOnScreen("Resource:", r, c)) offered = TrimRight(ScreenText(r, c + 10, 40));
-  }, {});
+  Answers answers({{" Add Share ", Typed("subs", {KEY_TAB, KEY_TAB, KEY_TAB, KEY_TAB, KEY_TAB, KEY_F6, KEY_ENTER}), [&] {
+                      int r = 0, c = 0;
+                      if (FindOnScreen("Resource:", r, c)) offered = TrimRight(ScreenText(r, c + 10, 40));
+                    }}});
   SKeys({'A', KEY_ESC});
   Drive(list);
   EXPECT_TRUE(answers.Missed().empty());
