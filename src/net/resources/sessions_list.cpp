@@ -21,11 +21,15 @@ constexpr uint32_t DEFAULT_CONNECTIONS_MS = 10000;
 constexpr uint32_t FILE_INFO_BUFFER = 512;
 constexpr uint16_t FILE_LIST_CAPACITY = LW_DEFAULT_CAPACITY;
 
-// Case-insensitive comparison over the first n characters.
+// Case-insensitive comparison over the first n characters (no copies:
+// the sorts of 16,000 rows call it often).
 int CompareUpper(std::string_view a, std::string_view b, size_t n) {
-  std::string x = UpperStr(a.substr(0, std::min(n, a.size())));
-  std::string y = UpperStr(b.substr(0, std::min(n, b.size())));
-  return x.compare(y);
+  size_t la = std::min(n, a.size()), lb = std::min(n, b.size());
+  for (size_t i = 0; i < la && i < lb; ++i) {
+    int x = std::toupper(static_cast<unsigned char>(a[i])), y = std::toupper(static_cast<unsigned char>(b[i]));
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return la == lb ? 0 : (la < lb ? -1 : 1);
 }
 
 int SortPopup(const std::vector<std::string>& items, const std::vector<uint16_t>& keys, int current) {
@@ -183,6 +187,7 @@ APIRET ReadOpenFiles(OpenFilesScreen& s, std::vector<OpenFileRow>& rows) {
     ids.insert(ids.end(), part.begin(), part.end());
     if (rc == 0 || part.empty() || ids.size() >= limit) break;
   }
+  rows.reserve(std::min(ids.size(), limit));
   for (const FILE_INFO_2& f : ids) {
     if (rows.size() >= limit) break;
     FILE_INFO_3 info;
