@@ -18,12 +18,6 @@ bool GroupLess(const GROUP_INFO_1& a, const GROUP_INFO_1& b) {
   return UpperStr(a.grpi1_name.substr(0, GNLEN)) < UpperStr(b.grpi1_name.substr(0, GNLEN));
 }
 
-std::string Trim(std::string_view t) {
-  std::string s = TrimRight(t);
-  size_t b = s.find_first_not_of(' ');
-  return b == std::string::npos ? std::string() : s.substr(b);
-}
-
 void GroupsPreKey(ListWindow* w, int* key, MOUEVENTINFO* ev) { NetScreenPreKey<GROUP_INFO_1>(w, key, ev); }
 
 void NotAvailable() { OkBox("Choosing accounts is not available.", BoxColour); }
@@ -126,8 +120,8 @@ APIRET GroupDialog(std::string_view server, std::string_view group, std::string_
     RestoreScreen(saved);
     if (key != KEY_ENTER) return static_cast<APIRET>(CANCELLED);
     GROUP_INFO_1 g;
-    g.grpi1_name = Trim(name);
-    g.grpi1_comment = Trim(text);
+    g.grpi1_name = ResourceTrim(name);
+    g.grpi1_comment = ResourceTrim(text);
     APIRET rc = add ? NetGroupAdd(server, g, GROUP_RECORD_SIZE)
                     : NetGroupSetInfo(server, g.grpi1_name, g, GROUP_RECORD_SIZE, PARMNUM_ALL);
     if (rc == 0) return 0;

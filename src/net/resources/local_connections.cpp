@@ -29,12 +29,6 @@ void LocalPreKey(ListWindow* w, int* key, MOUEVENTINFO* ev) {
   ResourceStatusRight(w, w->hBarRow + 1, "Connections: " + PadLeft(std::to_string(w->entryCount), 5));
 }
 
-std::string Trim(std::string_view t) {
-  std::string s = TrimRight(t);
-  size_t b = s.find_first_not_of(' ');
-  return b == std::string::npos ? std::string() : s.substr(b);
-}
-
 NetKey LocalKey(LocalConnectionsScreen& s, int key, const UseRow* current) {
   ListWindow* w = s.window;
   if (ResourceRefuseOnEmpty(w, key, "A")) return NetKey::Done;
@@ -52,7 +46,7 @@ NetKey LocalKey(LocalConnectionsScreen& s, int key, const UseRow* current) {
       ResourceDeleteUse(current->local.empty() ? current->remote : current->local);
       return NetKey::Refill;
     case KEY_ENTER:
-      if (current->type == "DISK" && !Trim(current->local).empty()) {
+      if (current->type == "DISK" && !ResourceTrim(current->local).empty()) {
         s.selectedDrive = static_cast<char>(std::toupper(static_cast<unsigned char>(current->local[0])));
         return NetKey::End;
       }
@@ -79,10 +73,11 @@ struct AddConnectionFields {
 int RunAddConnection(AddConnectionFields& f, int firstField) {
   ScreenBuffer saved;
   SaveScreen(saved);
-  BoxRect r = MessageFrame("", BoxColour, ADD_WIDTH, ADD_HEIGHT);
+  ResourceDialog d = ResourceDialogFrame(" Add Connection ", ADD_WIDTH, ADD_HEIGHT,
+                                         {{" ~Execute~ ", KEY_ENTER}, {" ~F2~ List ", KEY_F2},
+                                          {" ~F4~ Retrieve Servers ", KEY_F4}, {" ~Cancel~ ", KEY_ESC}});
+  const BoxRect& r = d.box;
   uint8_t old = SetAttr(BoxColour);
-  const std::string title = " Add Connection ";
-  WriteStrAt(title, r.top, r.left + (r.right - r.left + 1 - static_cast<int>(title.size())) / 2);
   int c = r.left + 20, fc = c + 11;
   WriteStrAt("Device   :", r.top + 2, c);
   WriteStrAt("Server   :", r.top + 4, c);
@@ -91,20 +86,13 @@ int RunAddConnection(AddConnectionFields& f, int firstField) {
   WriteStrAt("(F2)", r.top + 6, fc + 10);
   WriteStrAt("Password :", r.top + 8, c);
   SetAttr(old);
-  ButtonList buttons;
-  AddButton(buttons, " ~Execute~ ", KEY_ENTER, r.bottom - 2, 0, BUTTON_DEFAULT);
-  AddButton(buttons, " ~F2~ List ", KEY_F2, r.bottom - 2, 0, 0);
-  AddButton(buttons, " ~F4~ Retrieve Servers ", KEY_F4, r.bottom - 2, 0, 0);
-  AddButton(buttons, " ~Cancel~ ", KEY_ESC, r.bottom - 2, 0, 0);
-  for (ButtonNode* b = buttons.get(); b != nullptr; b = b->next.get()) b->colourSet = 4;
-  DrawButtons(buttons.get(), r.left + 1, 0, 0, DRAW_FRAMED | DRAW_SPREAD);
-  DialogBegin(DialogFieldColour(), DialogActiveColour(), buttons.get(), AddConnectionHook);
+  DialogBegin(DialogFieldColour(), DialogActiveColour(), d.buttons.get(), AddConnectionHook);
   DialogField(f.device, r.top + 2, fc, "@!");
   ServerFieldNumber = DialogField(f.server, r.top + 4, fc, "@!@B@S8");
   NetnameFieldNumber = DialogField(f.netname, r.top + 6, fc, "@!@B@S8");
   DialogField(f.password, r.top + 8, fc, "@H@!@C@B");
   int key = DialogRun(firstField);
-  FreeButtons(buttons);
+  FreeButtons(d.buttons);
   RestoreScreen(saved);
   return key;
 }
@@ -112,7 +100,7 @@ int RunAddConnection(AddConnectionFields& f, int firstField) {
 // The server the dialog's field names: a nickname stands for its value,
 // a blank field for this workstation.
 std::string ServerOf(const AddConnectionFields& f) {
-  std::string server = Trim(f.server);
+  std::string server = ResourceTrim(f.server);
   while (!server.empty() && server.front() == '\\') server.erase(0, 1);
   if (!server.empty()) NicknameFor(server, static_cast<int>(CNLEN));
   if (server.empty()) server = ResourceComputerName();
@@ -216,12 +204,12 @@ APIRET AddConnectionDialog() {
       WipeText(f.password);
       return result;
     }
-    std::string device = Trim(f.device);
+    std::string device = ResourceTrim(f.device);
     USE_INFO_1 use;
     use.ui1_local = device;
-    use.ui1_remote = "\\\\" + ServerOf(f) + "\\" + Trim(f.netname);
+    use.ui1_remote = "\\\\" + ServerOf(f) + "\\" + ResourceTrim(f.netname);
     use.ui1_asg_type = UseTypeOfDevice(device);
-    use.ui1_password = Trim(f.password);
+    use.ui1_password = ResourceTrim(f.password);
     APIRET rc = NetUseAdd("", use, USE_ADD_BUFFER);
     if (rc == ERROR_ALREADY_ASSIGNED) {
       result = 0;   // the list is read again whatever is answered

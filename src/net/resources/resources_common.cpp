@@ -6,6 +6,7 @@
 #include "core/runtime/keys.h"
 #include "ui/boxes.h"
 #include "ui/dialog.h"
+#include "ui/popup.h"
 #include "ui/screen.h"
 
 namespace {
@@ -37,6 +38,44 @@ std::string WithBackslash(std::string p) {
 }
 
 }  // namespace
+
+std::string ResourceTrim(std::string_view text) {
+  std::string s = TrimRight(text);
+  size_t b = s.find_first_not_of(' ');
+  return b == std::string::npos ? std::string() : s.substr(b);
+}
+
+int ResourceSortPopup(const std::vector<std::string>& items, const std::vector<uint16_t>& keys, int current) {
+  ChoicePopupSpec spec;
+  spec.title = " Sort Mode ";
+  spec.left = 20;
+  spec.right = 61;
+  spec.items = items;
+  spec.keys = keys;
+  spec.cursor = static_cast<int16_t>(current);
+  int key = ChoicePopup(spec);
+  for (size_t i = 0; i < keys.size(); ++i)
+    if (key == keys[i]) return static_cast<int>(i);
+  return -1;
+}
+
+ResourceDialog ResourceDialogFrame(std::string_view title, int width, int height,
+                                   const std::vector<std::pair<std::string, int>>& buttons) {
+  ResourceDialog d;
+  d.box = MessageFrame("", BoxColour, width, height);
+  const BoxRect& r = d.box;
+  uint8_t old = SetAttr(BoxColour);
+  WriteStrAt(title, r.top, r.left + (r.right - r.left + 1 - static_cast<int>(title.size())) / 2);
+  SetAttr(old);
+  bool first = true;
+  for (const auto& [label, key] : buttons) {
+    AddButton(d.buttons, label, key, r.bottom - 2, 0, first ? BUTTON_DEFAULT : 0);
+    first = false;
+  }
+  for (ButtonNode* b = d.buttons.get(); b != nullptr; b = b->next.get()) b->colourSet = 4;
+  DrawButtons(d.buttons.get(), r.left + 1, 0, 0, DRAW_FRAMED | DRAW_SPREAD);
+  return d;
+}
 
 std::string ResourceTypeText(uint16_t type) {
   switch (type) {

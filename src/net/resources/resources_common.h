@@ -10,8 +10,11 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "net/net_screen.h"
+#include "ui/boxes.h"
 #include "platform/lan/lan.h"
 
 // The enumeration buffer of the resource lists.
@@ -21,6 +24,23 @@ constexpr uint32_t RES_ENUM_BUFFER = 65000;
 inline std::string PadLeft(std::string_view text, size_t width) {
   return text.size() >= width ? std::string(text) : std::string(width - text.size(), ' ') + std::string(text);
 }
+
+// The text without leading and trailing blanks.
+std::string ResourceTrim(std::string_view text);
+
+// The " Sort Mode " popup, 41 wide, the current mode highlighted: the
+// index of the chosen item, -1 after Esc.
+int ResourceSortPopup(const std::vector<std::string>& items, const std::vector<uint16_t>& keys, int current);
+
+// A dialog box: centred, the title in its top frame, and its buttons
+// (label, key; the first is preselected) on its third row from the bottom,
+// drawn.  The caller adds the fields.
+struct ResourceDialog {
+  BoxRect box;
+  ButtonList buttons;
+};
+ResourceDialog ResourceDialogFrame(std::string_view title, int width, int height,
+                                   const std::vector<std::pair<std::string, int>>& buttons);
 
 // "DISK", "PRINT", "COMM" or "IPC"; "?" for any other type.
 std::string ResourceTypeText(uint16_t type);

@@ -8,7 +8,6 @@
 #include "net/net_context.h"
 #include "net/resources/resources_common.h"
 #include "ui/boxes.h"
-#include "ui/popup.h"
 #include "ui/screen.h"
 
 int SessionSortMode = 0;
@@ -30,20 +29,6 @@ int CompareUpper(std::string_view a, std::string_view b, size_t n) {
     if (x != y) return x < y ? -1 : 1;
   }
   return la == lb ? 0 : (la < lb ? -1 : 1);
-}
-
-int SortPopup(const std::vector<std::string>& items, const std::vector<uint16_t>& keys, int current) {
-  ChoicePopupSpec spec;
-  spec.title = " Sort Mode ";
-  spec.left = 20;
-  spec.right = 61;
-  spec.items = items;
-  spec.keys = keys;
-  spec.cursor = static_cast<int16_t>(current);
-  int key = ChoicePopup(spec);
-  for (size_t i = 0; i < keys.size(); ++i)
-    if (key == keys[i]) return static_cast<int>(i);
-  return -1;
 }
 
 // ---- Sessions -----------------------------------------------------------------------
@@ -134,7 +119,7 @@ NetKey SessionsKey(SessionsScreen& s, int key, const SessionRow* current) {
       w->redraw = static_cast<uint16_t>(w->redraw | LW_DRAW_LIST);
       return NetKey::Done;
     case 's': case 'S': {
-      int mode = SortPopup({"~User ID", "~Machine", "~Connections", "~Opens", "~Idle Time", "~Session Time",
+      int mode = ResourceSortPopup({"~User ID", "~Machine", "~Connections", "~Opens", "~Idle Time", "~Session Time",
                             "~Type of Session"},
                            {'U', 'M', 'C', 'O', 'I', 'S', 'T'}, SessionSortMode);
       if (mode >= 0) {
@@ -223,7 +208,7 @@ NetKey OpenFilesKey(OpenFilesScreen& s, int key, const OpenFileRow* current) {
       return NetKey::Done;
     }
     case 's': case 'S': {
-      int mode = SortPopup({"~User ID", "~Path Name", "~Locks", "~Open Mode"}, {'U', 'P', 'L', 'O'}, OpenFileSortMode);
+      int mode = ResourceSortPopup({"~User ID", "~Path Name", "~Locks", "~Open Mode"}, {'U', 'P', 'L', 'O'}, OpenFileSortMode);
       if (mode >= 0) {
         OpenFileSortMode = mode;
         ResourceResort(s);

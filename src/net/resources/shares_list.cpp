@@ -9,7 +9,6 @@
 #include "net/resources/sessions_list.h"
 #include "ui/boxes.h"
 #include "ui/dialog.h"
-#include "ui/popup.h"
 #include "ui/screen.h"
 #include "ui/text_box.h"
 
@@ -97,19 +96,11 @@ NetKey SharesKey(SharesScreen& s, int key, const ShareRow* current) {
       return NetKey::Refill;
     }
     case 's': case 'S': {
-      ChoicePopupSpec spec;
-      spec.title = " Sort Mode ";
-      spec.left = 20;
-      spec.right = 61;
-      spec.items = {"~Netname", "~Type", "~Uses", "~Resource-Path"};
-      spec.keys = {'N', 'T', 'U', 'R'};
-      spec.cursor = static_cast<int16_t>(ShareSortMode);
-      int k = ChoicePopup(spec);
-      for (size_t i = 0; i < spec.keys.size(); ++i)
-        if (k == spec.keys[i]) {
-          ShareSortMode = static_cast<int>(i);
-          ResourceResort(s);
-        }
+      int mode = ResourceSortPopup({"~Netname", "~Type", "~Uses", "~Resource-Path"}, {'N', 'T', 'U', 'R'}, ShareSortMode);
+      if (mode >= 0) {
+        ShareSortMode = mode;
+        ResourceResort(s);
+      }
       w->redraw = static_cast<uint16_t>(w->redraw | LW_DRAW_FRAME | LW_DRAW_LIST);
       return NetKey::Done;
     }
@@ -146,10 +137,10 @@ struct AddShareFields {
 int RunAddShare(AddShareFields& f) {
   ScreenBuffer saved;
   SaveScreen(saved);
-  BoxRect r = MessageFrame("", BoxColour, ADD_WIDTH, ADD_HEIGHT);
+  ResourceDialog d = ResourceDialogFrame(" Add Share ", ADD_WIDTH, ADD_HEIGHT,
+                                         {{" ~Execute~ ", KEY_ENTER}, {" ~F6~ RWCXDAP ", KEY_F6}, {" ~Cancel~ ", KEY_ESC}});
+  const BoxRect& r = d.box;
   uint8_t old = SetAttr(BoxColour);
-  const std::string title = " Add Share ";
-  WriteStrAt(title, r.top, r.left + (r.right - r.left + 1 - static_cast<int>(title.size())) / 2);
   int c = r.left + 3, fc = r.left + 13;
   WriteStrAt("Netname :", r.top + 2, c);
   WriteStrAt("Share Type :", r.top + 2, fc + 14);
@@ -161,13 +152,7 @@ int RunAddShare(AddShareFields& f) {
   WriteStrAt("(F6)  RWCXDAPN", r.top + 8, fc + 10);
   WriteStrAt("Password:", r.top + 9, c);
   SetAttr(old);
-  ButtonList buttons;
-  AddButton(buttons, " ~Execute~ ", KEY_ENTER, r.bottom - 2, 0, BUTTON_DEFAULT);
-  AddButton(buttons, " ~F6~ RWCXDAP ", KEY_F6, r.bottom - 2, 0, 0);
-  AddButton(buttons, " ~Cancel~ ", KEY_ESC, r.bottom - 2, 0, 0);
-  for (ButtonNode* b = buttons.get(); b != nullptr; b = b->next.get()) b->colourSet = 4;
-  DrawButtons(buttons.get(), r.left + 1, 0, 0, DRAW_FRAMED | DRAW_SPREAD);
-  DialogBegin(DialogFieldColour(), DialogActiveColour(), buttons.get(), AddShareHook);
+  DialogBegin(DialogFieldColour(), DialogActiveColour(), d.buttons.get(), AddShareHook);
   DialogField(f.netname, r.top + 2, fc, "@!@C@B@S12");
   DialogField(f.type, r.top + 2, fc + 27, "$123");
   DialogField(f.resource, r.top + 5, fc, "@!@C@S61");
@@ -176,7 +161,7 @@ int RunAddShare(AddShareFields& f) {
   RightsFieldNumber = DialogField(f.rights, r.top + 8, fc, "@!$ RWCXDAPN");
   DialogField(f.password, r.top + 9, fc, "@H@!@C@B");
   int key = DialogRun(1);
-  FreeButtons(buttons);
+  FreeButtons(d.buttons);
   RestoreScreen(saved);
   return key;
 }
@@ -253,8 +238,7 @@ APIRET AddShareDialog(std::string_view server, std::string_view entryPath, std::
       return static_cast<APIRET>(CANCELLED);
     }
     SHARE_INFO_2 info;
-    info.shi2_netname = TrimRight(f.netname);
-    while (!info.shi2_netname.empty() && info.shi2_netname.front() == ' ') info.shi2_netname.erase(0, 1);
+    info.shi2_netname = ResourceTrim(f.netname);
     std::string type = TrimRight(f.type);
     info.shi2_type = type == "2" ? STYPE_PRINTQ : type == "3" ? STYPE_DEVICE : STYPE_DISKTREE;
     info.shi2_max_uses = static_cast<int16_t>(std::clamp<int32_t>(f.maxUses, -1, 0x7FFF));
