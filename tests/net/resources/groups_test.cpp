@@ -3,6 +3,8 @@
 // (and a clear box while there is none), and a failed add that opens the
 // dialog again with what was typed.
 #include "net/resources/groups_list.h"
+#include "net/resources/user_groups.h"
+#include "ui/boxes.h"
 #include "net/resources/resources_fixture.h"
 
 namespace {
@@ -106,6 +108,62 @@ TEST_F(GroupsTest, AFailedAddOpensTheDialogAgainWithTheValuesTyped) {
   EXPECT_TRUE(answers.Missed().empty());
   EXPECT_EQ(again, "STAFF");
   EXPECT_EQ(list.window->entryCount, count);
+}
+
+TEST_F(GroupsTest, AUsersGroupsAreMarkedAndTheMarkedOnesStoredWithoutTheServersGroups) {
+  for (const char* name : {"STAFF", "SALES"}) {
+    GROUP_INFO_1 g;
+    g.grpi1_name = name;
+    ASSERT_EQ(a->NetGroupAdd("", g, 26), 0u);
+  }
+  ASSERT_EQ(a->NetGroupAddUser("", "STAFF", "JOE"), 0u);
+  std::vector<GROUP_INFO_0> before;
+  uint32_t read = 0, total = 0;
+  ASSERT_EQ(NetUserGetGroups("", "JOE", 65000, before, read, total), 0u);
+  auto has = [](const std::vector<GROUP_INFO_0>& gs, const std::string& n) {
+    return std::any_of(gs.begin(), gs.end(), [&](const GROUP_INFO_0& g) { return g.grpi0_name == n; });
+  };
+  bool inUsers = has(before, "USERS");
+
+  auto run = [](UserGroupsSelection& sel) {
+    ScreenPreKey() = sel.window->preKey;
+    sel.window->preKey = ScriptPreKey;
+    APIRET rc = UserGroupsRun(sel);
+    ScreenPreKey() = nullptr;
+    return rc;
+  };
+  UserGroupsSelection sel;
+  ASSERT_TRUE(UserGroupsOpen(sel, "", "JOE"));
+  // USERS, ADMINS and GUESTS are the server's own: not offered.
+  ASSERT_EQ(sel.window->entryCount, 3);
+  EXPECT_EQ(sel.columns.RowAt(sel.window, 0)->grpi1_name, "SALES");
+  EXPECT_EQ(sel.columns.RowAt(sel.window, 1)->grpi1_name, "SERVERS");
+  EXPECT_EQ(sel.columns.RowAt(sel.window, 2)->grpi1_name, "STAFF");
+  EXPECT_FALSE(ListWindowIsMarked(sel.window, 0));
+  EXPECT_TRUE(ListWindowIsMarked(sel.window, 2));
+  SKeys({KEY_SPACE, KEY_ENTER});
+  EXPECT_EQ(run(sel), 0u);
+  UserGroupsClose(sel);
+  std::vector<GROUP_INFO_0> after;
+  ASSERT_EQ(NetUserGetGroups("", "JOE", 65000, after, read, total), 0u);
+  EXPECT_TRUE(has(after, "SALES"));
+  EXPECT_TRUE(has(after, "STAFF"));
+  EXPECT_EQ(has(after, "USERS"), inUsers);
+
+  // Esc changes nothing; Enter with nothing marked leaves no group that
+  // can be listed.
+  ASSERT_TRUE(UserGroupsOpen(sel, "", "JOE"));
+  EXPECT_EQ(ListWindowCountMarked(sel.window), 2);
+  SKeys({'U', KEY_ESC});
+  EXPECT_EQ(run(sel), static_cast<APIRET>(CANCELLED));
+  UserGroupsClose(sel);
+  ASSERT_TRUE(UserGroupsOpen(sel, "", "JOE"));
+  SKeys({KEY_CTRL_U, KEY_ENTER});
+  EXPECT_EQ(run(sel), 0u);
+  UserGroupsClose(sel);
+  ASSERT_EQ(NetUserGetGroups("", "JOE", 65000, after, read, total), 0u);
+  EXPECT_FALSE(has(after, "SALES"));
+  EXPECT_FALSE(has(after, "STAFF"));
 }
 
 }  // namespace
