@@ -110,6 +110,23 @@ TEST_F(GroupsTest, AFailedAddOpensTheDialogAgainWithTheValuesTyped) {
   EXPECT_EQ(list.window->entryCount, count);
 }
 
+TEST_F(GroupsTest, MembersThatCouldNotBeReadAreNeverStored) {
+  GROUP_INFO_1 g;
+  g.grpi1_name = "STAFF";
+  ASSERT_EQ(a->NetGroupAdd("", g, 26), 0u);
+  GroupsSetUp(list, "");
+  ASSERT_TRUE(GroupsOpen(list));
+  list.window->cursor = static_cast<int16_t>(RowOf("STAFF"));
+  GroupHooks().chooseMembers = ChooseMembers;
+  Offered = {"never asked"};
+  ASSERT_EQ(a->NetGroupDel("", "STAFF"), 0u);   // gone before its members are read
+  Answers answers({{" 02220", {KEY_ENTER}}});
+  SKeys({'S', KEY_ESC});
+  Drive(list);
+  EXPECT_TRUE(answers.Missed().empty());
+  EXPECT_EQ(Offered, (std::vector<std::string>{"never asked"}));
+}
+
 TEST_F(GroupsTest, AUsersGroupsAreMarkedAndTheMarkedOnesStoredWithoutTheServersGroups) {
   for (const char* name : {"STAFF", "SALES"}) {
     GROUP_INFO_1 g;

@@ -105,6 +105,27 @@ TEST_F(SessionsTest, LoggingOffASessionWithOpenFilesAsksFirstWithNoPreselected) 
   EXPECT_EQ(sessions.window->entryCount, 0);
 }
 
+TEST_F(SessionsTest, WithSessionsMarkedDeleteLogsOffTheMarkedOnesNotTheCurrent) {
+  std::string root;
+  ASSERT_EQ(wks->ResolveUnc("SRV1", "DATA", root), 0u);
+  auto w3 = Workstation("WKS3");
+  auto w4 = Workstation("WKS4");
+  ASSERT_EQ(w3->ResolveUnc("SRV1", "DATA", root), 0u);
+  ASSERT_EQ(w4->ResolveUnc("SRV1", "DATA", root), 0u);
+  SessionsSetUp(sessions, "");
+  ASSERT_TRUE(SessionsOpen(sessions));
+  ASSERT_EQ(sessions.window->entryCount, 3);
+  sessions.window->cursor = 1;
+  Answers answers({{"Delete marked Sessions ?", {'Y'}}});
+  SKeys({KEY_SPACE, KEY_UP, KEY_UP, 'D', KEY_ESC});   // WKS3 marked, the cursor on WKS2
+  Drive(sessions);
+  EXPECT_TRUE(answers.Missed().empty());
+  std::vector<std::string> left;
+  for (int i = 0; i < sessions.window->entryCount; ++i) left.push_back(sessions.columns.RowAt(sessions.window, i)->machine);
+  EXPECT_EQ(left, (std::vector<std::string>{"WKS2", "WKS4"}));
+  EXPECT_FALSE(ListWindowAnyMarked(sessions.window));
+}
+
 TEST_F(SessionsTest, TheOpenFilesListStopsAtTheWindowsCapacityAndSaysSo) {
   for (int i = 0; i < 5; ++i) OpenThrough(*wks, i % 2 ? "a.txt" : "b.txt");
   OpenFilesSetUp(files, "", "JOE", "");
