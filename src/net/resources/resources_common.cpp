@@ -161,6 +161,7 @@ APIRET ResourceResolveServerPath(std::string& server, std::string_view path, std
     server = std::string(path.substr(0, third));
     if (third == std::string_view::npos) {
       local.clear();
+      ReportError(ERROR_BAD_NETPATH, path);
       return ERROR_BAD_NETPATH;
     }
     size_t end = path.find('\\', third + 1);
@@ -186,6 +187,7 @@ APIRET ResourceResolveServerPath(std::string& server, std::string_view path, std
   FSQBUFFER2 q;
   APIRET rc = DosQueryFSAttach(device, 0, FSAIL_QUERYNAME, q);
   if (rc != 0) {
+    ReportError(rc, device);
     last = rc;
   } else if (q.iType != FSAT_REMOTEDRV) {
     local = device + "\\";
@@ -197,7 +199,10 @@ APIRET ResourceResolveServerPath(std::string& server, std::string_view path, std
       return u;
     }
     size_t cut = use.ui0_remote.rfind('\\');
-    if (cut == std::string::npos || cut < 2) return ERROR_BAD_NETPATH;
+    if (cut == std::string::npos || cut < 2) {
+      ReportError(ERROR_BAD_NETPATH, use.ui0_remote);
+      return ERROR_BAD_NETPATH;
+    }
     server = use.ui0_remote.substr(0, cut);
     std::string share;
     if (APIRET s = ResourceQuerySharePath(server, use.ui0_remote.substr(cut + 1), share)) return s;

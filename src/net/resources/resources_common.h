@@ -67,7 +67,8 @@ APIRET ResourceQuerySharePath(std::string_view target, std::string_view netname,
 // The account's user comment, "" on failure (not reported).
 APIRET ResourceQueryUserComment(std::string_view target, std::string_view user, std::string& out);
 // Which server owns the path and how that server names it: server gets
-// "\\NAME" or "" (this workstation), local the server's own path.
+// "\\NAME" or "" (this workstation), local the server's own path.  Every
+// failure is reported (with the drive, or "NetShareGetInfo()", as context).
 APIRET ResourceResolveServerPath(std::string& server, std::string_view path, std::string& local);
 
 // Deletes a use of this workstation.  Without force first; when files are

@@ -85,9 +85,8 @@ NetKey SharesKey(SharesScreen& s, int key, const ShareRow* current) {
     case 'a': case 'A': {
       APIRET rc = 0;
       std::string added;
-      ResourceOver(w, [&] { rc = AddShareDialog(s.look.server, s.entryPath, &added); });
+      ResourceOver(w, [&] { rc = AddShareDialog(s.look.server, s.entryPath, &added); });   // failures are reported
       if (rc == 0) s.cursorKey = added;
-      if (rc != 0 && rc != static_cast<APIRET>(CANCELLED)) ReportError(rc, s.entryPath);
       return NetKey::Refill;
     }
     case 'c': case 'C': {
