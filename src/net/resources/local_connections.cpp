@@ -37,9 +37,7 @@ NetKey LocalKey(LocalConnectionsScreen& s, int key, const UseRow* current) {
       ResourceEditInterval(w);
       return NetKey::Done;
     case 'a': case 'A': {
-      APIRET rc = 0;
-      ResourceOver(w, [&] { rc = AddConnectionDialog(); });
-      if (rc == 0) s.cursorKey.clear();
+      ResourceOver(w, [] { AddConnectionDialog(); });
       return NetKey::Refill;
     }
     case 'd': case 'D':
