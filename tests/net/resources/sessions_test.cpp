@@ -126,6 +126,36 @@ TEST_F(SessionsTest, WithSessionsMarkedDeleteLogsOffTheMarkedOnesNotTheCurrent) 
   EXPECT_FALSE(ListWindowAnyMarked(sessions.window));
 }
 
+TEST_F(SessionsTest, TheSortPopupOrdersTheRowsAgainAndTheModeStaysForTheRun) {
+  std::string root;
+  ASSERT_EQ(wks->ResolveUnc("SRV1", "DATA", root), 0u);   // JOE on WKS2
+  auto w3 = Workstation("WKS3", "ADMIN", ADMIN_PW);
+  ASSERT_EQ(w3->ResolveUnc("SRV1", "DATA", root), 0u);
+  auto machines = [&] {
+    std::vector<std::string> m;
+    for (int i = 0; i < sessions.window->entryCount; ++i) m.push_back(TrimRight(ScreenText(sessions.window->listTop + i, 2, 8)));
+    return m;
+  };
+  SessionsSetUp(sessions, "");
+  ASSERT_TRUE(SessionsOpen(sessions));
+  SKeys({KEY_ESC});
+  Drive(sessions);
+  EXPECT_EQ(machines(), (std::vector<std::string>{"WKS3", "WKS2"}));   // by user ID: ADMIN, JOE
+  Answers answers({{" Sort Mode ", {'M'}}});
+  SKeys({'S', KEY_ESC});
+  Drive(sessions);
+  EXPECT_TRUE(answers.Missed().empty());
+  EXPECT_EQ(SessionSortMode, 1);
+  EXPECT_EQ(machines(), (std::vector<std::string>{"WKS2", "WKS3"}));
+  EXPECT_EQ(sessions.columns.RowAt(sessions.window, 0)->user, "JOE");   // the rows behind the lines moved too
+  NetScreenClose(sessions);
+  SessionsSetUp(sessions, "");
+  ASSERT_TRUE(SessionsOpen(sessions));
+  SKeys({KEY_ESC});
+  Drive(sessions);
+  EXPECT_EQ(machines(), (std::vector<std::string>{"WKS2", "WKS3"}));
+}
+
 TEST_F(SessionsTest, TheOpenFilesListStopsAtTheWindowsCapacityAndSaysSo) {
   for (int i = 0; i < 5; ++i) OpenThrough(*wks, i % 2 ? "a.txt" : "b.txt");
   OpenFilesSetUp(files, "", "JOE", "");
