@@ -130,6 +130,12 @@ APIRET ResolveServerPath(std::string& server, std::string_view path, std::string
     std::string_view rest = end == std::string_view::npos ? std::string_view() : after.substr(end + 1);
     std::string share;
     if (APIRET rc = QuerySharePath(server, netname, share)) return rc;
+    if (rest.empty()) {
+      // The share itself: its path as a directory, with its "\".
+      localPath = share;
+      if (localPath.empty() || localPath.back() != '\\') localPath += '\\';
+      return NO_ERROR;
+    }
     localPath = JoinResolved(share, rest);
     return NO_ERROR;
   }

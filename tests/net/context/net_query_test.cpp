@@ -89,7 +89,7 @@ TEST_F(NetQueryTest, ResolvesUncAndLocalPathsWithDotsByName) {
     const char* local;
   } cases[] = {
       {"\\\\SRV1\\DATA\\DIR\\FILE", "\\\\SRV1", "C:\\DATA\\DIR\\FILE"},
-      {"\\\\SRV1\\DATA", "\\\\SRV1", "C:\\DATA"},
+      {"\\\\SRV1\\DATA", "\\\\SRV1", "C:\\DATA\\"},  // the share itself, as a directory
       {"\\\\SRV1\\DATA\\..\\..\\X", "\\\\SRV1", "C:\\DATA\\X"},  // never above the share
       {"C:\\", "", "C:\\"},
       {"C:\\DIR\\.", "", "C:\\DIR"},
