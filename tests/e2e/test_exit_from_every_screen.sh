@@ -39,6 +39,11 @@ SCREENS=(
   "More Options popup | M-F12                      | More KELDAR/2 Options"
   "Retrieve Users     | M-F2                       | Retrieve Users"
   "Users list         | M-F2 Enter                 | UserId"
+  "Local Connections  | M-F1                       | Local Connections"
+  "Groups list        | M-F3 Enter                 | GroupId"
+  "Shares list        | M-F5 Enter                 | This Machine  Shares"
+  "Open Files list    | M-F7 Enter                 | This Machine  Open Files"
+  "Sessions list      | M-F8 Enter                 | This Machine  Sessions"
 )
 
 trim() { local s=$1; s=${s#"${s%%[![:space:]]*}"}; s=${s%"${s##*[![:space:]]}"}; printf '%s' "$s"; }
