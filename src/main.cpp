@@ -12,6 +12,7 @@
 #include "fileops/net_hooks.h"
 #include "inspect/archive_ea_commands.h"
 #include "inspect/viewer.h"
+#include "system/system_register.h"
 #include "tree/tree_commands.h"
 
 int main(int argc, char** argv) {
@@ -19,6 +20,7 @@ int main(int argc, char** argv) {
   RegisterTreeCommands();
   RegisterInspectCommands();
   RegisterEaArchiveCommands();
+  RegisterSystemCommands();
 
   StartupHooks hooks;
   // The copy engine's ACL and size-limit copying and the file list's

@@ -27,3 +27,7 @@ APIRET DosHostWalk(const std::string& root, const std::vector<std::string>& part
 std::string DosHostRealPath(const std::string& path);
 // True when path is root or lies below it (both real paths).
 bool DosHostInside(const std::string& path, const std::string& root);
+// The host path a program path ("X:\DIR\FILE", "\\SRV\SHR\F") stands for:
+// what a child program is handed for a file of the program's.  The last
+// component need not exist; the directories before it must.
+APIRET DosHostPathOf(std::string_view programPath, std::string& host);
