@@ -108,7 +108,8 @@ void HelpPostKey(ListWindow* w, int* key, MOUEVENTINFO*) {
       MoveTo(w, w->entryCount - 1);
       break;
     default:
-      ListWindowCommonKeys(w, *key);
+      // Movement and marking keys go on to the engine.
+      if (!ListWindowCommonKeys(w, *key)) return;
       break;
   }
   *key = 0;
@@ -179,7 +180,7 @@ int HelpViewer() {
   w->vBarCol = 79;
   w->vBarTop = 2;
   w->vBarBottom = static_cast<uint16_t>(ScreenRows - 5);
-  w->options = LW_SINGLE_BOX | LW_HBAR | LW_VBAR | LW_MARKABLE | LW_SCROLL_MODE;
+  w->options = LW_SINGLE_BOX | LW_HBAR | LW_VBAR | LW_MARKABLE;
   w->capacity = static_cast<uint16_t>(std::min<size_t>(std::max<size_t>(s.lines.size(), 1), 32000));
   w->printHeading = "Help: " + name;
   w->keyBar = KeyBarCreate();

@@ -92,6 +92,8 @@ std::vector<std::string> ExtendedFileInfoLines(std::string_view path, uint32_t& 
   uint32_t found = 1;
   FILEFINDBUF4 f;
   rc = DosFindFirst(path, &h, FILE_DIRECTORY | FILE_HIDDEN | FILE_SYSTEM | FILE_READONLY | FILE_ARCHIVED, f, &found);
+  // No match is a missing file here, not the end of a listing.
+  if (rc == ERROR_NO_MORE_FILES) rc = ERROR_FILE_NOT_FOUND;
   if (rc != NO_ERROR) return {};
   DosFindClose(h);
   std::string attrs;
