@@ -148,13 +148,21 @@ int DetachDrive(uint32_t& drive) {
       drive = boot;
     }
     APIRET rc = DosFSAttach(device, info.szFSDName, nullptr, 0, FS_DETACH);
+    bool declined = false;
+    if (rc == ERROR_DEVICE_IN_USE) {
+      // Forcing ends the open files: only after a Yes.
+      if (MessageBox("Files are open on drive " + device + "||Detach anyway ?", 'N', WarnColour, 1) == 'Y')
+        rc = DosFSAttach(device, info.szFSDName, nullptr, 0, FS_DETACH_FORCE);
+      else
+        declined = true;
+    }
     if (rc != NO_ERROR) {
       if (wasCurrent) {
         DosSetDefaultDisk(number);
         drive = number;
       }
-      ReportError(rc, "DosFSAttach()");
-      result = static_cast<int>(rc);
+      if (!declined) ReportError(rc, "DosFSAttach()");
+      result = declined ? CANCELLED : static_cast<int>(rc);
       continue;
     }
     DriveTreeOf(number).root.reset();
