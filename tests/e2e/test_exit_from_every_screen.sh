@@ -34,6 +34,10 @@ SCREENS=(
   "File Find dialog   | C-s                        | Use Basepath"
   "directory tree     | F9                         | Zoom F2 Size Mode"
   "space management   | F9 Tab                     | Space Management"
+  "drive popup        | L                          | Press a letter for selecting a drive"
+  "system information | C-F12                      | System-Info"
+  "disk monitor       | C-l                        | Diskspace (KB)"
+  "help viewer        | F1                         | KELDAR/2 for Linux: Help"
 )
 
 trim() { local s=$1; s=${s#"${s%%[![:space:]]*}"}; s=${s%"${s##*[![:space:]]}"}; printf '%s' "$s"; }
