@@ -7,6 +7,7 @@
 #include "core/runtime/keys.h"
 #include "core/runtime/messages.h"
 #include "system/drives.h"
+#include "system/system_box.h"
 #include "tree/dir_tree.h"
 #include "ui/boxes.h"
 #include "ui/dialog.h"
@@ -79,17 +80,11 @@ int AttachRemoteDrive(uint32_t& drive) {
   for (;;) {
     driver.resize(40, ' ');
     shared.resize(60, ' ');
-    WindowPtr w = WinAlloc();
-    w->title = "Assign Drive To Remote File System";
-    w->width = 70;
-    w->height = 16;
-    w->flags = WIN_DOUBLE | WIN_SHADOW | WIN_CENTRE;
-    w->attr = BoxColour;
-    AddButton(w->buttons, " ~Execute~ ", KEY_ENTER, 0, 0, BUTTON_DEFAULT);
-    AddButton(w->buttons, " ~F2~ List ", KEY_F2, 0, 0, 0);
-    AddButton(w->buttons, " ~Cancel~ ", KEY_ESC, 0, 0, 0);
-    WinOpen(w.get());
-    WinDraw(w.get());
+    ButtonList buttons;
+    AddButton(buttons, " ~Execute~ ", KEY_ENTER, 0, 0, BUTTON_DEFAULT);
+    AddButton(buttons, " ~F2~ List ", KEY_F2, 0, 0, 0);
+    AddButton(buttons, " ~Cancel~ ", KEY_ESC, 0, 0, 0);
+    WindowPtr w = OpenSystemBox("Assign Drive To Remote File System", 70, 16, std::move(buttons));
     DialogBegin(DialogFieldColour(), DialogActiveColour(), w->buttons.get(), nullptr);
     WinWrite(w.get(), "FSD Name:", 3, 4, BoxColour);
     WinField(w.get(), driver, 3, 18, "@C@!@S8");

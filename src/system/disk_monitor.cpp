@@ -8,6 +8,7 @@
 #include "core/runtime/keys.h"
 #include "platform/vio/vio.h"
 #include "system/drives.h"
+#include "system/system_box.h"
 #include "system/system_tools.h"
 #include "ui/boxes.h"
 #include "ui/screen.h"
@@ -63,17 +64,11 @@ int DiskSpaceMonitor() {
     }
     CycleRead = true;
   }
-  WindowPtr w = WinAlloc();
-  w->title = "Diskspace (KB)";
-  w->width = 76;
-  w->height = 19;
-  w->flags = WIN_DOUBLE | WIN_SHADOW | WIN_CENTRE;
-  w->attr = BoxColour;
-  AddButton(w->buttons, " ~+ Increase Cycle ", '+', 0, 0, 0);
-  AddButton(w->buttons, " ~- Decrease Cycle ", '-', 0, 0, 0);
-  AddButton(w->buttons, " ~Cancel~ ", KEY_ESC, 0, 0, 0);
-  WinOpen(w.get());
-  WinDraw(w.get());
+  ButtonList buttons;
+  AddButton(buttons, " ~+ Increase Cycle ", '+', 0, 0, 0);
+  AddButton(buttons, " ~- Decrease Cycle ", '-', 0, 0, 0);
+  AddButton(buttons, " ~Cancel~ ", KEY_ESC, 0, 0, 0);
+  WindowPtr w = OpenSystemBox("Diskspace (KB)", 76, 19, std::move(buttons));
   WinWrite(w.get(), "Update Cycle:     [sec]", 1, 51, BoxColour);
   uint32_t shownCycle = 0;
   bool done = false;

@@ -9,6 +9,7 @@
 #include "core/runtime/input.h"
 #include "core/runtime/keys.h"
 #include "platform/dos/dos.h"
+#include "system/system_box.h"
 #include "ui/boxes.h"
 #include "ui/dialog.h"
 #include "ui/screen.h"
@@ -92,15 +93,7 @@ int DrivePopup(std::string_view title, char first) {
 
   const int count = static_cast<int>(letters.size());
   const bool two = count > 13;
-  WindowPtr w = WinAlloc();
-  w->title = std::string(title);
-  w->width = two ? 70 : 40;
-  w->height = two ? 21 : count + 8;
-  w->flags = WIN_DOUBLE | WIN_SHADOW | WIN_CENTRE;
-  w->attr = BoxColour;
-  w->buttons = CancelButton();
-  WinOpen(w.get());
-  WinDraw(w.get());
+  WindowPtr w = OpenSystemBox(title, two ? 70 : 40, two ? 21 : count + 8, CancelButton());
   auto rowOf = [&](int i) { return 2 + (two ? i % 13 : i); };
   auto colOf = [&](int i) { return two && i >= 13 ? 36 : 2; };
   for (int i = 0; i < count; ++i) WinWritePadded(w.get(), lines[i], rowOf(i), colOf(i), 30, BoxColour);

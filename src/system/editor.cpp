@@ -8,6 +8,7 @@
 #include "core/runtime/keys.h"
 #include "core/runtime/switches.h"
 #include "platform/ses/run_program.h"
+#include "system/system_box.h"
 #include "system/system_tools.h"
 #include "ui/boxes.h"
 #include "ui/dialog.h"
@@ -102,15 +103,7 @@ int SpecifyEditor() {
   }
   std::string field = Editor.command.substr(0, SPECIFY_FIELD);
   field.resize(SPECIFY_FIELD, ' ');
-  WindowPtr w = WinAlloc();
-  w->title = "Specify Editor";
-  w->width = 74;
-  w->height = 15;
-  w->flags = WIN_DOUBLE | WIN_SHADOW | WIN_CENTRE;
-  w->attr = BoxColour;
-  w->buttons = MakeButtons(BTN_SET_EXECUTE_CANCEL, BTN_EXECUTE, 4, 0, 0);
-  WinOpen(w.get());
-  WinDraw(w.get());
+  WindowPtr w = OpenSystemBox("Specify Editor", 74, 15, MakeButtons(BTN_SET_EXECUTE_CANCEL, BTN_EXECUTE, 4, 0, 0));
   DialogBegin(DialogFieldColour(), DialogActiveColour(), w->buttons.get(), nullptr);
   WinWrite(w.get(), "Name: ", 3, 4, BoxColour);
   WinField(w.get(), field, 3, 10, "@!");

@@ -43,6 +43,12 @@ class AttachTest : public DomainTest {
     if (DosQueryFSAttach(device, 0, FSAIL_QUERYNAME, info) != NO_ERROR) return "";
     return info.rgFSAData;
   }
+  // Attaches the nickname's share to the first free letter, E:.
+  static void AttachMyData(uint32_t& drive) {
+    Answerer attach({{"Assign Drive To Remote File System", "\t\tmydata\r"}});
+    ASSERT_EQ(AttachRemoteDrive(drive), 0);
+    ASSERT_TRUE(attach.Finish());
+  }
   static uint32_t Current() {
     uint32_t drive = 0, map = 0;
     DosQueryCurrentDisk(&drive, &map);
@@ -80,9 +86,7 @@ TEST_F(AttachTest, AnUnknownShareOrServerShowsTheDomainsCodeAndAttachesNothing) 
 
 TEST_F(AttachTest, DetachingTheCurrentDriveSwitchesToTheBootDriveFirst) {
   uint32_t drive = 0;
-  Answerer attach({{"Assign Drive To Remote File System", "\t\tmydata\r"}});
-  ASSERT_EQ(AttachRemoteDrive(drive), 0);
-  ASSERT_TRUE(attach.Finish());
+  ASSERT_NO_FATAL_FAILURE(AttachMyData(drive));
   ASSERT_EQ(Current(), 5u);
   Answerer detach({{" Detach Drive ", "E"}, {" Detach Drive ", "\x1b"}});
   EXPECT_EQ(DetachDrive(drive), 0);
@@ -98,9 +102,7 @@ TEST_F(AttachTest, DetachingTheCurrentDriveSwitchesToTheBootDriveFirst) {
 // open files (their handle then fails) and detaches.
 TEST_F(AttachTest, ADriveWithAnOpenFileIsDetachedOnlyAfterAYes) {
   uint32_t drive = 0;
-  Answerer attach({{"Assign Drive To Remote File System", "\t\tmydata\r"}});
-  ASSERT_EQ(AttachRemoteDrive(drive), 0);
-  ASSERT_TRUE(attach.Finish());
+  ASSERT_NO_FATAL_FAILURE(AttachMyData(drive));
   HFILE h = 0;
   uint32_t action = 0;
   ASSERT_EQ(DosOpen("E:\\a.txt", &h, &action, 0, 0, OPEN_ACTION_OPEN_IF_EXISTS,
