@@ -1,5 +1,6 @@
 // The drive popup, changing drives and volume labels.
 #include "system/system_fixture.h"
+#include "tree/tree_commands.h"
 
 namespace {
 
@@ -106,6 +107,38 @@ TEST_F(DrivesTest, ALabelAFatVolumeCannotHoldIsRefusedAndTheOldOneStays) {
   EXPECT_TRUE(answers.Finish());
   EXPECT_EQ(ReadBytes(path), image.bytes);
   EXPECT_EQ(DriveRecordOf(1).volumeLabel, "TESTDISK");
+}
+
+}  // namespace
+
+namespace {
+
+// A drive whose file system does not answer is "Not Ready ?" and keeps its
+// error: the popup shows the stored code instead of asking again.
+TEST_F(DrivesTest, ADriveThatDoesNotAnswerIsNotReadyAndIsNotAskedAgain) {
+  DosTestSetFsQueryDelay(300, 50);
+  EXPECT_EQ(DriveDescription('D'), "       Not Ready ?");
+  DosTestSetFsQueryDelay(0, 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  EXPECT_EQ(DriveRecordOf(4).lastError, ERROR_NOT_READY);
+  Answerer answers({{"Press a letter for selecting a drive", "\x1b"}});
+  DrivePopup(" Set Current Drive ", 'C');
+  ASSERT_TRUE(answers.Finish());
+  EXPECT_NE(answers.step(0).seenScreen.find(" D: ???    SYS 21"), std::string::npos);
+}
+
+// The tree navigator reaches the directory information through the
+// panel's hooks.
+TEST_F(DrivesTest, ZInTheTreeShowsTheDirectorysFullPath) {
+  MakeDir("DATA");
+  PushCode(KEY_RIGHT);
+  PushCode('Z');
+  Answerer answers({{"Full Path:", "\r"}, {"Mode: Standard", "\x1b"}});
+  uint32_t drive = 4;
+  TreeNavigator(drive);
+  ASSERT_TRUE(answers.Finish());
+  EXPECT_NE(answers.step(0).seenScreen.find("D:\\DATA"), std::string::npos);
+  ResetTreeState();
 }
 
 }  // namespace
