@@ -19,7 +19,7 @@ EditorCommand Editor;
 namespace {
 
 constexpr uint64_t EDIT_ASK_SIZE = 500000;
-constexpr size_t SPECIFY_FIELD = 30;
+constexpr int SPECIFY_SHOWN = 30;
 
 // A value that would be the editor command: too long is reported and
 // ignored, never cut into another program's name.
@@ -101,12 +101,14 @@ int SpecifyEditor() {
     std::string value;
     if (GetEnvValue("QEVEDIT", value) == NO_ERROR && value.size() <= EDITOR_COMMAND_MAX) Editor = {value, true};
   }
-  std::string field = Editor.command.substr(0, SPECIFY_FIELD);
-  field.resize(SPECIFY_FIELD, ' ');
+  // The whole command is edited (30 columns shown), and as typed: host
+  // program names are case-sensitive.
+  std::string field = Editor.command;
+  field.resize(EDITOR_COMMAND_MAX, ' ');
   WindowPtr w = OpenSystemBox("Specify Editor", 74, 15, MakeButtons(BTN_SET_EXECUTE_CANCEL, BTN_EXECUTE, 4, 0, 0));
   DialogBegin(DialogFieldColour(), DialogActiveColour(), w->buttons.get(), nullptr);
   WinWrite(w.get(), "Name: ", 3, 4, BoxColour);
-  WinField(w.get(), field, 3, 10, "@!");
+  WinField(w.get(), field, 3, 10, "@S" + std::to_string(SPECIFY_SHOWN));
   WinWrite(w.get(), "** You can specify editor's name and sessiontype in the environment **", 6, 2, BoxColour);
   WinWrite(w.get(), "Example : SET QEVEDIT=Q.EXE {/FS, /WIN, /PM}", 8, 4, BoxColour);
   int key = DialogRun(1);

@@ -143,4 +143,22 @@ TEST_F(EditorTest, AProgramPlantedInTheBrowsedDirectoryIsNotRun) {
   ASSERT_EQ(chdir("/"), 0);
 }
 
+TEST_F(EditorTest, SpecifyEditorKeepsTheCommandAsTypedAndWhole) {
+  const std::string longer = "/usr/bin/vim -n -c 'set nowrap' --not-a-real-option-to-pass-thirty";
+  ASSERT_GT(longer.size(), 30u);
+  setenv("QEVEDIT", longer.c_str(), 1);
+  Answerer keep({{"Specify Editor", "\r"}});
+  EXPECT_EQ(SpecifyEditor(), 0);
+  EXPECT_TRUE(keep.Finish());
+  EXPECT_EQ(Editor.command, longer);
+  Answerer typed({{"Specify Editor", "\x19" "vim -n\r"}});
+  EXPECT_EQ(SpecifyEditor(), 0);
+  EXPECT_TRUE(typed.Finish());
+  EXPECT_EQ(Editor.command, "vim -n");
+  Answerer esc({{"Specify Editor", "\x19" "other\x1b"}});
+  EXPECT_EQ(SpecifyEditor(), CANCELLED);
+  EXPECT_TRUE(esc.Finish());
+  EXPECT_EQ(Editor.command, "vim -n");
+}
+
 }  // namespace
