@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The system tools in a real terminal: F1 opens the help file shipped with
 # the program, Enter on a topic jumps to it; E runs $EDITOR on the current
-# file on the user's screen and the panel comes back; the system
-# information box shows the kernel's level.
+# file on the user's screen and the panel comes back; O runs the shell
+# there until exit; the system information box shows the kernel's level.
 . "$(dirname "$0")/e2e_lib.sh"
 
 fixture="$E2E_TMP/data"
@@ -13,8 +13,8 @@ cat >"$E2E_TMP/edit.sh" <<'SCRIPT'
 echo "added by the editor" >>"$1"
 SCRIPT
 chmod +x "$E2E_TMP/edit.sh"
-unset QEVEDIT VISUAL
-export EDITOR="$E2E_TMP/edit.sh"
+unset QEVEDIT VISUAL COMSPEC
+export EDITOR="$E2E_TMP/edit.sh" SHELL=/bin/sh
 
 start_keldar "$fixture"
 wait_for "note.txt"
@@ -44,6 +44,24 @@ done
 sleep 0.3
 [ "$(pane_flag alternate_on)" = 1 ] || fail "the program's screen did not come back"
 screen | grep -qF "note.txt" || fail "the panel is not shown after the editor"
+
+# O: the shell on the user's screen until exit, then the panel again.
+keys O
+i=0
+until [ "$(pane_flag alternate_on)" = 0 ]; do
+  i=$((i + 1)); [ "$i" -lt 50 ] || fail "the command processor did not get the user's screen"; sleep 0.1
+done
+wait_for "[ RETURN WITH EXIT ]"
+keys -l "echo shell-ran-here"
+keys Enter
+wait_for "shell-ran-here"
+keys -l "exit"
+keys Enter
+i=0
+until [ "$(pane_flag alternate_on)" = 1 ]; do
+  i=$((i + 1)); [ "$i" -lt 50 ] || fail "the program's screen did not come back after exit"; sleep 0.1
+done
+wait_for "note.txt"
 
 keys C-F12
 wait_for "System-Info"
