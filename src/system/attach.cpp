@@ -41,6 +41,7 @@ std::string ChooseNickname() {
   box->width = 60;
   box->height = 14;
   box->title = "Nicknames";
+  box->options |= LW_ENTER_SELECTS;
   for (int n = 1;; ++n) {
     std::string line;
     if (ConfigGet(ConfigText, "Nicknames", "", line, 200, n)) break;
@@ -56,6 +57,9 @@ std::string ChooseNickname() {
   TextBoxDestroy(box);
   return chosen;
 }
+
+// F2 in any field ends the dialog for the nickname list.
+int AttachKey(int key, std::string&, int) { return key == KEY_F2 ? -KEY_F2 : key; }
 
 APIRET AttachShare(char letter, const std::string& driver, const std::string& shared) {
   // A count of 1, then the network name and its zero byte.
@@ -85,7 +89,7 @@ int AttachRemoteDrive(uint32_t& drive) {
     AddButton(buttons, " ~F2~ List ", KEY_F2, 0, 0, 0);
     AddButton(buttons, " ~Cancel~ ", KEY_ESC, 0, 0, 0);
     WindowPtr w = OpenSystemBox("Assign Drive To Remote File System", 70, 16, std::move(buttons));
-    DialogBegin(DialogFieldColour(), DialogActiveColour(), w->buttons.get(), nullptr);
+    DialogBegin(DialogFieldColour(), DialogActiveColour(), w->buttons.get(), AttachKey);
     WinWrite(w.get(), "FSD Name:", 3, 4, BoxColour);
     WinField(w.get(), driver, 3, 18, "@C@!@S8");
     WinWrite(w.get(), "Drive:", 5, 4, BoxColour);

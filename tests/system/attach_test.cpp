@@ -29,8 +29,10 @@ class AttachTest : public DomainTest {
     Attach = AttachSettings{};
     for (DriveRecord& d : Drives) d = DriveRecord{};
     ConfigText = "[Nicknames]\nmydata = \\\\SRV1\\DATA\n";
+    watchdog = std::make_unique<EscWatchdog>();
   }
   void TearDown() override {
+    watchdog.reset();
     for (const char* d : {"E:", "F:", "X:"}) DosFSAttach(d, "LAN", nullptr, 0, FS_DETACH);
     ConfigText.clear();
     FlushKeys();
@@ -38,6 +40,7 @@ class AttachTest : public DomainTest {
     LanShutdown();
     DomainTest::TearDown();
   }
+  std::unique_ptr<EscWatchdog> watchdog;
   static std::string NetPath(const std::string& device) {
     FSQBUFFER2 info;
     if (DosQueryFSAttach(device, 0, FSAIL_QUERYNAME, info) != NO_ERROR) return "";
@@ -69,6 +72,16 @@ TEST_F(AttachTest, ASharedNameThatIsANicknameAttachesItsPathAndBecomesCurrent) {
   // What was typed is kept for the next attach; the nickname stays a name.
   EXPECT_EQ(Attach.sharedName, "MYDATA");
   EXPECT_EQ(DriveDescription('E'), "(LAN)  \\\\SRV1\\DATA");
+}
+
+TEST_F(AttachTest, F2ListsTheNicknamesAndEnterTakesThePathAfterTheEqualsSign) {
+  uint32_t drive = 0;
+  PushCode(KEY_F2);
+  Answerer answers({{"mydata = ", "\r"}, {"Unassigned:", "\r"}});
+  EXPECT_EQ(AttachRemoteDrive(drive), 0);
+  ASSERT_TRUE(answers.Finish());
+  EXPECT_EQ(Attach.sharedName, "\\\\SRV1\\DATA");
+  EXPECT_EQ(NetPath("E:"), "\\\\SRV1\\DATA");
 }
 
 TEST_F(AttachTest, AnUnknownShareOrServerShowsTheDomainsCodeAndAttachesNothing) {

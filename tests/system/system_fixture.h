@@ -85,6 +85,32 @@ struct FloppyImage {
   }
 };
 
+// A test that hangs in a box gets an Esc every 100 ms after 30 s, so it
+// fails instead of hanging (for fixtures that are no FileopsTest).
+class EscWatchdog {
+ public:
+  EscWatchdog()
+      : thread_([this] {
+          std::unique_lock<std::mutex> lock(lock_);
+          if (wake_.wait_for(lock, std::chrono::seconds(30), [this] { return stop_; })) return;
+          while (!wake_.wait_for(lock, std::chrono::milliseconds(100), [this] { return stop_; })) PushCode(KEY_ESC);
+        }) {}
+  ~EscWatchdog() {
+    {
+      std::lock_guard<std::mutex> g(lock_);
+      stop_ = true;
+    }
+    wake_.notify_all();
+    thread_.join();
+  }
+
+ private:
+  std::mutex lock_;
+  std::condition_variable wake_;
+  bool stop_ = false;
+  std::thread thread_;
+};
+
 inline bool HaveTool(const char* name) {
   return std::system(("command -v " + std::string(name) + " >/dev/null 2>&1").c_str()) == 0;
 }
