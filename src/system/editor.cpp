@@ -15,6 +15,7 @@
 #include "ui/screen.h"
 
 EditorCommand Editor;
+int LastSessionType = 0;
 
 namespace {
 
@@ -137,6 +138,33 @@ int RunOnUserScreen(const std::vector<std::string>& argv, uint32_t pathArgs) {
   return 0;
 }
 
+int StartProgram(std::string_view program, std::string_view parameters, int sessionType) {
+  LastSessionType = sessionType;
+  const std::string title = ProductName + "  : " + std::string(program);
+  std::string found(program);
+  if (program.find_first_of(":.\\/") == std::string_view::npos) {
+    constexpr uint32_t HOW = SEARCH_CUR_DIRECTORY | SEARCH_ENVIRONMENT | SEARCH_IGNORENETERRS;
+    APIRET rc = ERROR_FILE_NOT_FOUND;
+    for (const char* ext : {"", ".EXE", ".COM", ".CMD", ".BAT"}) {
+      rc = DosSearchPath(HOW, "PATH", std::string(program) + ext, found);
+      if (rc == NO_ERROR) break;
+    }
+    if (rc != NO_ERROR) {
+      ReportError(rc, title);
+      return static_cast<int>(rc);
+    }
+  }
+  std::vector<std::string> argv = {found};
+  std::istringstream words{std::string(parameters)};
+  for (std::string w; words >> w;) argv.push_back(w);
+  RESULTCODES result;
+  HoldInput();
+  APIRET rc = DosRunProgram(argv[0], std::vector<std::string>(argv.begin() + 1, argv.end()), 0, {}, result);
+  ReleaseInput();
+  if (rc != NO_ERROR) ReportError(rc, title);
+  return static_cast<int>(rc);
+}
+
 int EditFile(std::string_view name, uint64_t size) {
   if (name.empty()) return -1;
   if (size > EDIT_ASK_SIZE && MessageBox("Filesize greater than 500 KB||Continue loading ?", 'N', BoxColour, 1) != 'Y')
@@ -158,7 +186,7 @@ int CommandProcessor() {
   GetEnvValue("PROMPT", prompt);
   RESULTCODES result;
   HoldInput();
-  APIRET rc = DosRunProgram(shell, {}, 0, {"PROMPT=" + ProductTitle + " " + prompt}, result, "[ RETURN WITH EXIT ]");
+  APIRET rc = DosRunProgram(shell, {}, 0, {"PROMPT=" + ProductName + " " + prompt}, result, "[ RETURN WITH EXIT ]");
   ReleaseInput();
   if (rc != NO_ERROR) ReportError(rc, "DosExecPgm( " + shell + " )");
   return static_cast<int>(rc);

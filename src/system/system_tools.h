@@ -71,6 +71,15 @@ int EditFile(std::string_view name, uint64_t size);
 void ForgetEditor();
 // The command processor ($SHELL) in the program's own terminal.
 int CommandProcessor();
+// Starts a program the user named, with its parameters (split at blanks;
+// no shell sees them).  A name without ':', '.', '\' and '/' is looked up
+// in the current directory and along PATH, as it stands and then with
+// ".EXE", ".COM", ".CMD" and ".BAT"; a script of any of these runs itself.
+// sessionType (0 default, 1 full screen, 2 windowed, 3 PM) is kept in
+// LastSessionType: every program runs in the program's terminal.  0, or
+// the error (shown with the session title).
+int StartProgram(std::string_view program, std::string_view parameters, int sessionType);
+extern int LastSessionType;
 // Runs argv (argv[0] the program) on the user's screen and takes the
 // screen back: 0, or the error (shown with the program's name).  A
 // non-zero exit of the program is told in a box.

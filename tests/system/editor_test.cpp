@@ -143,6 +143,23 @@ TEST_F(EditorTest, AProgramPlantedInTheBrowsedDirectoryIsNotRun) {
   ASSERT_EQ(chdir("/"), 0);
 }
 
+// A name without extension that exists only as a .CMD file on PATH runs
+// that file, with the parameters as separate arguments.
+TEST_F(EditorTest, AProgramFoundWithItsCmdExtensionRunsWithItsParameters) {
+  std::string bin = other + "/bin";
+  std::filesystem::create_directory(bin);
+  std::string script = bin + "/tool.CMD";
+  std::ofstream(script) << "#!/bin/sh\nfor a in \"$@\"; do echo \"[$a]\"; done > " << Host("args") << "\n";
+  chmod(script.c_str(), 0755);
+  setenv("PATH", (bin + ":/usr/bin:/bin").c_str(), 1);
+  EXPECT_EQ(StartProgram("tool", "one  two;rm", 2), 0);
+  EXPECT_EQ(Read("args"), "[one]\n[two;rm]\n");
+  EXPECT_EQ(LastSessionType, 2);
+  Answerer missing({{"KELDAR/2  : nothing-like-it", "\r"}});
+  EXPECT_EQ(StartProgram("nothing-like-it", "", 0), static_cast<int>(ERROR_FILE_NOT_FOUND));
+  EXPECT_TRUE(missing.Finish());
+}
+
 TEST_F(EditorTest, SpecifyEditorKeepsTheCommandAsTypedAndWhole) {
   const std::string longer = "/usr/bin/vim -n -c 'set nowrap' --not-a-real-option-to-pass-thirty";
   ASSERT_GT(longer.size(), 30u);
