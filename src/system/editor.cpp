@@ -120,7 +120,7 @@ int SpecifyEditor() {
   return 0;
 }
 
-int RunOnUserScreen(const std::vector<std::string>& argv, uint32_t pathArgs) {
+int RunOnUserScreen(const std::vector<std::string>& argv, uint32_t pathArgs, std::string_view errorText) {
   if (argv.empty()) return ERROR_FILE_NOT_FOUND;
   std::vector<std::string> args(argv.begin() + 1, argv.end());
   RESULTCODES result;
@@ -128,7 +128,7 @@ int RunOnUserScreen(const std::vector<std::string>& argv, uint32_t pathArgs) {
   APIRET rc = DosRunProgram(argv[0], args, pathArgs, {}, result);
   ReleaseInput();
   if (rc != NO_ERROR) {
-    ReportError(rc, argv[0]);
+    ReportError(rc, errorText.empty() ? std::string_view(argv[0]) : errorText);
     return static_cast<int>(rc);
   }
   if (result.codeTerminate != 0 || result.codeResult != 0) {
@@ -157,12 +157,7 @@ int StartProgram(std::string_view program, std::string_view parameters, int sess
   std::vector<std::string> argv = {found};
   std::istringstream words{std::string(parameters)};
   for (std::string w; words >> w;) argv.push_back(w);
-  RESULTCODES result;
-  HoldInput();
-  APIRET rc = DosRunProgram(argv[0], std::vector<std::string>(argv.begin() + 1, argv.end()), 0, {}, result);
-  ReleaseInput();
-  if (rc != NO_ERROR) ReportError(rc, title);
-  return static_cast<int>(rc);
+  return RunOnUserScreen(argv, 0, title);
 }
 
 int EditFile(std::string_view name, uint64_t size) {

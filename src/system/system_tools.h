@@ -81,6 +81,7 @@ int CommandProcessor();
 int StartProgram(std::string_view program, std::string_view parameters, int sessionType);
 extern int LastSessionType;
 // Runs argv (argv[0] the program) on the user's screen and takes the
-// screen back: 0, or the error (shown with the program's name).  A
+// screen back; bit i of pathArgs marks argv[i + 1] as a program path.  0,
+// or the error (shown with errorText, else the program's name).  A
 // non-zero exit of the program is told in a box.
-int RunOnUserScreen(const std::vector<std::string>& argv, uint32_t pathArgs);
+int RunOnUserScreen(const std::vector<std::string>& argv, uint32_t pathArgs, std::string_view errorText = {});
