@@ -15,6 +15,7 @@
 #include "net/accounts/accounts_register.h"
 #include "net/net_register.h"
 #include "net/resources/resources_register.h"
+#include "system/system_register.h"
 #include "tree/tree_commands.h"
 
 int main(int argc, char** argv) {
@@ -22,6 +23,7 @@ int main(int argc, char** argv) {
   RegisterTreeCommands();
   RegisterInspectCommands();
   RegisterEaArchiveCommands();
+  RegisterSystemCommands();
   RegisterNet();
   RegisterAccountScreens();
   RegisterResourceScreens();

@@ -248,7 +248,8 @@ void Keys(ListWindow* w, int* key, MOUEVENTINFO*) {
       w->redraw = LW_DRAW_FRAME | LW_DRAW_LIST;
       break;
     case 'Z':
-      if (PanelHooks().extendedInfo != nullptr) PanelHooks().extendedInfo(FullPathOfNode(CursorNode(w)));
+      if (PanelHooks().directoryInfo != nullptr)
+        PanelHooks().directoryInfo(FullPathOfNode(CursorNode(w)), CursorNode(w)->eaSize);
       w->redraw = LW_DRAW_FRAME | LW_DRAW_LIST;
       break;
     case KEY_F1:

@@ -356,7 +356,7 @@ void Command(Navigator& nav, int key) {
     case KEY_F7: ChangeCase(true); break;
     case KEY_SHIFT_F7: ChangeCase(false); break;
     case 'X': if (hooks.showEAs != nullptr) hooks.showEAs(FullPathOfNode(sel)); break;
-    case 'Z': if (hooks.extendedInfo != nullptr) hooks.extendedInfo(FullPathOfNode(sel)); break;
+    case 'Z': if (hooks.directoryInfo != nullptr) hooks.directoryInfo(FullPathOfNode(sel), sel->eaSize); break;
     case 'P': PrintTreeCommand(TreeOf(nav), TreeNav.sizeMode, TreeNav.threshold); break;
     case KEY_ALT_W: WriteTreeFileCommand(nav.drive); break;
     case KEY_ALT_R: {

@@ -44,6 +44,11 @@ SCREENS=(
   "Shares list        | M-F5 Enter                 | This Machine  Shares"
   "Open Files list    | M-F7 Enter                 | This Machine  Open Files"
   "Sessions list      | M-F8 Enter                 | This Machine  Sessions"
+
+  "drive popup        | L                          | Press a letter for selecting a drive"
+  "system information | C-F12                      | System-Info"
+  "disk monitor       | C-l                        | Diskspace (KB)"
+  "help viewer        | F1                         | KELDAR/2 for Linux: Help"
 )
 
 trim() { local s=$1; s=${s#"${s%%[![:space:]]*}"}; s=${s%"${s##*[![:space:]]}"}; printf '%s' "$s"; }

@@ -175,8 +175,8 @@ int RunPanelCommand(int key, PanelState& panel, const FileEntry* current, std::s
       if (hooks.attachDrive == nullptr) return 0;
       return hooks.attachDrive() == 0 ? PANEL_READ_NEW : 0;
     case 'K':
-      if (hooks.detachDrive != nullptr) hooks.detachDrive();
-      return 0;
+      if (hooks.detachDrive == nullptr) return 0;
+      return hooks.detachDrive() == 0 ? PANEL_READ_NEW : 0;
     case 'Q':
       if (hooks.quickFormat == nullptr) return 0;
       return hooks.quickFormat() > 0 ? 0 : PANEL_REREAD_KEEP_MARKS;

@@ -111,6 +111,7 @@ struct PanelCommandHooks {
   int (*volumeLabel)() = nullptr;
   // 0 when a drive was attached.
   int (*attachDrive)() = nullptr;
+  // 0 when the current drive was detached (another drive is current now).
   int (*detachDrive)() = nullptr;
   // 0 or an error code (positive: failed).
   int (*quickFormat)() = nullptr;
@@ -123,6 +124,9 @@ struct PanelCommandHooks {
   // a directory; size of the file.
   int (*editFile)(std::string_view name, uint64_t size) = nullptr;
   int (*extendedInfo)(std::string_view name) = nullptr;
+  // The directory information of a tree node: its full path and the EA
+  // size of its own list (0: none).
+  void (*directoryInfo)(std::string_view path, uint32_t eaSize) = nullptr;
   // Forgets the cached editor command (after QEV.INI was read again).
   void (*forgetEditor)() = nullptr;
 

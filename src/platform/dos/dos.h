@@ -395,6 +395,9 @@ void DosSetNetFileChecks(NetFileCheckFn rights, NetSpaceCheckFn space);
 // ended (session or share deleted) answers 64 until it is detached.
 constexpr uint32_t FS_ATTACH = 0;
 constexpr uint32_t FS_DETACH = 1;
+// Detaches even with files open through the drive: they are ended as a
+// server ends them (their handles then fail with ERROR_INVALID_HANDLE).
+constexpr uint32_t FS_DETACH_FORCE = 2;
 constexpr APIRET ERROR_NETNAME_DELETED = 64;
 constexpr APIRET ERROR_INVALID_FSD_NAME = 252;
 APIRET DosFSAttach(std::string_view device, std::string_view fsdName, const void* data, uint32_t cbData, uint32_t flag);

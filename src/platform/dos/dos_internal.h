@@ -125,6 +125,10 @@ APIRET NetSpaceCheck(std::string_view programPath, uint64_t growBytes);
 const NetRequesterHooks* NetRequester();
 // True when a handle is open on a file of the drive.
 bool HandlesOpenOnDrive(uint32_t drive);
+// Ends every open through the attached drive as a server that closed them
+// would: the server forgets them, their reads and writes fail with
+// ERROR_INVALID_HANDLE, DosClose still frees them.
+void EndHandlesOnDrive(uint32_t drive);
 // How often (ms) a read or write asks the server whether its file is still
 // open (0 = every time).
 uint32_t NetFileCheckIntervalMs();

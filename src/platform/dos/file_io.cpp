@@ -302,6 +302,17 @@ bool HandlesOpenOnDrive(uint32_t drive) {
   return false;
 }
 
+void EndHandlesOnDrive(uint32_t drive) {
+  HandleTable& t = Handles();
+  std::lock_guard<std::mutex> g(t.lock);
+  const NetRequesterHooks* hooks = NetRequester();
+  for (const auto& [h, f] : t.open) {
+    if (f->netDrive != drive || f->serverClosed) continue;
+    if (f->tracked && hooks && hooks->fileClosed) hooks->fileClosed(f->netServer, f->netFileId);
+    f->serverClosed = true;
+  }
+}
+
 bool FileInUseByOthers(const std::string& hostPath) {
   int fd = open(hostPath.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return false;

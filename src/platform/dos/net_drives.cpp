@@ -72,16 +72,17 @@ void DosSetNetRequester(const NetRequesterHooks* hooks) { requester = hooks; }
 
 APIRET DosFSAttach(std::string_view device, std::string_view fsdName, const void* data, uint32_t cbData, uint32_t flag) {
   using namespace dosimpl;
-  if (flag != FS_ATTACH && flag != FS_DETACH) return ERROR_INVALID_PARAMETER;
+  if (flag != FS_ATTACH && flag != FS_DETACH && flag != FS_DETACH_FORCE) return ERROR_INVALID_PARAMETER;
   uint32_t drive = DriveOfDevice(device);
   if (drive == 0) return ERROR_INVALID_DRIVE;
   if (!IsLanDriver(fsdName)) return ERROR_INVALID_FSD_NAME;
   std::string letter = std::string(1, static_cast<char>('A' + drive - 1)) + ":";
   const NetRequesterHooks* hooks = NetRequester();
 
-  if (flag == FS_DETACH) {
+  if (flag == FS_DETACH || flag == FS_DETACH_FORCE) {
     DriveInfo d;
     if (!GetDrive(drive, d) || !d.remote) return ERROR_INVALID_DRIVE;
+    if (flag == FS_DETACH_FORCE) EndHandlesOnDrive(drive);
     if (HandlesOpenOnDrive(drive)) return ERROR_DEVICE_IN_USE;
     // Without the LAN service there is no use left to end.
     if (hooks && hooks->detach)

@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/dos/system_query.h"
 #include "platform/dos/dos.h"
 
 // "The file is not a program the system can run."
@@ -25,14 +26,8 @@ constexpr APIRET ERROR_BAD_EXE_FORMAT = 193;
 // The program name that stands for the command processor.
 inline constexpr std::string_view COMMAND_PROCESSOR = "CMD.EXE";
 
-// DosQueryAppType flags.  A program of this system is a terminal program:
-// window compatible.
-constexpr uint32_t FAPPTYP_NOTSPEC = 0x0000;
-constexpr uint32_t FAPPTYP_NOTWINDOWCOMPAT = 0x0001;
-constexpr uint32_t FAPPTYP_WINDOWCOMPAT = 0x0002;
-constexpr uint32_t FAPPTYP_WINDOWAPI = 0x0003;
-// A text file run by /bin/sh (executable, neither a binary nor "#!").
-constexpr uint32_t FAPPTYP_SHELLSCRIPT = 0x0800;
+// DosQueryAppType flags (platform/dos/system_query.h).  A program of this
+// system is a terminal program: window compatible.
 
 // Classifies a program by its file, never by its name: a regular file with
 // execute permission whose first bytes are a binary's (ELF) or "#!" is
