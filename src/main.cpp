@@ -15,6 +15,7 @@
 #include "net/accounts/accounts_register.h"
 #include "net/accounts/logon_register.h"
 #include "net/net_register.h"
+#include "net/resources/print_queues.h"
 #include "tree/tree_commands.h"
 
 int main(int argc, char** argv) {
@@ -25,6 +26,7 @@ int main(int argc, char** argv) {
   RegisterNet();
   RegisterAccountScreens();
   RegisterLogonScreens();
+  RegisterQueueScreens();
 
   StartupHooks hooks;
   // The copy engine's ACL and size-limit copying and the file list's
