@@ -15,6 +15,7 @@
 #include "net/accounts/accounts_register.h"
 #include "net/accounts/logon_register.h"
 #include "net/net_register.h"
+#include "net/netbios/netbios_status.h"
 #include "net/resources/print_queues.h"
 #include "tree/tree_commands.h"
 
@@ -27,6 +28,7 @@ int main(int argc, char** argv) {
   RegisterAccountScreens();
   RegisterLogonScreens();
   RegisterQueueScreens();
+  RegisterNetbiosScreens();
 
   StartupHooks hooks;
   // The copy engine's ACL and size-limit copying and the file list's
