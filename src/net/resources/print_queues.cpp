@@ -183,7 +183,14 @@ NetKey QueueKey(QueueScreen& s, int key, const QueueRow* row) {
   }
   if (row == nullptr) return NetKey::Ignored;
   switch (key) {
-    case 'J': return JobList(row->server, row->name) == 0 ? NetKey::Refill : NetKey::Done;
+    case 'J': {
+      // The job list draws its own head over this screen's.
+      ScreenBuffer saved;
+      SaveScreen(saved);
+      int rc = JobList(row->server, row->name);
+      RestoreScreen(saved);
+      return rc == 0 ? NetKey::Refill : NetKey::Done;
+    }
     case 'H': ReportError(SplHoldQueue(row->server, row->name), ""); return NetKey::Refill;
     case 'R': ReportError(SplReleaseQueue(row->server, row->name), ""); return NetKey::Refill;
     case 'D':
