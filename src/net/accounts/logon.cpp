@@ -11,6 +11,7 @@
 #include "ui/boxes.h"
 #include "ui/dialog.h"
 #include "ui/screen.h"
+#include "net/accounts/logon_text.h"
 
 namespace {
 
@@ -21,17 +22,6 @@ constexpr uint32_t LOGON_BUFFER = 4096;
 constexpr uint32_t LIST_BUFFER = 65000;
 constexpr size_t USER_FIELD = 20, PASSWORD_FIELD = 14, DOMAIN_FIELD = 15;
 constexpr int BOX_WIDTH = 41, BOX_HEIGHT = 16;
-
-void Label(std::string_view text, int row, int col) {
-  uint8_t old = SetAttr(BoxColour);
-  WriteStrAt(text, row, col);
-  SetAttr(old);
-}
-
-std::string Trim(const std::string& text) {
-  const size_t start = text.find_first_not_of(' ');
-  return start == std::string::npos ? std::string() : TrimRight(text.substr(start));
-}
 
 std::string Padded(const std::string& text, size_t width) {
   std::string s = text.substr(0, width);
@@ -65,33 +55,44 @@ int RunLogonBox(LogonFields& f, bool again) {
   SaveScreen(saved);
   BoxRect r = MessageFrame("", BoxColour, BOX_WIDTH, BOX_HEIGHT);
   const std::string title = " LOGON ";
-  Label(title, r.top, r.left + (r.right - r.left + 1 - static_cast<int>(title.size())) / 2);
+  LogonLabel(title, r.top, r.left + (r.right - r.left + 1 - static_cast<int>(title.size())) / 2);
   ButtonList buttons = AskExecuteCancel(r.bottom - 2, r.left + 1);
   DialogBegin(DialogFieldColour(), DialogActiveColour(), buttons.get(), nullptr);
   const int c = r.left + 8;
   int row = r.top + 2;
-  Label("  LM Logon ( )", row, c);
+  LogonLabel("  LM Logon ( )", row, c);
   DialogField(f.lm, row, c + 12, "@L@!$ X");
   row += 2;
-  Label("  UserId : ", row, c);
+  LogonLabel("  UserId : ", row, c);
   int userField = DialogField(f.user, row, c + 11, "@!@C@B@S16");
   row += 2;
-  Label("Password : ", row, c);
+  LogonLabel("Password : ", row, c);
   f.password.assign(PASSWORD_FIELD, ' ');
   int passwordField = DialogField(f.password, row, c + 11, "@H@!@C@B@S16");
   row += 2;
-  Label("  Domain : ", row, c);
+  LogonLabel("  Domain : ", row, c);
   DialogField(f.domain, row, c + 11, "@!@C@B@S16");
   row += 3;
-  Label("Local ( )", row, r.left + 3);
+  LogonLabel("Local ( )", row, r.left + 3);
   DialogField(f.local, row, r.left + 10, "@L@!$ X");
-  Label("No Verification ( )", row, r.left + 17);
+  LogonLabel("No Verification ( )", row, r.left + 17);
   DialogField(f.noVerify, row, r.left + 34, "@L@!$ X");
   int key = DialogRun(again ? passwordField : userField);
   DialogEnd();
   FreeButtons(buttons);
   RestoreScreen(saved);
   return key;
+}
+
+// The "Password expired" dialog: true with the new password in place of
+// the old one (which is wiped either way).
+bool NewPassword(const std::string& user, std::string& password, const std::string& domain) {
+  std::string id = user, fresh;
+  int changed = ChangePasswordDialog(id, fresh, domain, PASSWORD_EXPIRED);
+  WipeText(password);
+  password = fresh;
+  WipeText(fresh);
+  return changed == 0;
 }
 
 // The requester's own logon: true when the dialog ends.
@@ -110,12 +111,7 @@ bool LmLogon(const std::string& user, std::string& password, const std::string& 
       return true;
     }
     if (!logoff && (rc == NERR_PasswordExpired || info.usrlog1_code == NERR_PasswordExpired)) {
-      std::string id = user, fresh;
-      int changed = ChangePasswordDialog(id, fresh, domain, PASSWORD_EXPIRED);
-      WipeText(password);
-      password = fresh;
-      WipeText(fresh);
-      if (changed == 0) continue;
+      if (NewPassword(user, password, domain)) continue;
       return false;
     }
     if (logoff) {
@@ -145,12 +141,7 @@ void UpmLogonOnce(const std::string& user, std::string& password, std::string& d
       return;
     }
     if (UpmMessageNumber(rc) == UPM_MSG_PASSWORD_EXPIRED) {
-      std::string id = user, fresh;
-      int changed = ChangePasswordDialog(id, fresh, domain, PASSWORD_EXPIRED);
-      WipeText(password);
-      password = fresh;
-      WipeText(fresh);
-      if (changed == 0) continue;
+      if (NewPassword(user, password, domain)) continue;
       return;
     }
     if (UpmMessageNumber(rc) != 0) ShowUpmError(rc, "Logon failed");
@@ -284,8 +275,8 @@ void LogonDialog() {
       WipeText(f.password);
       return;
     }
-    m.user = Trim(f.user);
-    m.domain = Trim(f.domain);
+    m.user = FieldText(f.user);
+    m.domain = FieldText(f.domain);
     std::string password = TrimRight(f.password);
     WipeText(f.password);
     bool done = true;

@@ -12,6 +12,7 @@
 #include "ui/boxes.h"
 #include "ui/dialog.h"
 #include "ui/screen.h"
+#include "net/accounts/logon_text.h"
 #include "ui/text_box.h"
 
 namespace {
@@ -21,17 +22,6 @@ constexpr uint32_t OUTPUT_BUFFER = 64999;
 constexpr int PREPARED_MAX = 15999;
 constexpr size_t TITLE_MAX = 79;
 constexpr int BOX_WIDTH = 70, BOX_HEIGHT = 14;
-
-void Label(std::string_view text, int row, int col) {
-  uint8_t old = SetAttr(BoxColour);
-  WriteStrAt(text, row, col);
-  SetAttr(old);
-}
-
-std::string Trimmed(const std::string& text) {
-  const size_t start = text.find_first_not_of(' ');
-  return start == std::string::npos ? std::string() : TrimRight(text.substr(start));
-}
 
 int serverFieldNo = 0, commandFieldNo = 0;
 
@@ -80,12 +70,12 @@ int RunAdminBox(std::string& server, std::string& command) {
   ButtonList buttons = ButtonsListServers(r.bottom - 2, r.left + 1);
   DialogBegin(DialogFieldColour(), DialogActiveColour(), buttons.get(), AdminFieldKey);
   const int c = r.left + 4;
-  Label("Server  :", r.top + 4, c);
+  LogonLabel("Server  :", r.top + 4, c);
   serverFieldNo = DialogField(server, r.top + 4, c + 10, "@!@C@B");
-  Label("(F2,F4)", r.top + 4, c + 27);
-  Label("Command :", r.top + 6, c);
+  LogonLabel("(F2,F4)", r.top + 4, c + 27);
+  LogonLabel("Command :", r.top + 6, c);
   commandFieldNo = DialogField(command, r.top + 6, c + 10, "@C@S40");
-  Label("(F2)", r.top + 6, c + 52);
+  LogonLabel("(F2)", r.top + 6, c + 52);
   int key = DialogRun(serverFieldNo);
   DialogEnd();
   FreeButtons(buttons);
@@ -166,8 +156,8 @@ void NetAdminCommand(std::string& server) {
     std::string commandField = last.substr(0, COMMAND_MAX);
     commandField.resize(COMMAND_MAX, ' ');
     int key = RunAdminBox(serverField, commandField);
-    server = Trimmed(serverField);
-    last = Trimmed(commandField);
+    server = FieldText(serverField);
+    last = FieldText(commandField);
     if (key == KEY_ESC) return;
     if (last.empty()) continue;
     if (ApplyServerNickname(server, true) != NO_ERROR) continue;

@@ -10,6 +10,7 @@
 #include "ui/boxes.h"
 #include "ui/dialog.h"
 #include "ui/screen.h"
+#include "net/accounts/logon_text.h"
 
 namespace {
 
@@ -23,20 +24,9 @@ constexpr size_t USER_FIELD = 20, PASSWORD_FIELD = 14;
 constexpr size_t SERVER_FIELD = SERVER_NAME_MAX;
 constexpr int BOX_WIDTH = 41;
 
-void Label(std::string_view text, int row, int col) {
-  uint8_t old = SetAttr(BoxColour);
-  WriteStrAt(text, row, col);
-  SetAttr(old);
-}
-
 std::string Bare(const std::string& server) {
   size_t start = server.find_first_not_of('\\');
   return start == std::string::npos ? std::string() : server.substr(start);
-}
-
-std::string Trimmed(const std::string& text) {
-  const size_t start = text.find_first_not_of(' ');
-  return start == std::string::npos ? std::string() : TrimRight(text.substr(start));
 }
 
 struct PasswordFields {
@@ -53,33 +43,33 @@ int RunPasswordBox(PasswordFields& f, int mode, int start) {
   SaveScreen(saved);
   BoxRect r = MessageFrame("", BoxColour, BOX_WIDTH, mode == PASSWORD_EXPIRED ? 16 : 18);
   const std::string title = mode == PASSWORD_EXPIRED ? " Password expired " : " Change Password ";
-  Label(title, r.top, r.left + (r.right - r.left + 1 - static_cast<int>(title.size())) / 2);
+  LogonLabel(title, r.top, r.left + (r.right - r.left + 1 - static_cast<int>(title.size())) / 2);
   ButtonList buttons = AskExecuteCancel(r.bottom - 2, r.left + 1);
   DialogBegin(DialogFieldColour(), DialogActiveColour(), buttons.get(), nullptr);
   const int c = r.left + 4;
   int row = r.top + 2;
   int userField = 0, serverField = 0;
   if (mode == PASSWORD_CHANGE) {
-    Label("UserID       : ", row, c);
+    LogonLabel("UserID       : ", row, c);
     userField = DialogField(f.user, row, c + 15, "@!@C@B@S16");
     row += 2;
-    Label("Server       : ", row, c);
+    LogonLabel("Server       : ", row, c);
     serverField = DialogField(f.server, row, c + 15, "@!@C@B@S16");
     row += 2;
   } else {
-    Label("UserID       : " + TrimRight(f.user), row, c);
+    LogonLabel("UserID       : " + TrimRight(f.user), row, c);
     row += 2;
   }
   f.oldPw.assign(PASSWORD_FIELD, ' ');
   f.newPw.assign(PASSWORD_FIELD, ' ');
   f.verify.assign(PASSWORD_FIELD, ' ');
-  Label("Old Password : ", row, c);
+  LogonLabel("Old Password : ", row, c);
   int oldField = DialogField(f.oldPw, row, c + 15, "@H@!@C@B@S16");
   row += 2;
-  Label("New Password : ", row, c);
+  LogonLabel("New Password : ", row, c);
   DialogField(f.newPw, row, c + 15, "@H@!@C@B@S16");
   row += 2;
-  Label("Verification : ", row, c);
+  LogonLabel("Verification : ", row, c);
   DialogField(f.verify, row, c + 15, "@H@!@C@B@S16");
   int first = start == 1 ? userField : start == 2 ? serverField : oldField;
   int key = DialogRun(first != 0 ? first : oldField);
@@ -123,16 +113,16 @@ int ChangePasswordDialog(std::string& user, std::string& newPassword, const std:
       WipeText(newPw);
       WipeText(verify);
     };
-    user = Trimmed(f.user);
+    user = FieldText(f.user);
     if (newPw != verify) {
       wipe();
       ShowMessage(MSG_PASSWORD_MISMATCH, "", 0);
       continue;
     }
     std::string server;
-    if (APIRET rc = NetServerName(Trimmed(f.server), server)) {
+    if (APIRET rc = NetServerName(FieldText(f.server), server)) {
       wipe();
-      ReportError(rc, Trimmed(f.server));
+      ReportError(rc, FieldText(f.server));
       start = 2;
       continue;
     }
