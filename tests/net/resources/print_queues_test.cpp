@@ -146,6 +146,24 @@ TEST_F(QueuesTest, HoldAndReleaseTheCursorJob) {
   EXPECT_EQ(Jobs("LASER")[0].fsStatus & 3, PRJ_QS_QUEUED);
 }
 
+TEST_F(QueuesTest, QueueHoldReleaseAndPurge) {
+  Queue("LASER", PRQ3_PAUSED, 2);
+  // Purged while held (so no job printed), then released and held again.
+  Answers answers({{"Defined Queues", {'D'}},
+                   {"Delete all Jobs", {'Y'}},
+                   {"Defined Queues", {'R'}},
+                   {"Active", {'H'}},
+                   {"Paused", {KEY_ESC}}});
+  QueueList("", false);
+  EXPECT_EQ(answers.Seen(), 5);
+  std::vector<PRQINFO3> queues;
+  uint32_t r = 0, t = 0;
+  ASSERT_EQ(SplEnumQueue("", 3, 65000, queues, r, t), 0u);
+  ASSERT_EQ(queues.size(), 1u);
+  EXPECT_EQ(queues[0].fsStatus & 3, PRQ3_PAUSED);
+  EXPECT_EQ(queues[0].cJobs, 0);
+}
+
 TEST_F(QueuesTest, AQueueThatIsGoneEndsTheJobListWhenAnsweredNo) {
   Answers answers({{"Continue ?", {'N'}}});
   EXPECT_EQ(JobList("", "GONE"), 'N');
