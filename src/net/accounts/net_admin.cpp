@@ -88,7 +88,7 @@ struct AdminLine {
 };
 using AdminScreen = NetScreen<AdminLine>;
 
-void ShowOutput(const std::string& target, const std::string& command, std::vector<std::string> lines) {
+void ShowOutputLines(const std::string& target, const std::string& command, std::vector<std::string> lines) {
   AdminScreen s;
   s.look.server = target;
   s.look.title = "NET ADMIN";
@@ -143,6 +143,10 @@ std::string AdminColumnTitle(std::string_view command) {
   return std::string(command.substr(0, head)) + std::string(MIDDLE) + std::string(command.substr(command.size() - tail));
 }
 
+void NetAdminShowOutput(const std::string& target, const std::string& command, std::string_view output) {
+  ShowOutputLines(target, command, SplitAdminOutput(output));
+}
+
 std::string& NetAdminLastCommand() {
   static std::string command;
   return command;
@@ -174,6 +178,6 @@ void NetAdminCommand(std::string& server) {
       continue;
     }
     output.resize(std::min<size_t>(output.size(), outLen));
-    ShowOutput(target, last, SplitAdminOutput(output));
+    NetAdminShowOutput(target, last, output);
   }
 }

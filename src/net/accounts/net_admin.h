@@ -16,6 +16,11 @@ std::vector<std::string> SplitAdminOutput(std::string_view output);
 // as its beginning, " ... " and its end.
 std::string AdminColumnTitle(std::string_view command);
 
+// The output list of one run (the lines of output, target "" for this
+// machine); more lines than the list window holds are cut with its
+// "list truncated" note.
+void NetAdminShowOutput(const std::string& target, const std::string& command, std::string_view output);
+
 // The last command, offered again by the next dialog.
 std::string& NetAdminLastCommand();
 

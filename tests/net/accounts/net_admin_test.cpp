@@ -88,6 +88,15 @@ TEST_F(NetAdminTest, AnythingButTheNetLanguageIsRefusedAndNoShellRuns) {
   EXPECT_FALSE(std::filesystem::exists(dir + "/c/PWNED.TXT"));
 }
 
+TEST_F(NetAdminTest, OutputBeyondTheListsCapacityIsCutWithANote) {
+  std::string output;
+  for (int i = 0; i < 20000; ++i) output += "L" + std::to_string(i) + "\r\n";
+  Answers answers({{"list truncated", {KEY_CTRL_END, KEY_ESC}}});
+  NetAdminShowOutput("", "BIG", output);
+  ASSERT_EQ(answers.Seen(), 1);
+  EXPECT_NE(answers.ScreenAt(0).find("This Machine"), std::string::npos);
+}
+
 TEST_F(NetAdminTest, UnknownServerIsReportedWithTheTargetAndShowsNoOutput) {
   std::string server = "NOSUCH";
   NetAdminLastCommand() = "USER";
