@@ -13,7 +13,10 @@
 #include "inspect/archive_ea_commands.h"
 #include "inspect/viewer.h"
 #include "net/accounts/accounts_register.h"
+#include "net/accounts/logon_register.h"
 #include "net/net_register.h"
+#include "net/netbios/netbios_status.h"
+#include "net/resources/print_queues.h"
 #include "net/resources/resources_register.h"
 #include "system/system_register.h"
 #include "tree/tree_commands.h"
@@ -26,7 +29,10 @@ int main(int argc, char** argv) {
   RegisterSystemCommands();
   RegisterNet();
   RegisterAccountScreens();
+  RegisterLogonScreens();
   RegisterResourceScreens();
+  RegisterQueueScreens();
+  RegisterNetbiosScreens();
 
   StartupHooks hooks;
   // The copy engine's ACL and size-limit copying and the file list's

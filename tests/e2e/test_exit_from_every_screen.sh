@@ -49,6 +49,17 @@ SCREENS=(
   "system information | C-F12                      | System-Info"
   "disk monitor       | C-l                        | Diskspace (KB)"
   "help viewer        | F1                         | KELDAR/2 for Linux: Help"
+
+  "LOGON dialog       | M-n l                      | LM Logon"
+  "Logon Data list    | M-n o                      | Remote Name / Group"
+  "Change Password    | M-F12 p                    | Verification :"
+  "Net Admin dialog   | M-F10                      | NET ADMIN"
+  "Net Admin commands | M-F10 Down F2              | No list entries"
+  "Queues prompt      | M-F11                      | Manage Queues"
+  "Queue list         | M-F11 Enter                | Defined Queues"
+  "Queue Summary      | M-F12 q                    | Queue Summary"
+  "Netbios dialog     | M-F12 n                    | Name Types"
+  "Netbios report     | M-F12 n Enter              | Names in Table"
 )
 
 trim() { local s=$1; s=${s#"${s%%[![:space:]]*}"}; s=${s%"${s##*[![:space:]]}"}; printf '%s' "$s"; }

@@ -44,7 +44,7 @@ TEST_F(GroupsTest, AddEditMembersAndDelete) {
   GroupsSetUp(list, "");
   ASSERT_TRUE(GroupsOpen(list));
   std::vector<int> clear(48, KEY_DEL);
-  Answers answers({{" Add Group Account ", Typed("staff\tthe staff", {KEY_ENTER})}});
+  ResourceAnswers answers({{" Add Group Account ", Typed("staff\tthe staff", {KEY_ENTER})}});
   SKeys({'A', KEY_ESC});
   Drive(list);
   EXPECT_TRUE(answers.Missed().empty());
@@ -54,7 +54,7 @@ TEST_F(GroupsTest, AddEditMembersAndDelete) {
 
   list.window->cursor = static_cast<int16_t>(row);
   clear.insert(clear.end(), {'o', 'f', 'f', 'i', 'c', 'e', KEY_ENTER});
-  Answers edit({{" Edit Group Account ", clear}});
+  ResourceAnswers edit({{" Edit Group Account ", clear}});
   SKeys({'E', KEY_ESC});
   Drive(list);
   EXPECT_TRUE(edit.Missed().empty());
@@ -63,7 +63,7 @@ TEST_F(GroupsTest, AddEditMembersAndDelete) {
 
   // Members: without the chooser a box says so and nothing changes; with
   // it the current members are offered and exactly the chosen stored.
-  Answers none({{"Choosing accounts is not available.", {KEY_ENTER}}});
+  ResourceAnswers none({{"Choosing accounts is not available.", {KEY_ENTER}}});
   SKeys({'S', KEY_ESC});
   Drive(list);
   EXPECT_TRUE(none.Missed().empty());
@@ -82,7 +82,7 @@ TEST_F(GroupsTest, AddEditMembersAndDelete) {
   EXPECT_EQ(Offered, (std::vector<std::string>{"ADMIN", "JOE"}));
   EXPECT_TRUE(Members("STAFF").empty());
 
-  Answers del({{"Delete GroupId ?", {'N'}}, {"Delete GroupId ?", {'Y'}}});
+  ResourceAnswers del({{"Delete GroupId ?", {'N'}}, {"Delete GroupId ?", {'Y'}}});
   SKeys({'D', 'D', KEY_ESC});
   Drive(list);
   EXPECT_TRUE(del.Missed().empty());
@@ -97,7 +97,7 @@ TEST_F(GroupsTest, AFailedAddOpensTheDialogAgainWithTheValuesTyped) {
   ASSERT_TRUE(GroupsOpen(list));
   int count = list.window->entryCount;
   std::string again;
-  Answers answers({{" Add Group Account ", Typed("staff\tsecond", {KEY_ENTER})},
+  ResourceAnswers answers({{" Add Group Account ", Typed("staff\tsecond", {KEY_ENTER})},
                    {" 02223", {KEY_ENTER}},
                    {" Add Group Account ", {KEY_ESC}, [&] {
                       int r = 0, c = 0;
@@ -120,7 +120,7 @@ TEST_F(GroupsTest, MembersThatCouldNotBeReadAreNeverStored) {
   GroupHooks().chooseMembers = ChooseMembers;
   Offered = {"never asked"};
   ASSERT_EQ(a->NetGroupDel("", "STAFF"), 0u);   // gone before its members are read
-  Answers answers({{" 02220", {KEY_ENTER}}});
+  ResourceAnswers answers({{" 02220", {KEY_ENTER}}});
   SKeys({'S', KEY_ESC});
   Drive(list);
   EXPECT_TRUE(answers.Missed().empty());

@@ -37,7 +37,7 @@ TEST_F(LocalConnectionsTest, AddedThroughANicknameAndAnAssignedDriveReplacedAfte
   LocalConnectionsSetUp(list);
   ASSERT_TRUE(LocalConnectionsOpen(list));
   ASSERT_EQ(list.window->entryCount, 0);
-  Answers answers({{" Add Connection ", Typed("x:\tbig\tdata", {KEY_ENTER})},
+  ResourceAnswers answers({{" Add Connection ", Typed("x:\tbig\tdata", {KEY_ENTER})},
                    {" Add Connection ", Typed("x:\tsrv1\tibmlan$", {KEY_ENTER})},
                    {"Device: X: already assigned !", {'Y'}}});
   SKeys({'A', 'A', KEY_ESC});
@@ -58,7 +58,7 @@ TEST_F(LocalConnectionsTest, DeletingAUseWithAnOpenFileAsksFirstAndOthersGoAtOnc
   ASSERT_TRUE(LocalConnectionsOpen(list));
   ASSERT_EQ(list.window->entryCount, 2);
   list.window->cursor = static_cast<int16_t>(RowOf("X:"));
-  Answers answers({{"1 open file will be closed. Continue ?", {KEY_ENTER}},   // the preselected No
+  ResourceAnswers answers({{"1 open file will be closed. Continue ?", {KEY_ENTER}},   // the preselected No
                    {"1 open file will be closed. Continue ?", {'Y'}}});
   SKeys({'D', 'D', KEY_ESC});
   Drive(list);

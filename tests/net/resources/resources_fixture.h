@@ -19,19 +19,19 @@
 #include "ui/list_window_fixture.h"
 #include "ui/ui_switches.h"
 
-// Answers boxes and dialogs the way a user would, one step after the
+// ResourceAnswers boxes and dialogs the way a user would, one step after the
 // other: each step waits for its marker on the screen, then types its
 // keys, then waits a moment for the marker to go.  Steps whose marker never
 // showed are listed in Missed() (their keys are typed all the same, so a
 // failing test ends).
-class Answers {
+class ResourceAnswers {
  public:
   struct Step {
     std::string marker;
     std::vector<int> keys;
     std::function<void()> look = {};   // runs when the marker shows, before the keys
   };
-  explicit Answers(std::vector<Step> steps)
+  explicit ResourceAnswers(std::vector<Step> steps)
       : thread_([this, steps = std::move(steps)] {
           for (const Step& s : steps) {
             auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
@@ -49,7 +49,7 @@ class Answers {
               std::this_thread::sleep_for(std::chrono::milliseconds(5));
           }
         }) {}
-  ~Answers() { Join(); }
+  ~ResourceAnswers() { Join(); }
   void Join() {
     if (thread_.joinable()) thread_.join();
   }

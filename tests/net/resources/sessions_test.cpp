@@ -78,7 +78,7 @@ TEST_F(SessionsTest, ASecondWorkstationsSessionAndItsFilesAppearReadAgainAndClos
   EXPECT_EQ(f0->user, "JOE");
 
   // Closing the file under the cursor: that workstation's handle is dead.
-  Answers answers({{"File-ID: " + std::to_string(first), {'Y'}}});
+  ResourceAnswers answers({{"File-ID: " + std::to_string(first), {'Y'}}});
   SKeys({'C', KEY_ESC});
   Drive(files);
   EXPECT_TRUE(answers.Missed().empty());
@@ -93,7 +93,7 @@ TEST_F(SessionsTest, LoggingOffASessionWithOpenFilesAsksFirstWithNoPreselected) 
   SessionsSetUp(sessions, "\\\\SRV1");
   ASSERT_TRUE(SessionsOpen(sessions));
   std::string question;
-  Answers answers({{"Delete Session ?", {'Y'}},
+  ResourceAnswers answers({{"Delete Session ?", {'Y'}},
                    {"1 open file will be closed. Continue ?", {KEY_ENTER}},   // Enter takes the preselected No
                    {"Delete Session ?", {'Y'}},
                    {"1 open file will be closed. Continue ?", {'Y'}}});
@@ -116,7 +116,7 @@ TEST_F(SessionsTest, WithSessionsMarkedDeleteLogsOffTheMarkedOnesNotTheCurrent) 
   ASSERT_TRUE(SessionsOpen(sessions));
   ASSERT_EQ(sessions.window->entryCount, 3);
   sessions.window->cursor = 1;
-  Answers answers({{"Delete marked Sessions ?", {'Y'}}});
+  ResourceAnswers answers({{"Delete marked Sessions ?", {'Y'}}});
   SKeys({KEY_SPACE, KEY_UP, KEY_UP, 'D', KEY_ESC});   // WKS3 marked, the cursor on WKS2
   Drive(sessions);
   EXPECT_TRUE(answers.Missed().empty());
@@ -141,7 +141,7 @@ TEST_F(SessionsTest, TheSortPopupOrdersTheRowsAgainAndTheModeStaysForTheRun) {
   SKeys({KEY_ESC});
   Drive(sessions);
   EXPECT_EQ(machines(), (std::vector<std::string>{"WKS3", "WKS2"}));   // by user ID: ADMIN, JOE
-  Answers answers({{" Sort Mode ", {'M'}}});
+  ResourceAnswers answers({{" Sort Mode ", {'M'}}});
   SKeys({'S', KEY_ESC});
   Drive(sessions);
   EXPECT_TRUE(answers.Missed().empty());
@@ -175,7 +175,7 @@ TEST_F(SessionsTest, AFileItsOwnerClosedWhileSelectedLeavesTheListWithoutAnError
   ASSERT_TRUE(OpenFilesOpen(files));
   ASSERT_EQ(files.window->entryCount, 1);
   ASSERT_EQ(wks->OpenFileRemove("SRV1", id), 0u);
-  Answers answers({{"Close File ?", {'Y'}}});
+  ResourceAnswers answers({{"Close File ?", {'Y'}}});
   SKeys({'C', KEY_ESC});
   Drive(files);
   EXPECT_TRUE(answers.Missed().empty());
@@ -200,7 +200,7 @@ TEST_F(SessionsTest, AMachinesConnectionsAndASessionThatEndsWhileTheyAreShown) {
   // The session is logged off elsewhere: one box, an empty list that says
   // why, and no more reading by the interval.
   ASSERT_EQ(a->NetSessionDel("", "\\\\WKS2", 0), 0u);
-  Answers answers({{" 02312", {KEY_ENTER}}});
+  ResourceAnswers answers({{" 02312", {KEY_ENTER}}});
   SKeys({KEY_F5, KEY_F5, KEY_ESC});
   Drive(conns);
   EXPECT_TRUE(answers.Missed().empty());

@@ -66,7 +66,7 @@ TEST_F(SharesTest, AddedFromAPanelEntryWithTheServersOwnPathAndEveryRight) {
   SharesSetUp(list, "\\\\SRV1", "\\\\SRV1\\DATA\\SUB");
   ASSERT_TRUE(SharesOpen(list));
   std::string offered;
-  Answers answers({{" Add Share ", Typed("subs", {KEY_TAB, KEY_TAB, KEY_TAB, KEY_TAB, KEY_TAB, KEY_F6, KEY_ENTER}), [&] {
+  ResourceAnswers answers({{" Add Share ", Typed("subs", {KEY_TAB, KEY_TAB, KEY_TAB, KEY_TAB, KEY_TAB, KEY_F6, KEY_ENTER}), [&] {
                       int r = 0, c = 0;
                       if (FindOnScreen("Resource:", r, c)) offered = TrimRight(ScreenText(r, c + 10, 40));
                     }}});
@@ -88,7 +88,7 @@ TEST_F(SharesTest, AddedFromAPanelEntryWithTheServersOwnPathAndEveryRight) {
 TEST_F(SharesTest, BadNetnamesAndAVanishedPathAreRefusedAndTheDialogOpensAgain) {
   SharesSetUp(list, "", "");
   ASSERT_TRUE(SharesOpen(list));
-  Answers answers({
+  ResourceAnswers answers({
       {" Add Share ", Typed("a\\b", {KEY_ENTER})},
       {"A netname has", {KEY_ENTER}},
       // The dialog again: now the name is good and the path is not there.
@@ -110,7 +110,7 @@ TEST_F(SharesTest, StoppingAShareInUseSaysConnectionsArePendingAndOnlyYesStopsIt
   SharesSetUp(list, "", "");
   ASSERT_TRUE(SharesOpen(list));
   list.window->cursor = static_cast<int16_t>(RowOf("DATA"));
-  Answers answers({{"Connection(s) pending for Netname: DATA", {'N'}},
+  ResourceAnswers answers({{"Connection(s) pending for Netname: DATA", {'N'}},
                    {"Connection(s) pending for Netname: DATA", {'Y'}}});
   SKeys({'D', 'D', KEY_ESC});
   Drive(list);
