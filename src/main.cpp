@@ -13,6 +13,7 @@
 #include "inspect/archive_ea_commands.h"
 #include "inspect/viewer.h"
 #include "net/accounts/accounts_register.h"
+#include "net/accounts/user_details.h"
 #include "net/net_register.h"
 #include "tree/tree_commands.h"
 
@@ -23,6 +24,7 @@ int main(int argc, char** argv) {
   RegisterEaArchiveCommands();
   RegisterNet();
   RegisterAccountScreens();
+  RegisterAccountDetailScreens();
 
   StartupHooks hooks;
   // The copy engine's ACL and size-limit copying and the file list's
