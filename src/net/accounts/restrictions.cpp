@@ -79,7 +79,7 @@ int RunBox(const USER_INFO_2& u, RestrictionFields& f) {
   row += 2;
   Label("Expiration Date:", row, c);
   DialogField(f.date, row, c + 17, "@D");
-  DialogField(f.time, row, c + 27, "@T");
+  DialogField(f.time, row, c + 26, "@T");
   row += 2;
   Label("Max. Storage:", row, c);
   DialogField(f.storage, row, c + 17, "@9");
