@@ -39,6 +39,10 @@ SCREENS=(
   "More Options popup | M-F12                      | More KELDAR/2 Options"
   "Retrieve Users     | M-F2                       | Retrieve Users"
   "Users list         | M-F2 Enter                 | UserId"
+  "user details       | M-F2 Enter v               | Details for User:"
+  "clone dialog       | M-F2 Enter c               | Source UserId :"
+  "wide user list     | M-F12 u Enter              | This Machine  Wide Userlist"
+  "server accounts    | M-F12 s                    | Managing Server Accounts"
 )
 
 trim() { local s=$1; s=${s#"${s%%[![:space:]]*}"}; s=${s%"${s##*[![:space:]]}"}; printf '%s' "$s"; }
