@@ -22,6 +22,11 @@ constexpr uint32_t CLONE_BUFFER = 16384;
 constexpr uint32_t APPS_BUFFER = 65000;
 constexpr uint32_t ASN_BUFFER = 16384;
 
+APIRET Reported(APIRET rc, std::string_view who) {
+  ReportError(rc, who);
+  return rc;
+}
+
 bool Special(const std::string& group) {
   const std::string g = UpperStr(group);
   return g == "USERS" || g == "ADMINS";
@@ -30,8 +35,8 @@ bool Special(const std::string& group) {
 APIRET CloneAccount(std::string_view server, std::string_view source, std::string_view target) {
   USER_INFO_2 from, to;
   uint32_t avail = 0;
-  if (APIRET rc = NetUserGetInfo(server, source, CLONE_BUFFER, from, avail)) return ReportError(rc, source), rc;
-  if (APIRET rc = NetUserGetInfo(server, target, CLONE_BUFFER, to, avail)) return ReportError(rc, target), rc;
+  if (APIRET rc = NetUserGetInfo(server, source, CLONE_BUFFER, from, avail)) return Reported(rc, source);
+  if (APIRET rc = NetUserGetInfo(server, target, CLONE_BUFFER, to, avail)) return Reported(rc, target);
   to.usri2_logon_hours = from.usri2_logon_hours;
   to.usri2_priv = from.usri2_priv;
   to.usri2_flags = from.usri2_flags;
@@ -41,7 +46,7 @@ APIRET CloneAccount(std::string_view server, std::string_view source, std::strin
   to.usri2_max_storage = from.usri2_max_storage;
   to.usri2_country_code = from.usri2_country_code;
   to.usri2_code_page = from.usri2_code_page;
-  if (APIRET rc = NetUserSetInfo(server, target, to, USER_INFO_2_SIZE, PARMNUM_ALL)) return ReportError(rc, target), rc;
+  if (APIRET rc = NetUserSetInfo(server, target, to, USER_INFO_2_SIZE, PARMNUM_ALL)) return Reported(rc, target);
   return 0;
 }
 
@@ -51,8 +56,8 @@ APIRET CloneAccount(std::string_view server, std::string_view source, std::strin
 APIRET CloneGroups(std::string_view server, std::string_view source, std::string_view target) {
   std::vector<GROUP_INFO_0> from, to;
   uint32_t read = 0, total = 0;
-  if (APIRET rc = NetUserGetGroups(server, source, CLONE_BUFFER, from, read, total)) return ReportError(rc, source), rc;
-  if (APIRET rc = NetUserGetGroups(server, target, CLONE_BUFFER, to, read, total)) return ReportError(rc, target), rc;
+  if (APIRET rc = NetUserGetGroups(server, source, CLONE_BUFFER, from, read, total)) return Reported(rc, source);
+  if (APIRET rc = NetUserGetGroups(server, target, CLONE_BUFFER, to, read, total)) return Reported(rc, target);
   std::vector<GROUP_INFO_0> list;
   for (const GROUP_INFO_0& g : to)
     if (Special(g.grpi0_name)) list.push_back(g);
@@ -66,7 +71,7 @@ APIRET CloneGroups(std::string_view server, std::string_view source, std::string
 APIRET CloneApps(std::string_view server, std::string_view source, std::string_view target) {
   std::vector<USER_APP> apps;
   if (APIRET rc = FetchUserApps(server, source, USER_APPS_LEVEL, USER_APPS_KIND, apps, APPS_BUFFER, false))
-    return ReportError(rc, source), rc;
+    return Reported(rc, source);
   if (APIRET rc = EnsureUserDirectory(server, target, false)) return rc;
   return StoreUserApps(server, target, USER_APPS_LEVEL, apps);
 }
@@ -78,9 +83,9 @@ APIRET CloneAliases(std::string_view server, std::string_view source, std::strin
   uint32_t avail = 0;
   EnsureUserDirectory(server, source, true);
   EnsureUserDirectory(server, target, true);
-  if (APIRET rc = NetUserGetLogonAsn(server, source, 1, kinds, ASN_BUFFER, from, avail)) return ReportError(rc, source), rc;
+  if (APIRET rc = NetUserGetLogonAsn(server, source, 1, kinds, ASN_BUFFER, from, avail)) return Reported(rc, source);
   if (APIRET rc = NetUserGetLogonAsn(server, target, 1, ALIAS_TYPE_ALL, ASN_BUFFER, to, avail))
-    return ReportError(rc, target), rc;
+    return Reported(rc, target);
   std::vector<LOGON_ASN> list;
   for (const LOGON_ASN& a : to)
     if ((a.la_type & kinds) == 0) list.push_back(a);
