@@ -176,6 +176,18 @@ TEST_F(RestrictionsTest, LogonHoursClicksOnDayAndHourMarks) {
     for (int h = 0; h < 24; ++h) EXPECT_EQ(HourAllowed(bits, d, h), h != 12) << d << " " << h;
 }
 
+TEST_F(RestrictionsTest, AnAccountDeletedWhileItsHoursAreEditedIsReported) {
+  AddUser("JOE", "PW1234");
+  ScreenWatch deleted("Logon Hours for: JOE ", [] { NetUserDel("", "JOE"); }, {'-', KEY_ENTER});
+  ScreenWatch report("2221", [] {}, {KEY_ENTER});
+  EXPECT_EQ(LogonHoursEditor("", "JOE"), static_cast<int>(NERR_UserNotFound));
+  EXPECT_TRUE(deleted.Seen());
+  EXPECT_TRUE(report.Seen());
+  USER_INFO_10 info;
+  uint32_t avail = 0;
+  EXPECT_EQ(NetUserGetInfo("", "JOE", 4096, info, avail), NERR_UserNotFound);
+}
+
 TEST_F(RestrictionsTest, LikeUserIdCopiesOrReportsAndKeepsTheCells) {
   AddUser("JOE", "PW1234");
   AddUser("ANN", "PW1234");
