@@ -125,12 +125,7 @@ int RunCloneBox(std::string_view source, std::string_view comment, CloneFields& 
   SaveScreen(saved);
   BoxRect r = MessageFrame("", BoxColour, 72, 18);
   Label(" Cloning ", r.top, r.left + (r.right - r.left + 1 - 9) / 2);
-  ButtonList buttons;
-  AddButton(buttons, " ~Execute~ ", KEY_ENTER, r.bottom - 2, 0, BUTTON_DEFAULT);
-  AddButton(buttons, " ~F2~ List ", KEY_F2, r.bottom - 2, 0, 0);
-  AddButton(buttons, " ~Cancel~ ", KEY_ESC, r.bottom - 2, 0, 0);
-  for (ButtonNode* b = buttons.get(); b != nullptr; b = b->next.get()) b->colourSet = 4;
-  DrawButtons(buttons.get(), r.left + 1, 0, 0, DRAW_FRAMED | DRAW_SPREAD);
+  ButtonList buttons = ButtonsList(r.bottom - 2, r.left + 1);
   DialogBegin(DialogFieldColour(), DialogActiveColour(), buttons.get(), CloneHook);
   const int c = r.left + 3;
   Label("Source UserId : " + std::string(source), r.top + 2, c);

@@ -191,12 +191,7 @@ int SampleUserDialog(std::string& server, std::string& user, std::string_view ti
   std::string serverField = PadRight(NetBareServer(server), static_cast<int>(CNLEN));
   std::string userField(UNLEN, ' ');
   BoxRect r = MessageFrame(title, BoxColour, 52, 13);
-  ButtonList buttons;
-  AddButton(buttons, " ~Execute~ ", KEY_ENTER, r.bottom - 2, 0, BUTTON_DEFAULT);
-  AddButton(buttons, " ~F2~ List ", KEY_F2, r.bottom - 2, 0, 0);
-  AddButton(buttons, " ~Cancel~ ", KEY_ESC, r.bottom - 2, 0, 0);
-  for (ButtonNode* b = buttons.get(); b != nullptr; b = b->next.get()) b->colourSet = 4;
-  DrawButtons(buttons.get(), r.left + 1, 0, 0, DRAW_FRAMED | DRAW_SPREAD);
+  ButtonList buttons = ButtonsList(r.bottom - 2, r.left + 1);
   DialogBegin(DialogFieldColour(), DialogActiveColour(), buttons.get(), SampleHook);
   Label("Server :", r.top + 4, r.left + 3);
   DialogField(serverField, r.top + 4, r.left + 12, "@!@C@B");

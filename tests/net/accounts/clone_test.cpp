@@ -13,15 +13,7 @@ using Names = std::vector<std::string>;
 
 class CloneTest : public AccountsTest {
  protected:
-  Names Groups(const std::string& user) {
-    std::vector<GROUP_INFO_0> groups;
-    uint32_t read = 0, total = 0;
-    EXPECT_EQ(NetUserGetGroups("", user, 65000, groups, read, total), 0u);
-    Names out;
-    for (const GROUP_INFO_0& g : groups) out.push_back(g.grpi0_name);
-    std::sort(out.begin(), out.end());
-    return out;
-  }
+  Names Groups(const std::string& user) { return GroupsOf(user); }
   Names Assignments(const std::string& user) {
     std::vector<LOGON_ASN> list;
     uint32_t avail = 0;

@@ -13,13 +13,8 @@ class ServerAccountsTest : public AccountsTest {
  protected:
   // The groups besides USERS, which the domain keeps every account in.
   Names Groups(const std::string& user) {
-    std::vector<GROUP_INFO_0> groups;
-    uint32_t read = 0, total = 0;
-    EXPECT_EQ(NetUserGetGroups("", user, 65000, groups, read, total), 0u);
-    Names out;
-    for (const GROUP_INFO_0& g : groups)
-      if (g.grpi0_name != "USERS") out.push_back(g.grpi0_name);
-    std::sort(out.begin(), out.end());
+    Names out = GroupsOf(user);
+    out.erase(std::remove(out.begin(), out.end(), "USERS"), out.end());
     return out;
   }
   bool HasGroup(const std::string& name) {
