@@ -2,23 +2,14 @@
 // embedded domain: from Enter on the Retrieve Users dialog to the drawn
 // list (all users, level-10 details, completed enumeration), a page
 // scroll, and F5.  Prints the median and the slowest of 20 runs.
-#include <stdlib.h>
-
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <filesystem>
-#include <functional>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "core/runtime/input.h"
-#include "core/runtime/keys.h"
+#include "accounts_bench_domain.h"
 #include "net/accounts/user_accounts.h"
 #include "net/accounts/users_screen.h"
-#include "platform/embedded/embedded_domain.h"
-#include "platform/vio/vio.h"
-#include "ui/screen.h"
 
 namespace {
 
@@ -26,60 +17,12 @@ constexpr int ACCOUNTS = 10000;
 constexpr int RUNS = 20;
 constexpr int PAGES = 20;
 
-void Key(int code) {
-  if (code >= KEY_EXTENDED) PushKey(0, static_cast<uint8_t>(code - KEY_EXTENDED));
-  else PushKey(static_cast<uint8_t>(code), 0);
-}
-
-double Ms(const std::function<void()>& f) {
-  auto t0 = std::chrono::steady_clock::now();
-  f();
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-}
-
-void Print(const char* what, std::vector<double> v, double target) {
-  std::sort(v.begin(), v.end());
-  std::printf("%-44s median %8.3f ms  max %8.3f ms  (target < %g ms)\n", what, v[v.size() / 2], v.back(), target);
-}
-
 }  // namespace
 
 int main() {
-  char tmpl[] = "/tmp/keldar-usersbench-XXXXXX";
-  if (mkdtemp(tmpl) == nullptr) return 1;
-  std::string dir = tmpl;
-  std::filesystem::create_directories(dir + "/c");
-  DomainOpenConfig cfg;
-  cfg.database = dir + "/domain.db";
-  cfg.computerName = "SRV1";
-  cfg.loginUser = "admin";
-  cfg.domainName = "BENCHDOM";
-  cfg.drives = {{'C', dir + "/c"}};
-  APIRET rc = 0;
-  std::string msg;
-  auto server = EmbeddedDomain::Open(cfg, rc, msg);
-  if (!server) {
-    std::fprintf(stderr, "cannot open the domain: %s (%u)\n", msg.c_str(), rc);
-    return 1;
-  }
-  server->NetUserPasswordSet("", "ADMIN", "", "BENCHPW1");
-  USER_LOGON_INFO_1 logon;
-  uint32_t avail = 0;
-  server->NetWkstaSetUID2("", "ADMIN", "BENCHPW1", WKSTA_FORCE, 4096, logon, avail);
-  for (int i = 0; i < ACCOUNTS; ++i) {
-    USER_INFO_2 u;
-    char name[16];
-    std::snprintf(name, sizeof name, "U%05d", i);
-    u.usri2_name = name;
-    u.usri2_flags = UF_SCRIPT | UF_PASSWD_NOTREQD;
-    u.usri2_usr_comment = "Benchmark account";
-    u.usri2_full_name = std::string("User ") + name;
-    server->NetUserAdd("", u, 4096);
-  }
-  LanSetBackends({server});
-  VioOpenMemory(25);
-  ReadScreenGeometry();
-  SetupPalette(false);
+  std::string dir;
+  auto server = OpenBenchDomain(ACCOUNTS, dir);
+  if (!server) return 1;
 
   std::vector<double> open, page, refill;
   size_t listed = 0;
@@ -88,35 +31,33 @@ int main() {
     UsersScreen u;
     // From Enter on the dialog: the list read, sorted, pushed and drawn
     // (the run draws it, then takes the Esc typed ahead).
-    open.push_back(Ms([&] {
+    open.push_back(BenchMs([&] {
       UsersScreenForList(u, q);
       if (!UsersScreenOpen(u)) std::exit(1);
-      Key(KEY_ESC);
+      BenchKey(KEY_ESC);
       int key = 0;
       ListWindowRun(u.s.window, &key);
     }));
     listed = static_cast<size_t>(u.s.window->entryCount);
-    double base = Ms([&] {
-      Key(KEY_ESC);
+    double base = BenchMs([&] {
+      BenchKey(KEY_ESC);
       int key = 0;
       ListWindowRun(u.s.window, &key);
     });
-    double pages = Ms([&] {
-      for (int i = 0; i < PAGES; ++i) Key(KEY_PGDN);
-      Key(KEY_ESC);
+    double pages = BenchMs([&] {
+      for (int i = 0; i < PAGES; ++i) BenchKey(KEY_PGDN);
+      BenchKey(KEY_ESC);
       int key = 0;
       ListWindowRun(u.s.window, &key);
     });
     page.push_back(std::max(0.0, pages - base) / PAGES);
-    refill.push_back(Ms([&] { UsersScreenRefill(u); }));
+    refill.push_back(BenchMs([&] { UsersScreenRefill(u); }));
     UsersScreenClose(u);
   }
   std::printf("%zu accounts listed\n", listed);
-  Print("Users list open (Enter to drawn list)", open, 100);
-  Print("page scroll (PgDn)", page, 1);
-  Print("F5 re-read", refill, 100);
-  LanSetBackends({});
-  server.reset();
-  std::filesystem::remove_all(dir);
+  BenchPrint("Users list open (Enter to drawn list)", open, 100);
+  BenchPrint("page scroll (PgDn)", page, 1);
+  BenchPrint("F5 re-read", refill, 100);
+  CloseBenchDomain(server, dir);
   return 0;
 }

@@ -14,6 +14,7 @@
 #include "inspect/viewer.h"
 #include "net/accounts/accounts_register.h"
 #include "net/accounts/logon_register.h"
+#include "net/accounts/user_details.h"
 #include "net/net_register.h"
 #include "net/netbios/netbios_status.h"
 #include "net/resources/print_queues.h"
@@ -29,6 +30,7 @@ int main(int argc, char** argv) {
   RegisterSystemCommands();
   RegisterNet();
   RegisterAccountScreens();
+  RegisterAccountDetailScreens();
   RegisterLogonScreens();
   RegisterResourceScreens();
   RegisterQueueScreens();

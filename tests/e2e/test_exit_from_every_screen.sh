@@ -60,6 +60,11 @@ SCREENS=(
   "Queue Summary      | M-F12 q                    | Queue Summary"
   "Netbios dialog     | M-F12 n                    | Name Types"
   "Netbios report     | M-F12 n Enter              | Names in Table"
+
+  "user details       | M-F2 Enter v               | Details for User:"
+  "clone dialog       | M-F2 Enter c               | Source UserId :"
+  "wide user list     | M-F12 u Enter              | This Machine  Wide Userlist"
+  "server accounts    | M-F12 s                    | Managing Server Accounts"
 )
 
 trim() { local s=$1; s=${s#"${s%%[![:space:]]*}"}; s=${s%"${s##*[![:space:]]}"}; printf '%s' "$s"; }

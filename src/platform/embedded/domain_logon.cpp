@@ -105,7 +105,9 @@ APIRET EmbeddedDomain::CheckLogon(std::string_view user, std::string_view passwo
   }
   int64_t now = DomainNow();
   if (disabled) return NERR_AccountDisabled;
-  if (acctExpires != -1 && now >= acctExpires) return NERR_AccountExpired;
+  // The expiry is an unsigned 32-bit time (-1 never): dates past 2038 are
+  // stored as negative numbers of the signed field.
+  if (acctExpires != -1 && now >= static_cast<int64_t>(static_cast<uint32_t>(acctExpires))) return NERR_AccountExpired;
   if (!WorkstationAllowed(workstations, computer_)) return NERR_InvalidWorkstation;
   if (!HourAllowed(hours, now)) return NERR_InvalidLogonHours;
   return NO_ERROR;

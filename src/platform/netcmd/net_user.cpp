@@ -16,9 +16,11 @@ bool YesNo(const std::string& v, bool& out) {
   return false;
 }
 
+// The record's times are unsigned 32-bit seconds (0xFFFFFFFF never), so
+// dates past 2038 arrive as negative values of the signed field.
 std::string TimeText(int64_t t) {
-  if (t <= 0) return "Never";
-  time_t tt = static_cast<time_t>(t);
+  if (t == 0 || t == -1) return "Never";
+  time_t tt = static_cast<time_t>(static_cast<uint32_t>(t));
   tm local{};
   localtime_r(&tt, &local);
   char buf[32];

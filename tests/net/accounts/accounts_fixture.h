@@ -3,6 +3,7 @@
 // file service answered by the domain (the DCDB files, home directories).
 #pragma once
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -124,6 +125,16 @@ class AccountsTest : public DomainTest {
     uint32_t avail = 0;
     EXPECT_EQ(NetUserGetInfo("", user, 8192, u, avail), 0u) << user;
     return u;
+  }
+  // The user's groups, sorted.
+  std::vector<std::string> GroupsOf(const std::string& user) {
+    std::vector<GROUP_INFO_0> groups;
+    uint32_t read = 0, total = 0;
+    EXPECT_EQ(NetUserGetGroups("", user, 65000, groups, read, total), 0u) << user;
+    std::vector<std::string> out;
+    for (const GROUP_INFO_0& g : groups) out.push_back(g.grpi0_name);
+    std::sort(out.begin(), out.end());
+    return out;
   }
   std::string HostFile(const std::string& rel) {
     std::ifstream in(dir + "/c/" + rel, std::ios::binary);
