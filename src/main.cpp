@@ -12,6 +12,7 @@
 #include "fileops/net_hooks.h"
 #include "inspect/archive_ea_commands.h"
 #include "inspect/viewer.h"
+#include "net/access/access_register.h"
 #include "net/accounts/accounts_register.h"
 #include "net/net_register.h"
 #include "tree/tree_commands.h"
@@ -23,6 +24,7 @@ int main(int argc, char** argv) {
   RegisterEaArchiveCommands();
   RegisterNet();
   RegisterAccountScreens();
+  RegisterAccessScreens();
 
   StartupHooks hooks;
   // The copy engine's ACL and size-limit copying and the file list's
