@@ -74,7 +74,11 @@ bool SizeLimitKb(uint32_t kbField, uint32_t mbField, uint32_t& kb) {
 SizeArea FormatSizeArea(uint32_t limitKb, uint32_t usedKb) {
   const bool mb = limitKb > MB_SWITCH_KB || usedKb > MB_SWITCH_KB;
   const std::string unit = mb ? " MB" : " KB";
-  auto shown = [&](uint64_t kb) { return FormatNumber(static_cast<int64_t>(mb ? kb / 1024 : kb), 6, FMT_GROUP) + unit; };
+  auto shown = [&](uint64_t kb) {
+    std::string n = FormatNumber(static_cast<int64_t>(mb ? kb / 1024 : kb), 0, FMT_GROUP | FMT_TRIM);
+    if (n.size() < 6) n.insert(0, 6 - n.size(), ' ');
+    return n + unit;
+  };
   SizeArea a;
   a.limit = limitKb != 0 ? shown(limitKb) : " - NONE -  ";
   a.used = shown(usedKb);
