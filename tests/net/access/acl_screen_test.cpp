@@ -4,6 +4,7 @@
 #include "access_fixture.h"
 #include "core/runtime/keys.h"
 #include "platform/netbios/modules.h"
+#include "net/access/access_register.h"
 #include "ui/boxes.h"
 
 namespace {
@@ -215,6 +216,21 @@ TEST_F(AclScreenTest, SizeLimitDialogOpensInTheRightUnitStoresAndRemoves) {
   EXPECT_EQ(SizeLimitDialog(SRV, "C:\\DATA"), 0u);
   EXPECT_EQ(big.Seen(), 3);
   EXPECT_EQ(limit().d0_max, 0u);
+}
+
+TEST_F(AclScreenTest, AltF9OpensTheScreenOfTheEntryOnItsServer) {
+  NetResetRegistrations();
+  RegisterAccessScreens();
+  ASSERT_NE(NetCommandFor(NET_SPECIAL_ACLS), nullptr);
+  NetCommandFn access = NetCommandFor(KEY_ALT_F9);
+  ASSERT_NE(access, nullptr);
+  AddShare("DATA", "C:\\DATA");
+  Put(Acl("C:\\DATA\\SUB", {{"STAFF", ACCESS_READ}}));
+  Answers look({{"*STAFF", {KEY_ESC}}});
+  access("\\\\SRV1\\DATA\\SUB");
+  ASSERT_EQ(look.Seen(), 1);
+  EXPECT_TRUE(Has(look.ScreenAt(0), "\\\\SRV1  C:\\DATA\\SUB"));
+  NetResetRegistrations();
 }
 
 }  // namespace
