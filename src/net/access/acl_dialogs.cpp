@@ -1,5 +1,6 @@
 // The entry dialog and the audit flags dialog of the ACL screen.
 #include "core/runtime/keys.h"
+#include "net/access/access_kit.h"
 #include "net/access/acl.h"
 #include "net/accounts/user_accounts.h"
 #include "net/net_context.h"
@@ -12,12 +13,6 @@ namespace {
 constexpr size_t NAME_WIDTH = 20;
 constexpr size_t RIGHTS_WIDTH = 7;
 constexpr size_t FILL_RIGHTS_BELOW = 10;
-
-void Label(std::string_view text, int row, int col) {
-  uint8_t old = SetAttr(BoxColour);
-  WriteStrAt(text, row, col);
-  SetAttr(old);
-}
 
 // F2 in the name field opens the chooser; F6 in the rights field gives
 // every right.  The fields are told apart by their lengths.
@@ -65,21 +60,20 @@ int AclEntryDialog(AclEntryKind kind, std::string& name, std::string& rights) {
   if (!edit) AddButton(buttons, " ~F2~ List ", KEY_F2, row, 0, 0);
   if (withRights) AddButton(buttons, " ~F6~ RWCXDAP ", KEY_F6, row, 0, 0);
   AddButton(buttons, " ~Cancel~ ", KEY_ESC, row, 0, 0);
-  for (ButtonNode* b = buttons.get(); b != nullptr; b = b->next.get()) b->colourSet = 4;
-  DrawButtons(buttons.get(), r.left + 1, 0, 0, DRAW_FRAMED | DRAW_SPREAD);
+  SpreadButtons(buttons, r.left + 1);
   DialogBegin(DialogFieldColour(), DialogActiveColour(), buttons.get(), EntryHook);
   const int c = r.left + 5, field = c + 12;
-  Label("User/Group:", r.top + 3, c);
+  BoxLabel("User/Group:", r.top + 3, c);
   if (edit) {
-    Label(TrimRight(nameField), r.top + 3, field);
+    BoxLabel(TrimRight(nameField), r.top + 3, field);
   } else {
     DialogField(nameField, r.top + 3, field, "@!@B");
-    Label("(F2)", r.top + 3, field + static_cast<int>(NAME_WIDTH) + 1);
+    BoxLabel("(F2)", r.top + 3, field + static_cast<int>(NAME_WIDTH) + 1);
   }
   if (withRights) {
-    Label("    Rights:", r.top + 5, c);
+    BoxLabel("    Rights:", r.top + 5, c);
     DialogField(rightsField, r.top + 5, field, std::string("@!$ ") + RIGHTS_LETTERS);
-    Label("(F6)  RWCXDAPN", r.top + 5, field + static_cast<int>(RIGHTS_WIDTH) + 1);
+    BoxLabel("(F6)  RWCXDAPN", r.top + 5, field + static_cast<int>(RIGHTS_WIDTH) + 1);
   }
   int key = DialogRun(1);
   FreeButtons(buttons);
@@ -101,15 +95,15 @@ int AuditFlagsDialog(uint16_t& audit, bool treeMode) {
   DialogBegin(DialogFieldColour(), DialogActiveColour(), buttons.get(), nullptr);
   const int c = r.left + 5, first = c + 11;
   static constexpr int OFFSET[4] = {0, 8, 16, 25};
-  Label("All:     ( )", r.top + 3, c);
+  BoxLabel("All:     ( )", r.top + 3, c);
   DialogField(all, r.top + 3, c + 10, "@L@!$ X");
-  Label("Open    Write   Delete   ACL", r.top + 5, first - 2);
+  BoxLabel("Open    Write   Delete   ACL", r.top + 5, first - 2);
   const char* heads[2] = {"Success:", "Failure:"};
   for (int g = 0; g < 2; ++g) {
     const int row = r.top + 6 + g;
-    Label(heads[g], row, c);
+    BoxLabel(heads[g], row, c);
     for (int i = 0; i < 4; ++i) {
-      Label("( )", row, first + OFFSET[i] - 1);
+      BoxLabel("( )", row, first + OFFSET[i] - 1);
       DialogField(boxes[g * 4 + i], row, first + OFFSET[i], "@L@!$ X");
     }
   }

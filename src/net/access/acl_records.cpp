@@ -1,10 +1,13 @@
 // The rights letters, the classes of resources and the ACL calls the
 // screens and the tree walk share.
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 
+#include "net/access/access_kit.h"
 #include "net/access/acl.h"
 #include "ui/boxes.h"
+#include "ui/screen.h"
 
 namespace {
 
@@ -171,8 +174,41 @@ int AclSummaryText(std::string_view server, std::string_view resource, std::stri
     out = text;
     return 0;
   }
-  for (const ACCESS_LIST& e : acl.acc1_list) out += "(" + e.acl_ugname + "," + RightsText(e.acl_access) + ") ";
+  out = AclSummaryOf(acl);
   return static_cast<int>(acl.acc1_list.size());
+}
+
+std::string AclSummaryOf(const ACCESS_INFO_1& acl) {
+  std::string out;
+  for (const ACCESS_LIST& e : acl.acc1_list) out += "(" + e.acl_ugname + "," + RightsText(e.acl_access) + ") ";
+  return out;
+}
+
+APIRET AclEnumAll(std::string_view server, std::string_view base, bool recursive, std::vector<ACCESS_INFO_1>& out) {
+  constexpr uint32_t FIRST = 65000, LAST = 64u << 20;
+  for (uint32_t buf = FIRST;; buf *= 4) {
+    uint32_t read = 0, total = 0;
+    out.clear();
+    APIRET rc = NetAccessEnum(server, base, recursive ? 1 : 0, 1, buf, out, read, total);
+    if (rc != ERROR_MORE_DATA || buf >= LAST) return rc;
+  }
+}
+
+std::string UpperText(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return out;
+}
+
+void BoxLabel(std::string_view text, int row, int col) {
+  uint8_t old = SetAttr(BoxColour);
+  WriteStrAt(text, row, col);
+  SetAttr(old);
+}
+
+void SpreadButtons(ButtonList& buttons, int margin) {
+  for (ButtonNode* b = buttons.get(); b != nullptr; b = b->next.get()) b->colourSet = 4;
+  DrawButtons(buttons.get(), margin, 0, 0, DRAW_FRAMED | DRAW_SPREAD);
 }
 
 std::string AuditText(uint16_t audit) {

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "core/runtime/keys.h"
+#include "net/access/access_kit.h"
 #include "net/access/acl.h"
 #include "net/accounts/account_windows.h"
 #include "net/net_context.h"
@@ -299,8 +300,7 @@ int AskApply(bool files) {
   AddButton(buttons, " ~Yes ", 'Y', r.bottom - 3, 0, 0);
   AddButton(buttons, " ~No ", 'N', r.bottom - 3, 0, BUTTON_DEFAULT);
   if (files) AddButton(buttons, " Yes, but e~xclude ACL's on files ", 'X', r.bottom - 3, 0, 0);
-  for (ButtonNode* b = buttons.get(); b != nullptr; b = b->next.get()) b->colourSet = 4;
-  DrawButtons(buttons.get(), r.left + 1, 0, 0, DRAW_FRAMED | DRAW_SPREAD);
+  SpreadButtons(buttons, r.left + 1);
   int key = RunButtons(buttons.get());
   FreeButtons(buttons);
   RestoreScreen(saved);

@@ -10,29 +10,11 @@
 #include <cctype>
 #include <unordered_set>
 
+#include "net/access/access_kit.h"
 #include "net/access/acl.h"
 #include "ui/boxes.h"
 
 namespace {
-
-constexpr uint32_t ENUM_BUFFER = 65000;
-constexpr uint32_t ENUM_BUFFER_MAX = 64u << 20;
-
-std::string Upper(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
-}
-
-// The ACLs NetAccessEnum gives for base, in a buffer grown until all fit.
-APIRET EnumAcls(std::string_view server, std::string_view base, bool recursive, std::vector<ACCESS_INFO_1>& out) {
-  for (uint32_t buf = ENUM_BUFFER;; buf *= 4) {
-    uint32_t read = 0, total = 0;
-    out.clear();
-    APIRET rc = NetAccessEnum(server, base, recursive ? 1 : 0, 1, buf, out, read, total);
-    if (rc != ERROR_MORE_DATA || buf >= ENUM_BUFFER_MAX) return rc;
-  }
-}
 
 // The names of the subdirectories of an open directory (upper case for
 // the comparison with the names the server gives back), in reading order.
@@ -42,7 +24,7 @@ APIRET ReadSubdirs(HDIRH dir, std::vector<std::string>& subdirs, std::unordered_
   for (const DIRENTRYH& e : entries) {
     if (e.type != PATH_TYPE_DIRECTORY) continue;
     subdirs.push_back(e.name);
-    if (upper) upper->insert(Upper(e.name));
+    if (upper) upper->insert(UpperText(e.name));
   }
   return 0;
 }
@@ -155,7 +137,7 @@ class Walk {
   void Files(const std::string& base, const std::unordered_set<std::string>* dirs) {
     std::vector<ACCESS_INFO_1> acls;
     const bool recursive = req_.cls == AclClass::SpecialRoot;
-    if (APIRET rc = EnumAcls(req_.server, base, recursive, acls)) {
+    if (APIRET rc = AclEnumAll(req_.server, base, recursive, acls)) {
       Fail(base, rc);
       return;
     }
@@ -163,7 +145,7 @@ class Walk {
       if (Stopped()) return;
       const std::string& rel = a.acc1_resource_name;
       if (rel.empty()) continue;   // the base itself
-      if (dirs && dirs->count(Upper(std::string_view(rel).substr(1)))) continue;
+      if (dirs && dirs->count(UpperText(std::string_view(rel).substr(1)))) continue;
       Apply(base + rel);
     }
   }
@@ -237,11 +219,11 @@ class Print {
 
   APIRET FilesOf(const std::string& path, const std::unordered_set<std::string>* dirs) {
     std::vector<ACCESS_INFO_1> acls;
-    if (APIRET rc = EnumAcls(server_, path, false, acls)) return Failed(path, rc) ? 0 : rc;
+    if (APIRET rc = AclEnumAll(server_, path, false, acls)) return Failed(path, rc) ? 0 : rc;
     for (const ACCESS_INFO_1& a : acls) {
       const std::string& rel = a.acc1_resource_name;
       if (rel.empty()) continue;
-      if (dirs && dirs->count(Upper(std::string_view(rel).substr(1)))) continue;
+      if (dirs && dirs->count(UpperText(std::string_view(rel).substr(1)))) continue;
       if (APIRET rc = Lines(a, path + rel)) return rc;
     }
     return 0;

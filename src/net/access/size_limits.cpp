@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/runtime/keys.h"
+#include "net/access/access_kit.h"
 #include "net/access/acl.h"
 #include "platform/netbios/modules.h"
 #include "ui/boxes.h"
@@ -29,12 +30,6 @@ int SizeLimitHook(int key, std::string&, int) {
   if (key == KEY_ALT_S || key == KEY_ENTER) return -KEY_ENTER;
   if (key == KEY_ALT_F) return -KEY_ALT_F;
   return key;
-}
-
-void Label(std::string_view text, int row, int col) {
-  uint8_t old = SetAttr(BoxColour);
-  WriteStrAt(text, row, col);
-  SetAttr(old);
 }
 
 }  // namespace
@@ -105,21 +100,20 @@ APIRET SizeLimitDialog(std::string_view server, std::string_view path) {
     AddButton(buttons, " ~Set Limit ", KEY_ALT_S, buttonRow, 0, BUTTON_DEFAULT);
     AddButton(buttons, " ~Forced Set ", KEY_ALT_F, buttonRow, 0, 0);
     AddButton(buttons, " ~Cancel~ ", KEY_ESC, buttonRow, 0, 0);
-    for (ButtonNode* b = buttons.get(); b != nullptr; b = b->next.get()) b->colourSet = 4;
-    DrawButtons(buttons.get(), r.left + 1, 0, 0, DRAW_FRAMED | DRAW_SPREAD);
+    SpreadButtons(buttons, r.left + 1);
     DialogBegin(DialogFieldColour(), DialogActiveColour(), buttons.get(), SizeLimitHook);
     const int c = r.left + 9, field = c + 18;
-    Label("Size Limit      :", r.top + 4, c);
+    BoxLabel("Size Limit      :", r.top + 4, c);
     int kbField = DialogNumField(&kb, r.top + 4, field, 8);
-    Label("KB", r.top + 4, field + 9);
+    BoxLabel("KB", r.top + 4, field + 9);
     int mbField = DialogNumField(&mb, r.top + 6, field, 8);
-    Label("MB", r.top + 6, field + 9);
-    Label("Alert Threshold :", r.top + 8, c);
+    BoxLabel("MB", r.top + 6, field + 9);
+    BoxLabel("Alert Threshold :", r.top + 8, c);
     DialogNumField(&threshold, r.top + 8, field, 2);
-    Label("%", r.top + 8, field + 3);
-    Label("Alert Delta     :", r.top + 10, c);
+    BoxLabel("%", r.top + 8, field + 3);
+    BoxLabel("Alert Delta     :", r.top + 10, c);
     DialogNumField(&delta, r.top + 10, field, 2);
-    Label("%", r.top + 10, field + 3);
+    BoxLabel("%", r.top + 10, field + 3);
     int key = DialogRun(kb != 0 ? kbField : mbField);
     FreeButtons(buttons);
     RestoreScreen(saved);

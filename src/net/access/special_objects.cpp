@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "core/runtime/keys.h"
+#include "net/access/access_kit.h"
 #include "net/access/acl.h"
 #include "net/net_context.h"
 #include "net/net_screen.h"
@@ -28,28 +29,6 @@ struct SpecialRow {
   std::string acls;
 };
 
-std::string Summary(const ACCESS_INFO_1& acl) {
-  std::string out;
-  for (const ACCESS_LIST& e : acl.acc1_list) out += "(" + e.acl_ugname + "," + RightsText(e.acl_access) + ") ";
-  return out;
-}
-
-// Every ACL below a special root, in a buffer grown until all fit.
-APIRET EnumBelow(std::string_view server, std::string_view base, std::vector<ACCESS_INFO_1>& out) {
-  for (uint32_t buf = ENUM_BUFFER;; buf *= 4) {
-    uint32_t read = 0, total = 0;
-    out.clear();
-    APIRET rc = NetAccessEnum(server, base, 1, 1, buf, out, read, total);
-    if (rc != ERROR_MORE_DATA || buf >= (64u << 20)) return rc;
-  }
-}
-
-std::string Upper(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
-}
-
 APIRET Build(const std::string& server, std::vector<SpecialRow>& rows) {
   PleaseWait("", BusyColour);
   APIRET last = 0;
@@ -60,7 +39,7 @@ APIRET Build(const std::string& server, std::vector<SpecialRow>& rows) {
     r.type = type;
     if (acl) {
       r.count = static_cast<uint16_t>(std::min<size_t>(acl->acc1_list.size(), UINT16_MAX));
-      r.acls = Summary(*acl);
+      r.acls = AclSummaryOf(*acl);
     }
     rows.push_back(std::move(r));
   };
@@ -83,13 +62,13 @@ APIRET Build(const std::string& server, std::vector<SpecialRow>& rows) {
   std::vector<std::string> printAcls;
   for (const char* base : {"\\PRINT", "\\COMM"}) {
     std::vector<ACCESS_INFO_1> acls;
-    if (APIRET rc = EnumBelow(server, base, acls)) {
+    if (APIRET rc = AclEnumAll(server, base, true, acls)) {
       ReportError(rc, base);
       last = rc;
     }
     for (const ACCESS_INFO_1& a : acls) {
       std::string resource = base + a.acc1_resource_name;
-      if (base[1] == 'P') printAcls.push_back(Upper(resource));
+      if (base[1] == 'P') printAcls.push_back(UpperText(resource));
       add(resource, base + 1, &a);
     }
   }
@@ -99,10 +78,10 @@ APIRET Build(const std::string& server, std::vector<SpecialRow>& rows) {
   }
   for (const PRQINFO3& q : queues) {
     std::string resource = "\\PRINT\\" + q.pszName;
-    if (std::find(printAcls.begin(), printAcls.end(), Upper(resource)) == printAcls.end()) add(resource, "PRINT", nullptr);
+    if (std::find(printAcls.begin(), printAcls.end(), UpperText(resource)) == printAcls.end()) add(resource, "PRINT", nullptr);
   }
   std::vector<ACCESS_INFO_1> pipes;
-  if (APIRET rc = EnumBelow(server, "\\PIPE", pipes)) {
+  if (APIRET rc = AclEnumAll(server, "\\PIPE", true, pipes)) {
     ReportError(rc, "\\PIPE");
     last = rc;
   }
@@ -147,7 +126,7 @@ NetKey AddResource(const std::string& server) {
   if (rc != 0 && rc != -1) return NetKey::Done;
   name = TrimRight(name);
   while (!name.empty() && name[0] == '\\') name.erase(0, 1);
-  std::string resource = std::string("\\") + Upper(kind);
+  std::string resource = std::string("\\") + UpperText(kind);
   if (!name.empty()) resource += "\\" + name;
   ACCESS_INFO_1 empty;
   empty.acc1_resource_name = resource;

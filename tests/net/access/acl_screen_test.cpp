@@ -155,6 +155,7 @@ TEST_F(AclScreenTest, AnAclChangedMeanwhileIsStoredOnlyWhenTheUserSaysSo) {
   // Another program gives STAFF write while the screen shows the old ACL.
   auto other = [&] { ASSERT_EQ(NetAccessSetInfo("", "C:\\DATA", 1, Acl("C:\\DATA", {{"JOE", 1}, {"STAFF", 3}}), 4096, 0), 0u); };
   for (int answer : {'N', 'Y'}) {
+    ClearScreen(PanelColour);   // the change waits for this run's screen, not the last one's
     ASSERT_EQ(NetAccessSetInfo("", "C:\\DATA", 1, Acl("C:\\DATA", {{"JOE", 1}, {"STAFF", 1}}), 4096, 0), 0u);
     int seen = 0;
     std::thread user([&] {
