@@ -120,7 +120,6 @@ void DrawStatus(AclScreen& sc, ListWindow* w) {
   ClearRect(lb + 2, 0, lb + 5, 40, ListColour);
   uint8_t old = SetAttr(ListColour);
   if (sc.aclExists) {
-    ListWindowShowPosition(w, lb + 2, right - 13, "ACL-Entry:");
     SetAttr(ListColour);
     WriteStrAt("Audit-> All   Open   Write  Delete  ACL", lb + 2, left + 1);
     WriteStrAt("Success", lb + 3, left + 1);
@@ -152,6 +151,14 @@ void DrawStatus(AclScreen& sc, ListWindow* w) {
     WriteStrAt("Alert Delta    :" + FormatNumber(sc.size.d0_delta, 3, 0) + "%", lb + 5, col);
   } else {
     WriteStrAt(" No Support", lb + 2, col + 11);
+  }
+  if (sc.aclExists) {
+    // The position, moved left as far as its numbers need to stay on the row.
+    const std::string pos = "ACL-Entry:" + std::to_string(w->entryCount > 0 ? w->cursor + 1 : 0) + "/" +
+                            std::to_string(w->entryCount);
+    const int at = std::min<int>(right - 13, ScreenCols - 1 - static_cast<int>(pos.size()));
+    SetAttr(static_cast<uint8_t>(ListColour | 0x08));
+    WriteStrPadded(pos, lb + 2, at, ScreenCols - 1 - at);
   }
   SetAttr(old);
 }

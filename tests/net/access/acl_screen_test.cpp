@@ -54,6 +54,7 @@ TEST_F(AclScreenTest, EntriesShowTheirRightsGroupsFirstWithAuditAndSizeArea) {
   EXPECT_TRUE(Has(s, "ACL-Tree"));
   EXPECT_TRUE(Has(s, "Size"));
   EXPECT_TRUE(Has(s, "Size Limit:  - NONE -"));
+  EXPECT_TRUE(Has(RowWith(s, "Size Limit:"), "ACL-Entry:1/3"));
   // Success Open under "Open", failure ACL under "ACL".
   std::string head = RowWith(s, "Audit-> All"), success = RowWith(s, "Success"), failure = RowWith(s, "Failure");
   auto under = [&](const std::string& row, const char* word) { return row.substr(head.find(word), std::string(word).size()); };
