@@ -160,7 +160,9 @@ TEST_F(AclScreenTest, AnAclChangedMeanwhileIsStoredOnlyWhenTheUserSaysSo) {
     ASSERT_EQ(NetAccessSetInfo("", "C:\\DATA", 1, Acl("C:\\DATA", {{"JOE", 1}, {"STAFF", 1}}), 4096, 0), 0u);
     int seen = 0;
     std::thread user([&] {
-      while (!OnScreen("ACL-Entry:")) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+      while (!OnScreen("ACL-Entry:") && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
       other();
       Answers steps({{"ACL-Entry:", {KEY_DOWN, 'D'}}, {"Delete Entry ?", {'Y'}},
                      {"changed meanwhile", {answer}}, {"ACL-Entry:", {KEY_ESC}}});
