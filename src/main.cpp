@@ -12,6 +12,7 @@
 #include "fileops/net_hooks.h"
 #include "inspect/archive_ea_commands.h"
 #include "inspect/viewer.h"
+#include "net/access/access_register.h"
 #include "net/accounts/accounts_register.h"
 #include "net/accounts/logon_register.h"
 #include "net/accounts/user_details.h"
@@ -35,6 +36,7 @@ int main(int argc, char** argv) {
   RegisterResourceScreens();
   RegisterQueueScreens();
   RegisterNetbiosScreens();
+  RegisterAccessScreens();
 
   StartupHooks hooks;
   // The copy engine's ACL and size-limit copying and the file list's

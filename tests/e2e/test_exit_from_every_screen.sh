@@ -15,7 +15,8 @@ truncate -s 8G "$fixture/big.bin"
 # Keys are tmux key names; =TEXT types TEXT literally.  The proof is text
 # the screen shows once it is up, or "main-screen" when the screen is the
 # user's own (the alternate screen is off while the program runs on).
-# The panel lists \.., \sub, big.bin, file1.txt... from the top.
+# The panel lists \.., \sub, big.bin, file1.txt... from the top.  Nobody
+# is logged on, so the ACL screen first reports that the ACL may not be read.
 # A new screen joins the test by adding its row here.
 SCREENS=(
   "file panel         | Home                       | file3.txt"
@@ -65,6 +66,12 @@ SCREENS=(
   "clone dialog       | M-F2 Enter c               | Source UserId :"
   "wide user list     | M-F12 u Enter              | This Machine  Wide Userlist"
   "server accounts    | M-F12 s                    | Managing Server Accounts"
+
+  "ACL read refused   | Home Down M-F9             | Access is denied."
+  "ACL screen         | Home Down M-F9 Enter       | Audit-Flags"
+  "ACL entry dialog   | Home Down M-F9 Enter a     | Add ACL-Entry"
+  "ACL-Tree popup     | Home Down M-F9 Enter t     | ACL Tree Operations"
+  "Special ACL Objects| M-F12 a                    | Special ACL Objects"
 )
 
 trim() { local s=$1; s=${s#"${s%%[![:space:]]*}"}; s=${s%"${s##*[![:space:]]}"}; printf '%s' "$s"; }
