@@ -68,8 +68,10 @@ void OnSignal(uint32_t /*signal*/) {
 // The argument names a directory (or something that does not exist, or a
 // network root): change to it.  It names existing files: its last component
 // becomes panel 1's file mask.
+// A Linux path lies on the drive whose [Drives] root holds it, as in the
+// path fields of the dialogs.
 void ApplyArgument(std::string arg) {
-  arg = UpperStr(arg);
+  arg = UpperStr(DosPathFromLinuxForm(arg));
   if (arg.size() >= 4 && (arg.back() == '\\' || arg.back() == '/')) arg.pop_back();
   if (arg.size() >= 2 && arg[1] == ':') {
     DosSetDefaultDisk(static_cast<uint32_t>(arg[0] - 'A' + 1));
