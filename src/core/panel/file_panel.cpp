@@ -227,6 +227,8 @@ void HandleKey(int key, const MOUEVENTINFO& ev) {
     }
   }
   if (QuickSearch(key)) return;
+  // Backspace shares its code with Ctrl-H; on the panel it does nothing.
+  if (key == KEY_BACKSPACE && TakenScanCode() == SCAN_BACKSPACE) return;
   if (MoveCursor(key)) return;
   if (key == KEY_DUMMY) return;
   if (key == KEY_F12) {

@@ -52,6 +52,10 @@ constexpr int MOUSE_RING_SLOTS = 31;
 // (milliseconds, 0 = none) expired.
 int GetKey(std::string_view spec, MOUEVENTINFO* event, uint32_t timeoutMs);
 int GetKeySimple(std::string_view spec);
+// The scan code of the key GetKey last returned on this thread (0 after a
+// mouse event or a time-out), for keys that share their code: Backspace
+// (SCAN_BACKSPACE) and Ctrl-H are both 8.
+int TakenScanCode();
 bool KeyAvailable();
 bool MouseAvailable();
 void FlushKeys();
