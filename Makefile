@@ -10,7 +10,11 @@ CMAKE_ARGS ?=
 
 .PHONY: run test build deps asan-test bench clean fuzz fuzz-ci fuzz-deps
 
-run: build
+# Only the two programs: a fresh clone shows the screen without building
+# every test first.
+run: deps
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_ARGS)
+	cmake --build $(BUILD) -j $(JOBS) --target keldar keldar-net
 	./$(BUILD)/keldar
 
 test: build
