@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # A first session in a window of 80x24: the whole screen without a size
 # warning, a Linux path typed into the copy and jump dialogs (taken as the
-# drive whose root holds it and shown in the drive form), and Backspace on
-# the panel that leaves the directory-size switch alone.
+# drive whose root holds it and shown in the drive form), Backspace on the
+# panel that leaves the directory-size switch alone, and the latched quick
+# search shown on the title line.
 . "$(dirname "$0")/e2e_lib.sh"
 
 fixture="$E2E_TMP/data"
@@ -52,6 +53,15 @@ keys F4
 wait_for "Jump to directory"
 type_text "$target/deep"
 keys Enter
+wait_for "T:\\deep\\*"
+
+# Ctrl-Q latches the quick search: the title line says so with the text
+# typed, and shows when the latch ends (here by its pause of 3 s).
+keys C-q
+wait_for "Quick search: _"
+keys -l "fi"
+wait_for "Quick search: FI_"
+wait_gone "Quick search" 6
 wait_for "T:\\deep\\*"
 
 keys M-x

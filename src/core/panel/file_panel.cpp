@@ -466,6 +466,8 @@ void FilePanelPass() {
   }
   Loop.redraw = Loop.cursorRedraw = Loop.reselect = false;
 
+  DrawQuickSearchLine(p);
+
   // The next key.
   SetCursor(barRow >= 0 ? barRow : p.firstRow, 0);
   MOUEVENTINFO ev;

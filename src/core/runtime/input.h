@@ -29,6 +29,10 @@ extern std::atomic<int> Button1Down, Button2Down;
 extern std::atomic<int> DoubleClick1, DoubleClick2;
 extern std::atomic<int> KeyActivity;
 extern std::atomic<int> KeyJustPressed;
+// 1 while the quick-search latch (Ctrl-Q) stands in for left Shift; the
+// keyboard thread queues KEY_DUMMY whenever it changes, so that the panel
+// shows the change at once.
+extern std::atomic<int> QuickSearchLatched;
 extern bool MouseActive;  // the mouse exists and its threads run
 // Every published word back to 0, as before the threads start (tests, with
 // no input thread running).

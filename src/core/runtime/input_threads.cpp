@@ -100,6 +100,11 @@ void KeyboardThread(const Run& run) {
     }
     KbdGetStatus(&status);
     PublishShift(status.fsState);
+    const int latched = KbdLatched() ? 1 : 0;
+    if (latched != QuickSearchLatched.load()) {
+      QuickSearchLatched.store(latched);
+      PushKey(0, static_cast<uint8_t>(KEY_DUMMY - KEY_EXTENDED));
+    }
   }
   if (exitRequested) Threads().exitHandler();
 }

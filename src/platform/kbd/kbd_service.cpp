@@ -271,6 +271,13 @@ APIRET KbdGetStatus(KBDINFO* info, HKBD /*hkbd*/) {
   return NO_ERROR;
 }
 
+bool KbdLatched() {
+  KbdService& k = K();
+  std::lock_guard<std::mutex> guard(k.lock);
+  LatchTimeout(k, MsNow());
+  return k.latched && !RealShift(k);
+}
+
 APIRET KbdFlushBuffer(HKBD /*hkbd*/) {
   std::lock_guard<std::mutex> guard(K().lock);
   K().keys.clear();

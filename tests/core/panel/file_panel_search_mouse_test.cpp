@@ -18,6 +18,27 @@ class FilePanelSearchTest : public FilePanelTest {
   }
 };
 
+// The latched search (Ctrl-Q) shows on the title line with the text typed;
+// the title comes back when the latch ends.  Shift held for real shows no
+// indicator.
+TEST_F(FilePanelSearchTest, LatchedSearchShowsOnTheTitleLine) {
+  const std::string title = LineAt(22);
+  ASSERT_EQ(title.rfind("D:\\", 0), 0u) << title;
+  LeftShiftDown = 2;
+  Keys({'R'});
+  EXPECT_EQ(LineAt(22), title);
+  QuickSearchLatched = 1;
+  Keys({});
+  EXPECT_EQ(LineAt(22).rfind("Quick search: R_", 0), 0u) << LineAt(22);
+  Keys({'E'});
+  EXPECT_EQ(LineAt(22).rfind("Quick search: RE_", 0), 0u) << LineAt(22);
+  EXPECT_EQ(CurrentName(), "READ.ME");
+  QuickSearchLatched = 0;
+  LeftShiftDown = 0;
+  Keys({});
+  EXPECT_EQ(LineAt(22), title);
+}
+
 TEST_F(FilePanelSearchTest, ShiftTypingJumpsAndShiftEnterGoesOn) {
   LeftShiftDown = 2;
   Keys({'R', 'E'});
