@@ -54,8 +54,12 @@ TEST_F(FilePanelSearchTest, ShiftTypingJumpsAndShiftEnterGoesOn) {
   Keys({'R'});
   EXPECT_EQ(CurrentName(), "RDIR");
   LeftShiftDown = 0;
-  // Without Shift letters are commands, not search text.
-  Keys({'Z'});
+  // Without Shift letters are commands, not search text ('Z' is Alt-Z,
+  // whose box of a missing subsystem the Esc answers).
+  Push('Z');
+  Push(KEY_ESC);
+  FilePanelPass();
+  Keys({});
   EXPECT_EQ(CurrentName(), "RDIR");
 }
 
