@@ -142,8 +142,7 @@ int KeldarMain(int argc, char** argv, const StartupHooks& hooks) {
   ConfigureDrives(ConfigText);
 
   if (VioOpenTerminal() != NO_ERROR) {
-    std::fprintf(stderr, "%s needs a terminal (standard input and output on a tty).\n",
-                 ProductName.c_str());
+    std::fprintf(stderr, "%s: %s.\n", ProductName.c_str(), VioTerminalProblem().c_str());
     return 1;
   }
   SaveStartScreen();

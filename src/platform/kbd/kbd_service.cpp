@@ -220,7 +220,9 @@ void KbdOpen() {
     console = k.console;
   }
   // The Linux console knows neither protocol; its shift state is read.
-  if (!console) VioSetTerminalModes(VIO_MODES_KEYBOARD, KEYBOARD_MODES_ON, KEYBOARD_MODES_OFF);
+  // Other terminals are asked only when their description has the xterm
+  // modes.
+  if (!console && VioTerminalHasXtermModes()) VioSetTerminalModes(VIO_MODES_KEYBOARD, KEYBOARD_MODES_ON, KEYBOARD_MODES_OFF);
 }
 
 void KbdClose() {

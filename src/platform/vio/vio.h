@@ -65,6 +65,10 @@ void VioOpenMemory(int rows);
 // Terminal screen on the controlling terminal.  Returns 0, or a non-zero
 // code when there is no usable terminal (the memory screen stays then).
 APIRET VioOpenTerminal();
+// Why the last VioOpenTerminal failed, in a sentence for standard error
+// (TERM unset, unknown to terminfo, or a terminal that cannot show a full
+// screen; no terminal at all).
+std::string VioTerminalProblem();
 // True while the terminal backend is open.
 bool VioIsTerminal();
 
