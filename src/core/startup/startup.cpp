@@ -138,10 +138,14 @@ int KeldarMain(int argc, char** argv, const StartupHooks& hooks) {
   // inherits the blocked signals.
   DosSetSignalHandler(OnSignal);
 
+  DeferConfigLoadError(true);
   LoadConfig(CONFIG_FILE_NAME, ConfigText);
+  DeferConfigLoadError(false);
   ConfigureDrives(ConfigText);
 
   if (VioOpenTerminal() != NO_ERROR) {
+    const std::string loadError = TakeConfigLoadError();
+    if (!loadError.empty()) std::fprintf(stderr, "%s: %s\n", ProductName.c_str(), loadError.c_str());
     std::fprintf(stderr, "%s: %s.\n", ProductName.c_str(), VioTerminalProblem().c_str());
     return 1;
   }
@@ -160,6 +164,13 @@ int KeldarMain(int argc, char** argv, const StartupHooks& hooks) {
 
   SetupPalette(ConfigGetSwitch(ConfigText, "Misc", "mono") == SWITCH_ON);
   ClearScreen(PanelColour);
+  // QEV.INI could not be read before the screen was there to say so.
+  const std::string loadError = TakeConfigLoadError();
+  if (!loadError.empty()) {
+    InfoBox(loadError, PanelColour, 0, 0);
+    DosSleep(3000);
+    ClearScreen(PanelColour);
+  }
   InfoBox("Reading Data...", BoxColour, 0, 0);
 
   std::string value;
