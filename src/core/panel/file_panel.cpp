@@ -362,7 +362,30 @@ bool MoveCursor(int key) {
   return true;
 }
 
+// The screen's row count changed (the window was resized): the layout is
+// made again for the new rows and everything is drawn afresh.
+void FollowScreenRows() {
+  VIOMODEINFO mode;
+  VioGetMode(&mode);
+  if (mode.row == ScreenRows) return;
+  ReadScreenGeometry();
+  ComputePanelGeometry();
+  for (PanelState& panel : Panels) SetPanelRows(panel);
+  ClearScreen(PanelColour);
+  HLine(1);
+  HLine(ScreenRows - 2);
+  MenuResetState();  // the menu bar and the key bar too
+  Loop.labelsDrawn = false;
+  ForgetScreen();
+  SaveCursor();
+  if (PanelSwitch.splitScreen) {
+    DrawSplitRule();
+    if (OtherPanelState().hasList) DrawInactivePanel(OtherPanelState());
+  }
+}
+
 void FilePanelPass() {
+  FollowScreenRows();
   PanelState& p = ActivePanelState();
   SetPanelRows(p);
 

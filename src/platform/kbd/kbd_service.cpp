@@ -192,6 +192,7 @@ bool PopKey(KbdService& k, KBDKEYINFO& out) {
 }
 
 void CloseWakePipe(KbdService& k) {
+  VioSetResizeWake(-1);
   if (k.wakeRead >= 0) ::close(k.wakeRead);
   if (k.wakeWrite >= 0) ::close(k.wakeWrite);
   k.wakeRead = k.wakeWrite = -1;
@@ -210,6 +211,7 @@ void KbdOpen() {
     if (::pipe2(pipeFds, O_NONBLOCK | O_CLOEXEC) != 0) return;
     k.wakeRead = pipeFds[0];
     k.wakeWrite = pipeFds[1];
+    VioSetResizeWake(k.wakeWrite);
     k.fd = fd;
     k.terminal = true;
     k.hungUp = false;

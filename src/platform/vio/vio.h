@@ -69,6 +69,11 @@ APIRET VioOpenTerminal();
 // (TERM unset, unknown to terminfo, or a terminal that cannot show a full
 // screen; no terminal at all).
 std::string VioTerminalProblem();
+// Takes a pending change of the window's size now (the screen follows the
+// window's rows, 24..100, and is drawn again); true once after each change
+// of the row count, whoever took it, so that the program re-makes its
+// layout.
+bool VioFollowResize();
 // True while the terminal backend is open.
 bool VioIsTerminal();
 

@@ -96,7 +96,17 @@ std::atomic<size_t> EmergencyLength[2];
 std::atomic<int> EmergencyActive{0};
 char AltStack[64 * 1024];
 
-void OnResize(int) { ResizePending = 1; }
+std::atomic<int> ResizeWakeFd{-1};
+std::atomic<int> ResizeModeChanges{0};  // row counts changed by the window
+
+void OnResize(int) {
+  ResizePending = 1;
+  const int fd = ResizeWakeFd.load();
+  if (fd >= 0) {
+    const char byte = 'r';
+    [[maybe_unused]] ssize_t n = ::write(fd, &byte, 1);
+  }
+}
 
 void WriteAll(int fd, const char* data, size_t n) {
   while (n > 0) {
@@ -333,6 +343,13 @@ void VioTerminalFlush(VioState& s) {
     ResizePending = 0;
     QuerySize();
     resize_term(t.termRows, t.termCols);
+    // The screen follows the window (24..100 rows); the program re-makes
+    // its layout when it hears of the change (VioFollowResize).
+    const int rows = VioRowsForTerminal(t.termRows);
+    if (rows != s.rows) {
+      VioResizeBuffer(s, rows);
+      ResizeModeChanges.fetch_add(1);
+    }
     // What the terminal kept of the old picture is unknown: draw it all.
     clearok(curscr, TRUE);
     t.repaint = true;
@@ -413,6 +430,19 @@ std::string OpenProblem;
 std::string VioTerminalProblem() { return OpenProblem; }
 
 bool VioTerminalHasXtermModes() { return T().xtermModes; }
+
+void VioSetResizeWake(int fd) { ResizeWakeFd.store(fd); }
+
+bool VioFollowResize() {
+  static int reported = 0;
+  VioState& s = Vio();
+  Guard guard(s.lock);
+  if (s.terminal && ResizePending) VioTerminalFlush(s);
+  const int changes = ResizeModeChanges.load();
+  if (changes == reported) return false;
+  reported = changes;
+  return true;
+}
 
 APIRET VioOpenTerminal() {
   VioState& s = Vio();

@@ -88,6 +88,30 @@ TEST_F(FilePanelTest, TwentyFourRowsShowOneListRowFewer) {
   EXPECT_EQ(EntryAtRow(19), -1);
 }
 
+// The screen's rows change under the panel (a resized window): the next
+// pass makes the layout for the new rows, and back again.
+TEST_F(FilePanelTest, ANewRowCountRemakesTheLayout) {
+  MakeFiles(40);
+  Start();
+  VIOMODEINFO mode;
+  VioGetMode(&mode);
+  mode.row = 43;
+  ASSERT_EQ(VioSetMode(&mode), NO_ERROR);
+  Keys({});
+  EXPECT_EQ(ScreenRows, 43);
+  EXPECT_EQ(EntryAtRow(38), 36);
+  EXPECT_EQ(ReadChar(41, 59), GLYPH_TEE_UP);
+  EXPECT_EQ(RowText(40, 61, 14), " 43 Lines Mode");
+  EXPECT_EQ(RowText(40 - 0, 0, 6), "D:\\*  ");
+  mode.row = 25;
+  ASSERT_EQ(VioSetMode(&mode), NO_ERROR);
+  Keys({});
+  EXPECT_EQ(ScreenRows, 25);
+  for (int r = 3; r <= 20; ++r) EXPECT_EQ(EntryAtRow(r), r - 2) << r;
+  EXPECT_EQ(ReadChar(23, 59), GLYPH_TEE_UP);
+  EXPECT_EQ(RowText(20, 63, 14), "KELDAR/2  5.0 ");
+}
+
 TEST_F(FilePanelTest, DownAtTheBottomScrollsOneLine) {
   MakeFiles(30);
   Start();
