@@ -8,9 +8,16 @@ FUZZ_CI_SECONDS ?= 60
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_ARGS ?=
 
-.PHONY: run test build deps asan-test bench clean fuzz fuzz-ci fuzz-deps
+.PHONY: run test build deps asan-test bench clean fuzz fuzz-ci fuzz-deps install deb
 
-run: build
+PREFIX  ?= /usr/local
+DESTDIR ?=
+
+# Only the two programs: a fresh clone shows the screen without building
+# every test first.
+run: deps
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_ARGS)
+	cmake --build $(BUILD) -j $(JOBS) --target keldar keldar-net
 	./$(BUILD)/keldar
 
 test: build
@@ -22,6 +29,18 @@ build: deps
 
 deps:
 	@scripts/install-deps.sh
+
+# The two programs and their man pages under $(DESTDIR)$(PREFIX).
+install: deps
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=$(PREFIX) $(CMAKE_ARGS)
+	cmake --build $(BUILD) -j $(JOBS) --target keldar keldar-net
+	DESTDIR=$(DESTDIR) cmake --install $(BUILD)
+
+# A Debian package of the same files in $(BUILD).
+deb: deps
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr $(CMAKE_ARGS)
+	cmake --build $(BUILD) -j $(JOBS) --target keldar keldar-net
+	cd $(BUILD) && cpack -G DEB
 
 asan-test: deps
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DKELDAR_SANITIZE=ON -DKELDAR_BENCH=OFF $(CMAKE_ARGS)

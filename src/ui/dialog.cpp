@@ -7,6 +7,7 @@
 #include "core/runtime/input.h"
 #include "core/runtime/messages.h"
 #include "core/runtime/keys.h"
+#include "platform/dos/dos.h"
 #include "ui/boxes.h"
 #include "ui/dialog_internal.h"
 #include "ui/menu.h"
@@ -109,6 +110,7 @@ bool FieldAccepts(const FieldSpec& s, uint8_t ch, bool leftIsBlank) {
   if (!restricted) return true;
   if (s.digits && IsDigit(ch)) return true;
   if (s.letters && IsLetter(ch)) return true;
+  if (ch == '/' && s.PathField()) return true;
   return s.accepted.find(static_cast<char>(ch)) != std::string::npos;
 }
 
@@ -249,6 +251,18 @@ int DialogRun(int firstField) {
   return result;
 }
 
+// A path field's text typed the Linux way, in the drive form where it fits
+// the field (the text the caller reads and what the field shows next time).
+static void ToDriveForm(std::string& buffer) {
+  size_t start = buffer.find_first_not_of(' ');
+  if (start == std::string::npos || buffer[start] != '/') return;
+  size_t end = buffer.find_last_not_of(' ') + 1;
+  std::string form = DosPathFromLinuxForm(std::string_view(buffer).substr(start, end - start));
+  if (form.size() > buffer.size()) return;
+  buffer.assign(buffer.size(), ' ');
+  OverlayText(buffer, form, 0);
+}
+
 void DialogEnd() {
   DialogRec* d = TopDialog();
   if (d == nullptr) return;
@@ -256,6 +270,7 @@ void DialogEnd() {
     if (f->value != nullptr && (f->parsed.unsignedNum || f->parsed.signedNum))
       *f->value = NumberOf(f->numText, f->parsed.signedNum);
     if (f->parsed.hidden && f->text != nullptr && !d->accepted) WipeText(*f->text);
+    if (d->accepted && f->parsed.PathField() && f->text != nullptr) ToDriveForm(*f->text);
     WipeText(f->numText);
   }
   Stack().pop_back();

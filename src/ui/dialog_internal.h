@@ -27,6 +27,11 @@ struct FieldSpec {
   int width = 0;            // @S, 0 = none
   bool hasList = false;     // '$' given
   std::string accepted;     // the '$' list
+  // A path field: its list takes '\\' and ':'.  It also takes '/', and an
+  // absolute Linux path in it is given back in the drive form on Enter.
+  bool PathField() const {
+    return accepted.find('\\') != std::string::npos && accepted.find(':') != std::string::npos;
+  }
   bool Numeric() const { return number || unsignedNum || signedNum; }
   bool DateTime() const { return date || time; }
 };

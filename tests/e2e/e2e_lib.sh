@@ -25,12 +25,16 @@ fail() {
 }
 
 # start_keldar DIR [ARGS...]: runs keldar in DIR in an 80x25 pane; when it
-# ends the pane prints its exit code and stays open.
+# ends the pane prints its exit code and stays open.  E2E_ROWS and E2E_TERM
+# change the pane's rows and the TERM keldar is given (E2E_TERM=unset: none);
+# E2E_PREFIX goes before the command (another user, for example).
 start_keldar() {
   local dir=$1; shift
+  local term="TERM=${E2E_TERM:-xterm-256color}"
+  [ "${E2E_TERM:-}" = unset ] && term="-u TERM"
   printf '%s\n' "$KELDAR $*" >"$E2E_TMP/cmd"
-  tm -f /dev/null new-session -d -s "$SESSION" -x 80 -y 25 -c "$dir" \
-    "env TERM=xterm-256color LANG=C.UTF-8 LC_ALL=C.UTF-8 DPATH= PATH=/usr/bin:/bin $KELDAR $*; echo KELDAR-EXIT:\$?; sleep 30"
+  tm -f /dev/null new-session -d -s "$SESSION" -x 80 -y "${E2E_ROWS:-25}" -c "$dir" \
+    "${E2E_PREFIX:-} env $term LANG=C.UTF-8 LC_ALL=C.UTF-8 DPATH= PATH=/usr/bin:/bin $KELDAR $*; echo KELDAR-EXIT:\$?; sleep 30"
   tm set-option -t "$SESSION" remain-on-exit on >/dev/null
 }
 
@@ -57,6 +61,16 @@ wait_gone() {
 }
 
 keys() { tm send-keys -t "$SESSION" "$@"; }
+
+# type_text TEXT: types TEXT in pieces the key ring of 31 keys can hold.
+type_text() {
+  local text=$1
+  while [ -n "$text" ]; do
+    keys -l "${text:0:10}"
+    text=${text:10}
+    sleep 0.15
+  done
+}
 
 pane_flag() { tm display-message -p -t "$SESSION" "#{$1}"; }
 

@@ -97,6 +97,31 @@ TEST_F(DialogTest, FieldSpecificationsEditAsSpecified) {
   }
 }
 
+// A path field (its list has '\\' and ':') takes '/' as well; an absolute
+// Linux path is handed back in the drive form on Enter, not on Esc.  Other
+// fields still refuse '/'.
+TEST_F(DialogTest, PathFieldsTakeLinuxPathsAndGiveTheDriveForm) {
+  const std::string spec = "@C@S20@9@X$\\:._";
+  auto typed = [](std::string_view text) {
+    std::vector<int> keys;
+    for (char c : text) keys.push_back(static_cast<uint8_t>(c));
+    return keys;
+  };
+  EXPECT_EQ(EditOnce(spec, std::string(16, ' '), typed("/tmp/x")), "C:\\tmp\\x" + std::string(8, ' '));
+  EXPECT_EQ(EditOnce(spec, std::string(10, ' '), typed("ab/c")), "ab/c      ");
+  EXPECT_EQ(EditOnce("@C$ABC", "   ", typed("A/B")), "AB ");
+  // The drive form does not fit: the text stays as typed.
+  EXPECT_EQ(EditOnce(spec, std::string(3, ' '), typed("/ab")), "/ab");
+
+  std::string buffer(10, ' ');
+  DialogBegin(0x70, 0x30, nullptr, nullptr);
+  DialogField(buffer, FIELD_ROW, FIELD_COL, spec);
+  PushCodes(typed("/tmp"));
+  PushCode(KEY_ESC);
+  EXPECT_EQ(DialogRun(1), KEY_ESC);
+  EXPECT_EQ(buffer, "/tmp      ");
+}
+
 TEST_F(DialogTest, WideBufferShowsDisplayWidthAndScrolls) {
   std::string buf(40, 'q');
   DialogBegin(0x70, 0x30, nullptr, nullptr);

@@ -227,6 +227,8 @@ void HandleKey(int key, const MOUEVENTINFO& ev) {
     }
   }
   if (QuickSearch(key)) return;
+  // Backspace shares its code with Ctrl-H; on the panel it does nothing.
+  if (key == KEY_BACKSPACE && TakenScanCode() == SCAN_BACKSPACE) return;
   if (MoveCursor(key)) return;
   if (key == KEY_DUMMY) return;
   if (key == KEY_F12) {
@@ -360,7 +362,30 @@ bool MoveCursor(int key) {
   return true;
 }
 
+// The screen's row count changed (the window was resized): the layout is
+// made again for the new rows and everything is drawn afresh.
+void FollowScreenRows() {
+  VIOMODEINFO mode;
+  VioGetMode(&mode);
+  if (mode.row == ScreenRows) return;
+  ReadScreenGeometry();
+  ComputePanelGeometry();
+  for (PanelState& panel : Panels) SetPanelRows(panel);
+  ClearScreen(PanelColour);
+  HLine(1);
+  HLine(ScreenRows - 2);
+  MenuResetState();  // the menu bar and the key bar too
+  Loop.labelsDrawn = false;
+  ForgetScreen();
+  SaveCursor();
+  if (PanelSwitch.splitScreen) {
+    DrawSplitRule();
+    if (OtherPanelState().hasList) DrawInactivePanel(OtherPanelState());
+  }
+}
+
 void FilePanelPass() {
+  FollowScreenRows();
   PanelState& p = ActivePanelState();
   SetPanelRows(p);
 
@@ -463,6 +488,8 @@ void FilePanelPass() {
     Loop.entryMap[r] = (r >= p.firstRow && r <= p.lastRow && index >= 1 && index <= count) ? index : -1;
   }
   Loop.redraw = Loop.cursorRedraw = Loop.reselect = false;
+
+  DrawQuickSearchLine(p);
 
   // The next key.
   SetCursor(barRow >= 0 ? barRow : p.firstRow, 0);

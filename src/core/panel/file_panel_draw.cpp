@@ -5,6 +5,7 @@
 #include "core/panel/file_panel.h"
 #include "core/panel/panel_state_loop.h"
 #include "core/runtime/exit.h"
+#include "core/runtime/input.h"
 #include "ui/glyphs.h"
 #include "ui/screen.h"
 
@@ -186,6 +187,22 @@ void DrawTitleLine(const PanelState& p) {
     size_t close = fitted.find(']');
     if (close != std::string::npos)
       FillAttr(row, 0, row, static_cast<int>(close), static_cast<uint8_t>(Bright() | BlueBack));
+  }
+}
+
+// While the quick-search latch is on, the title line says so and shows
+// the text typed; the title comes back when the latch ends.
+void DrawQuickSearchLine(const PanelState& p) {
+  if (QuickSearchLatched.load() != 0) {
+    uint8_t old = SetAttr(static_cast<uint8_t>(Bright() | BlueBack));
+    std::string text = "Quick search: " + Loop.searchText + "_   (Esc ends)";
+    if (text.size() > 59) text = "Quick search: ..." + Loop.searchText.substr(Loop.searchText.size() - 28) + "_";
+    WriteStrPadded(text, ScreenRows - 3, 0, 59);
+    SetAttr(old);
+    Loop.searchShown = true;
+  } else if (Loop.searchShown) {
+    Loop.searchShown = false;
+    DrawTitleLine(p);
   }
 }
 

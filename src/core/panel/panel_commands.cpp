@@ -33,7 +33,7 @@ std::string CurrentName(const FileEntry* current) {
 // 'E': a name with a blank goes in double quotes; a directory is no file
 // to edit.
 int EditCommand(const FileEntry* current) {
-  if (PanelHooks().editFile == nullptr) return 0;
+  if (Missing(PanelHooks().editFile)) return 0;
   std::string name;
   uint64_t size = 0;
   if (current != nullptr && !IsDirectory(*current)) {
@@ -69,20 +69,20 @@ int RunPanelCommand(int key, PanelState& panel, const FileEntry* current, std::s
     case KEY_ENTER:
       if (current == nullptr) return 0;
       if (IsDirectory(*current)) return panel.findMode ? 0 : EnterDirectory(panel, *current);
-      if (hooks.execute != nullptr) hooks.execute(name, 0);
+      if (!Missing(hooks.execute)) hooks.execute(name, 0);
       return 0;
     case KEY_ALT_ENTER:
-      if (current != nullptr && !IsDirectory(*current) && hooks.execute != nullptr) hooks.execute(name, 1);
+      if (current != nullptr && !IsDirectory(*current) && !Missing(hooks.execute)) hooks.execute(name, 1);
       return 0;
     case KEY_SHIFT_ENTER:
-      if (hooks.execute != nullptr) hooks.execute("", 0);
+      if (!Missing(hooks.execute)) hooks.execute("", 0);
       return 0;
     case '.':
       return panel.findMode ? 0 : GoToParent(panel);
     case '\\':
       return RootCommand(panel);
     case KEY_F4: {
-      if (hooks.jumpToDirectory == nullptr) return 0;
+      if (Missing(hooks.jumpToDirectory)) return 0;
       return hooks.jumpToDirectory(JumpProposal(panel, current)) == 0 ? PANEL_READ_NEW : PANEL_REDRAW_LIST;
     }
 
@@ -90,34 +90,34 @@ int RunPanelCommand(int key, PanelState& panel, const FileEntry* current, std::s
     case 'C': case KEY_CTRL_C: case 'M': case KEY_CTRL_M:
       return CopyMoveCommand(key, panel, current, otherPath);
     case 'G':
-      if (hooks.getFiles == nullptr) return 0;
+      if (Missing(hooks.getFiles)) return 0;
       return hooks.getFiles(panel.path) == CANCELLED ? PANEL_REDRAW_LIST : PANEL_REREAD_KEEP_MARKS;
     case 'D':
       return DeleteCurrentEntryCommand(panel, current);
     case KEY_CTRL_D:
       return DeleteMarkedEntriesCommand(panel);
     case 'A': case KEY_CTRL_A: {
-      if ((key == 'A' && current == nullptr) || hooks.setAttributes == nullptr) return 0;
+      if ((key == 'A' && current == nullptr) || Missing(hooks.setAttributes)) return 0;
       int rc = hooks.setAttributes(list, count, panel.cursorIndex, key == 'A' ? MODE_SINGLE : MODE_TAGGED,
                                    panel.path);
       return rc >= 2 ? PANEL_REREAD_KEEP_MARKS : rc >= 1 ? PANEL_REDRAW_LIST : 0;
     }
     case 'R': {
-      if (current == nullptr || IsDotEntry(EntryNamePart(name)) || hooks.rename == nullptr) return 0;
+      if (current == nullptr || IsDotEntry(EntryNamePart(name)) || Missing(hooks.rename)) return 0;
       std::string newName;
       if (!hooks.rename(name, newName, panel.path)) return 0;
       StoreFileName(list, newName, panel.cursorIndex);
       return PANEL_REDRAW_CURSOR;
     }
     case KEY_F7: case KEY_SHIFT_F7:
-      if (current == nullptr || IsDotEntry(EntryNamePart(name)) || hooks.changeCaseOne == nullptr) return 0;
+      if (current == nullptr || IsDotEntry(EntryNamePart(name)) || Missing(hooks.changeCaseOne)) return 0;
       return hooks.changeCaseOne(list, panel.cursorIndex, key == KEY_F7, panel.path) == 0 ? PANEL_REDRAW_CURSOR : 0;
     case KEY_CTRL_F7:
-      if (hooks.changeCase == nullptr) return 0;
+      if (Missing(hooks.changeCase)) return 0;
       return hooks.changeCase(list, count, panel.path) == 0 ? PANEL_REDRAW_LIST : 0;
     case KEY_F8: {
       std::string created;
-      if (hooks.makeDirectory == nullptr || hooks.makeDirectory(created, panel.path) != 0) return 0;
+      if (Missing(hooks.makeDirectory) || hooks.makeDirectory(created, panel.path) != 0) return 0;
       // The new directory is the entry the cursor comes back to.
       DriveRecordOf(0).reselectName = created.substr(0, created.find('\\'));
       panel.reread = true;
@@ -136,65 +136,65 @@ int RunPanelCommand(int key, PanelState& panel, const FileEntry* current, std::s
     case 'E':
       return EditCommand(current);
     case 'X':
-      if (current != nullptr && hooks.showEAs != nullptr) hooks.showEAs(name);
+      if (current != nullptr && !Missing(hooks.showEAs)) hooks.showEAs(name);
       return 0;
     case KEY_ALT_Z:
-      if (current != nullptr && hooks.extendedInfo != nullptr) hooks.extendedInfo(name);
+      if (current != nullptr && !Missing(hooks.extendedInfo)) hooks.extendedInfo(name);
       return 0;
     case 'P': case KEY_CTRL_P: {
-      if (hooks.printList == nullptr) return 0;
+      if (Missing(hooks.printList)) return 0;
       if (hooks.printList(list, count, key == KEY_CTRL_P) != 0 || panel.findMode) return PANEL_REDRAW_LIST;
       return PANEL_REREAD_KEEP_MARKS;
     }
     case KEY_CTRL_F6:
-      if (hooks.compareFiles != nullptr) hooks.compareFiles(list, count, otherPath);
+      if (!Missing(hooks.compareFiles)) hooks.compareFiles(list, count, otherPath);
       return PANEL_REDRAW_LIST;
 
     // ---- Tree ----
     case KEY_F9: {
-      if (hooks.readSubtree == nullptr) return 0;
+      if (Missing(hooks.readSubtree)) return 0;
       std::string dir;
       if (DosQueryCurrentDir(0, dir) != NO_ERROR) dir.clear();
       return AfterTree(hooks.readSubtree("\\" + dir));
     }
     case KEY_ALT_T:
-      if (hooks.treeView == nullptr) return 0;
+      if (Missing(hooks.treeView)) return 0;
       return AfterTree(hooks.treeView());
     case KEY_ALT_R:
-      if (hooks.readTreeFile == nullptr) return 0;
+      if (Missing(hooks.readTreeFile)) return 0;
       return hooks.readTreeFile() == 0 ? PANEL_REREAD_KEEP_MARKS : PANEL_REDRAW_LIST;
 
     // ---- Drives and the system ----
     case 'L':
-      if (hooks.selectDrive == nullptr) return 0;
+      if (Missing(hooks.selectDrive)) return 0;
       return hooks.selectDrive() == 1 ? PANEL_READ_NEW : PANEL_REREAD_KEEP_MARKS;
     case KEY_ALT_L:
-      if (hooks.volumeLabel != nullptr) hooks.volumeLabel();
+      if (!Missing(hooks.volumeLabel)) hooks.volumeLabel();
       return 0;
     case 'J':
-      if (hooks.attachDrive == nullptr) return 0;
+      if (Missing(hooks.attachDrive)) return 0;
       return hooks.attachDrive() == 0 ? PANEL_READ_NEW : 0;
     case 'K':
-      if (hooks.detachDrive == nullptr) return 0;
+      if (Missing(hooks.detachDrive)) return 0;
       return hooks.detachDrive() == 0 ? PANEL_READ_NEW : 0;
     case 'Q':
-      if (hooks.quickFormat == nullptr) return 0;
+      if (Missing(hooks.quickFormat)) return 0;
       return hooks.quickFormat() > 0 ? 0 : PANEL_REREAD_KEEP_MARKS;
     case KEY_CTRL_L:
-      if (hooks.diskSpace != nullptr) hooks.diskSpace();
+      if (!Missing(hooks.diskSpace)) hooks.diskSpace();
       return 0;
     case 'O':
-      if (hooks.commandSession == nullptr) return 0;
+      if (Missing(hooks.commandSession)) return 0;
       hooks.commandSession();
       return PANEL_REREAD_KEEP_MARKS;
     case KEY_F1:
-      if (hooks.help != nullptr) hooks.help();
+      if (!Missing(hooks.help)) hooks.help();
       return 0;
     case KEY_CTRL_F12:
-      if (hooks.systemInfo != nullptr) hooks.systemInfo();
+      if (!Missing(hooks.systemInfo)) hooks.systemInfo();
       return 0;
     case KEY_EDITOR_NAME:
-      if (hooks.editorName != nullptr) hooks.editorName();
+      if (!Missing(hooks.editorName)) hooks.editorName();
       return 0;
     case KEY_ALT_A:
       AsciiTable();

@@ -33,11 +33,11 @@ int CopyMoveCommand(int key, PanelState& panel, const FileEntry* current, std::s
   const PanelCommandHooks& hooks = PanelHooks();
   int rc;
   if (!move) {
-    if (hooks.copyEntries == nullptr) return 0;
+    if (Missing(hooks.copyEntries)) return 0;
     rc = hooks.copyEntries(list, panel.cursorIndex, count, PanelSwitch.splitScreen, otherPath, panel.path, mode);
     if (rc > 0) return PANEL_REDRAW_LIST;
   } else {
-    if (hooks.moveEntries == nullptr) return 0;
+    if (Missing(hooks.moveEntries)) return 0;
     // A move that stopped part way has moved some entries all the same:
     // they leave the list too.
     int left = count;
@@ -52,7 +52,7 @@ int CopyMoveCommand(int key, PanelState& panel, const FileEntry* current, std::s
 int DeleteCurrentEntryCommand(PanelState& panel, const FileEntry* current) {
   if (current == nullptr || IsDotEntry(EntryNamePart(EntryName(*current)))) return 0;
   const PanelCommandHooks& hooks = PanelHooks();
-  if (hooks.deleteCurrent == nullptr) return 0;
+  if (Missing(hooks.deleteCurrent)) return 0;
   int count = panel.list.count;
   int rc = hooks.deleteCurrent(panel.list, count, panel.cursorIndex, panel.path);
   Loop.diskQuery = true;
@@ -61,7 +61,7 @@ int DeleteCurrentEntryCommand(PanelState& panel, const FileEntry* current) {
 
 int DeleteMarkedEntriesCommand(PanelState& panel) {
   const PanelCommandHooks& hooks = PanelHooks();
-  if (hooks.deleteMarked == nullptr) return 0;
+  if (Missing(hooks.deleteMarked)) return 0;
   hooks.deleteMarked(panel.list, panel.list.count, panel.path);
   Loop.diskQuery = true;
   return PANEL_REDRAW_LIST;

@@ -3,12 +3,16 @@
 #include "core/panel/panel_commands_hooks.h"
 
 #include "core/runtime/keys.h"
+#include "ui/boxes.h"
+#include "ui/screen.h"
 
 namespace {
 PanelCommandHooks Hooks;
 }
 
 PanelCommandHooks& PanelHooks() { return Hooks; }
+
+void ShowNotAvailable() { OkBox("This function is not available in this version.", WarnColour); }
 
 void SetPanelCommandHooks(const PanelCommandHooks& hooks) { Hooks = hooks; }
 

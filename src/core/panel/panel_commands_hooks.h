@@ -137,6 +137,16 @@ struct PanelCommandHooks {
 
 // The registered entry points (every field empty at start).
 PanelCommandHooks& PanelHooks();
+// A command whose hook nobody registered says so in a box ("not available
+// in this version") instead of doing nothing: Missing(hooks.x) is true,
+// after the box, when x is empty.
+void ShowNotAvailable();
+template <typename Hook>
+bool Missing(Hook* hook) {
+  if (hook != nullptr) return false;
+  ShowNotAvailable();
+  return true;
+}
 void SetPanelCommandHooks(const PanelCommandHooks& hooks);
 
 // The Net commands: Alt-F1..Alt-F12 and the Net menu's KEY_NET_WHO_AM_I..KEY_NET_LOGOFF.

@@ -43,7 +43,7 @@ void ResetViewMarkedPosition() { ViewPosition = 0; }
 int ViewCurrentCommand(PanelState& panel, const FileEntry* current) {
   PanelCommandHooks& hooks = PanelHooks();
   if (current == nullptr || IsDirectory(*current)) return 0;
-  if (hooks.viewFile == nullptr && hooks.listArchive == nullptr) return 0;
+  if (hooks.viewFile == nullptr && Missing(hooks.listArchive)) return 0;
   std::string name(EntryName(*current));
   std::string path = EntryPath(panel, name);
   HFILE file = 0;
@@ -81,7 +81,7 @@ int ViewMarkedCommand(PanelState& panel) {
   int files = 0;
   for (int i = 1; i <= count; ++i)
     if (IsMarkedFile(list[i])) ++files;
-  if (files == 0 || hooks.viewFile == nullptr) return 0;
+  if (files == 0 || Missing(hooks.viewFile)) return 0;
   if (ViewPosition > count) ViewPosition = 0;
   // A round in which no file could be opened ends the loop: it would
   // otherwise go round for ever.
@@ -113,7 +113,7 @@ int TextSearchCommand(PanelState& panel) {
   std::string buffer = PadRight(std::string_view(PanelText.findText).substr(0, FIND_TEXT_MAX), FIND_TEXT_MAX);
   if (hooks.setIgnoreCase != nullptr) hooks.setIgnoreCase(true);
   int rc = TextDialog(buffer, FIND_TEXT_MAX, "@C@!@S40", "Find:", "Text Search");
-  if (rc != 0 || hooks.searchFile == nullptr) {
+  if (rc != 0 || Missing(hooks.searchFile)) {
     RestoreScreen(saved);
     return 0;
   }
@@ -155,7 +155,7 @@ int TextSearchCommand(PanelState& panel) {
 
 int FileFindCommand(PanelState& panel) {
   PanelCommandHooks& hooks = PanelHooks();
-  if (hooks.fileFind == nullptr) return 0;
+  if (Missing(hooks.fileFind)) return 0;
   ScreenBuffer saved;
   SaveScreen(saved);
   std::string text = PanelText.findText;

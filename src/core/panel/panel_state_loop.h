@@ -48,6 +48,7 @@ struct PanelLoop {
   // Quick search.
   std::string searchText;
   int searchSkip = 0;
+  bool searchShown = false;  // the title line shows the latched search
 };
 
 extern PanelLoop Loop;
@@ -57,6 +58,7 @@ void DrawStatusLabels();
 void DrawStatusValues(const PanelState& p);
 void DrawColumnHeader();
 void DrawTitleLine(const PanelState& p);
+void DrawQuickSearchLine(const PanelState& p);
 void DrawPositionText(int cursorIndex, int count);
 // One screen row of a panel: the entry shown there with or without the
 // cursor bar, or a blank row.  inactive draws in the panel colour.

@@ -2,6 +2,8 @@
 
 #include "core/runtime/config.h"
 
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "ui/boxes.h"
@@ -55,7 +57,14 @@ void CopyCut(std::string_view from, std::string& out, int maxLen) {
   out.assign(from.substr(0, room));
 }
 
+std::string PendingLoadError;
+bool DeferLoadError = false;
+
 }  // namespace
+
+void DeferConfigLoadError(bool defer) { DeferLoadError = defer; }
+
+std::string TakeConfigLoadError() { return std::exchange(PendingLoadError, std::string()); }
 
 APIRET LoadConfig(std::string_view fileName, std::string& text) {
   text.clear();
@@ -89,6 +98,10 @@ APIRET LoadConfig(std::string_view fileName, std::string& text) {
     }
     read.resize(got);
     DosClose(file);
+  }
+  if (rc != NO_ERROR && DeferLoadError) {
+    PendingLoadError = "Error loading QEV.INI !";
+    return rc;
   }
   if (rc != NO_ERROR) {
     InfoBox("Error loading QEV.INI !", PanelColour, 0, 0);

@@ -31,6 +31,13 @@ extern std::string ConfigText;
 // read failure shows "Error loading QEV.INI !" for 3 seconds.  Returns the
 // first failing return code (text then stays empty), 0 on success.
 APIRET LoadConfig(std::string_view fileName, std::string& text);
+// Before the terminal is open a file that was found but could not be read
+// can show no box (nobody would see it): with DeferConfigLoadError(true)
+// LoadConfig keeps the message instead of showing it, and start-up takes
+// it with TakeConfigLoadError to show it once the screen is up, or to
+// write it to standard error when the screen cannot start ("" when none).
+void DeferConfigLoadError(bool defer);
+std::string TakeConfigLoadError();
 
 // With a non-empty key: the value of the first line of the section that
 // begins with the key followed by blanks and '='.  With an empty key: the

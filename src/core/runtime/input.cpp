@@ -118,10 +118,13 @@ int FilterKey(const KeySpec& k, uint8_t ch, uint8_t scan) {
   return ch;
 }
 
+thread_local int takenScan = 0;
+
 }  // namespace
 
 int GetKey(std::string_view spec, MOUEVENTINFO* event, uint32_t timeoutMs) {
   const KeySpec k = ParseSpec(spec);
+  takenScan = 0;
   if (event != nullptr) *event = MOUEVENTINFO{};
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   const bool wantMouse = event != nullptr;
@@ -160,7 +163,10 @@ int GetKey(std::string_view spec, MOUEVENTINFO* event, uint32_t timeoutMs) {
         const uint8_t scan = Keys.bytes[Keys.read + 1];
         Keys.read = NextKeyPos(Keys.read);
         const int code = FilterKey(k, ch, scan);
-        if (code >= 0) return code;
+        if (code >= 0) {
+          takenScan = scan;
+          return code;
+        }
       }
     }
     if (timeoutMs != 0 && std::chrono::steady_clock::now() >= deadline) return 0;
@@ -168,6 +174,8 @@ int GetKey(std::string_view spec, MOUEVENTINFO* event, uint32_t timeoutMs) {
 }
 
 int GetKeySimple(std::string_view spec) { return GetKey(spec, nullptr, 0); }
+
+int TakenScanCode() { return takenScan; }
 
 bool KeyAvailable() {
   std::lock_guard<std::mutex> guard(Keys.lock);

@@ -29,6 +29,10 @@ extern std::atomic<int> Button1Down, Button2Down;
 extern std::atomic<int> DoubleClick1, DoubleClick2;
 extern std::atomic<int> KeyActivity;
 extern std::atomic<int> KeyJustPressed;
+// 1 while the quick-search latch (Ctrl-Q) stands in for left Shift; the
+// keyboard thread queues KEY_DUMMY whenever it changes, so that the panel
+// shows the change at once.
+extern std::atomic<int> QuickSearchLatched;
 extern bool MouseActive;  // the mouse exists and its threads run
 // Every published word back to 0, as before the threads start (tests, with
 // no input thread running).
@@ -52,6 +56,10 @@ constexpr int MOUSE_RING_SLOTS = 31;
 // (milliseconds, 0 = none) expired.
 int GetKey(std::string_view spec, MOUEVENTINFO* event, uint32_t timeoutMs);
 int GetKeySimple(std::string_view spec);
+// The scan code of the key GetKey last returned on this thread (0 after a
+// mouse event or a time-out), for keys that share their code: Backspace
+// (SCAN_BACKSPACE) and Ctrl-H are both 8.
+int TakenScanCode();
 bool KeyAvailable();
 bool MouseAvailable();
 void FlushKeys();

@@ -12,11 +12,12 @@ std::atomic<int> Button1Down{0}, Button2Down{0};
 std::atomic<int> DoubleClick1{0}, DoubleClick2{0};
 std::atomic<int> KeyActivity{0};
 std::atomic<int> KeyJustPressed{0};
+std::atomic<int> QuickSearchLatched{0};
 bool MouseActive = false;
 
 void ResetInputState() {
   for (std::atomic<int>* word : {&LeftShiftDown, &RightShiftDown, &CtrlDown, &AltDown, &LastScanCode, &PointerRow,
                                  &PointerCol, &Button1Down, &Button2Down, &DoubleClick1, &DoubleClick2, &KeyActivity,
-                                 &KeyJustPressed})
+                                 &KeyJustPressed, &QuickSearchLatched})
     word->store(0);
 }

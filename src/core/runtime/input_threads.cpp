@@ -87,6 +87,8 @@ void KeyboardThread(const Run& run) {
   while (Continue(run) && !exitRequested) {
     KbdWaitInput(0xFFFFFFFFu);
     if (!Continue(run)) break;
+    // A new window size: the panel re-makes its layout on the next pass.
+    if (VioFollowResize()) PushKey(0, static_cast<uint8_t>(KEY_DUMMY - KEY_EXTENDED));
     std::lock_guard<std::recursive_mutex> hold(KbdLock);
     KBDINFO status;
     KbdGetStatus(&status);
@@ -100,6 +102,11 @@ void KeyboardThread(const Run& run) {
     }
     KbdGetStatus(&status);
     PublishShift(status.fsState);
+    const int latched = KbdLatched() ? 1 : 0;
+    if (latched != QuickSearchLatched.load()) {
+      QuickSearchLatched.store(latched);
+      PushKey(0, static_cast<uint8_t>(KEY_DUMMY - KEY_EXTENDED));
+    }
   }
   if (exitRequested) Threads().exitHandler();
 }

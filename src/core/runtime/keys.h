@@ -14,6 +14,9 @@ constexpr int KEY_CTRL_A = 1, KEY_CTRL_B = 2, KEY_CTRL_C = 3, KEY_CTRL_D = 4, KE
               KEY_CTRL_Q = 17, KEY_CTRL_R = 18, KEY_CTRL_S = 19, KEY_CTRL_T = 20, KEY_CTRL_U = 21,
               KEY_CTRL_V = 22, KEY_CTRL_W = 23, KEY_CTRL_X = 24, KEY_CTRL_Y = 25, KEY_CTRL_Z = 26;
 constexpr int KEY_BACKSPACE = 8;
+// Backspace and Ctrl-H both give 8; Backspace carries this scan code
+// (TakenScanCode in input.h), Ctrl-H that of the H key.
+constexpr int SCAN_BACKSPACE = 0x0E;
 constexpr int KEY_TAB = 9;
 constexpr int KEY_CTRL_RETURN = 10;   // Ctrl-Enter keeps the line-feed code
 constexpr int KEY_ENTER = 13;

@@ -31,8 +31,8 @@ void PrintHelp() {
       "\n"
       "%s: a full-screen file manager and LAN domain administration console.\n"
       "\n"
-      "  DIRECTORY      start in this directory (C:\\DATA, or a host path such as\n"
-      "                 /srv/data, which lies on drive C:)\n"
+      "  DIRECTORY      start in this directory (C:\\DATA, or a Linux path such as\n"
+      "                 /srv/data, taken as the drive whose [Drives] root holds it)\n"
       "  FILE-PATTERN   show only the matching files of the current directory\n"
       "                 (for example *.TXT)\n"
       "  --help         show this text and exit\n"
@@ -68,8 +68,10 @@ void OnSignal(uint32_t /*signal*/) {
 // The argument names a directory (or something that does not exist, or a
 // network root): change to it.  It names existing files: its last component
 // becomes panel 1's file mask.
+// A Linux path lies on the drive whose [Drives] root holds it, as in the
+// path fields of the dialogs.
 void ApplyArgument(std::string arg) {
-  arg = UpperStr(arg);
+  arg = UpperStr(DosPathFromLinuxForm(arg));
   if (arg.size() >= 4 && (arg.back() == '\\' || arg.back() == '/')) arg.pop_back();
   if (arg.size() >= 2 && arg[1] == ':') {
     DosSetDefaultDisk(static_cast<uint32_t>(arg[0] - 'A' + 1));
@@ -136,12 +138,15 @@ int KeldarMain(int argc, char** argv, const StartupHooks& hooks) {
   // inherits the blocked signals.
   DosSetSignalHandler(OnSignal);
 
+  DeferConfigLoadError(true);
   LoadConfig(CONFIG_FILE_NAME, ConfigText);
+  DeferConfigLoadError(false);
   ConfigureDrives(ConfigText);
 
   if (VioOpenTerminal() != NO_ERROR) {
-    std::fprintf(stderr, "%s needs a terminal (standard input and output on a tty).\n",
-                 ProductName.c_str());
+    const std::string loadError = TakeConfigLoadError();
+    if (!loadError.empty()) std::fprintf(stderr, "%s: %s\n", ProductName.c_str(), loadError.c_str());
+    std::fprintf(stderr, "%s: %s.\n", ProductName.c_str(), VioTerminalProblem().c_str());
     return 1;
   }
   SaveStartScreen();
@@ -159,6 +164,13 @@ int KeldarMain(int argc, char** argv, const StartupHooks& hooks) {
 
   SetupPalette(ConfigGetSwitch(ConfigText, "Misc", "mono") == SWITCH_ON);
   ClearScreen(PanelColour);
+  // QEV.INI could not be read before the screen was there to say so.
+  const std::string loadError = TakeConfigLoadError();
+  if (!loadError.empty()) {
+    InfoBox(loadError, PanelColour, 0, 0);
+    DosSleep(3000);
+    ClearScreen(PanelColour);
+  }
   InfoBox("Reading Data...", BoxColour, 0, 0);
 
   std::string value;

@@ -283,6 +283,12 @@ APIRET DosSetDefaultDisk(uint32_t drive);
 // the root).
 APIRET DosQueryCurrentDir(uint32_t drive, std::string& dir);
 APIRET DosSetCurrentDir(std::string_view path);
+// A path typed the Linux way: an absolute path with '/' ("/srv/data/x")
+// becomes the same path on the drive whose [Drives] root holds it, the
+// longest root winning (C: is "/"), in the program's form ("D:\x").
+// "." and ".." are taken apart first; roots match exactly, else ignoring
+// case (an upper-casing field).  Any other text comes back as it is.
+std::string DosPathFromLinuxForm(std::string_view text);
 
 // ---- Path search --------------------------------------------------------------
 constexpr uint32_t SEARCH_PATH = 0x0000;

@@ -403,7 +403,65 @@ std::string HostToProgramPath(std::string_view hostPath) {
   return out;
 }
 
+namespace {
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+// The components of root that path starts with, or -1 when it does not.
+int RootMatch(const std::vector<std::string>& root, const std::vector<std::string>& path, bool anyCase) {
+  if (root.size() > path.size()) return -1;
+  for (size_t i = 0; i < root.size(); ++i) {
+    if (anyCase ? !SameIgnoringCase(root[i], path[i]) : root[i] != path[i]) return -1;
+  }
+  return static_cast<int>(root.size());
+}
+
+}  // namespace
+
 }  // namespace dosimpl
+
+std::string DosPathFromLinuxForm(std::string_view text) {
+  using namespace dosimpl;
+  if (text.empty() || text[0] != '/' || (text.size() > 1 && IsSep(text[1]))) return std::string(text);
+  std::vector<std::string> parts;
+  for (const std::string& part : SplitProgram(text)) {
+    if (part == ".") continue;
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+      continue;
+    }
+    parts.push_back(part);
+  }
+  std::vector<std::string> roots = DriveRoots();
+  int bestDrive = -1, bestLength = -1;
+  for (bool anyCase : {false, true}) {
+    for (int i = 0; i < 26; ++i) {
+      if (roots[i].empty()) continue;
+      int n = RootMatch(SplitHost(roots[i] == "/" ? std::string() : roots[i].substr(1)), parts, anyCase);
+      if (n > bestLength) {
+        bestLength = n;
+        bestDrive = i;
+      }
+    }
+    if (bestLength > 0) break;
+  }
+  if (bestDrive < 0) return std::string(text);
+  std::string out = std::string(1, static_cast<char>('A' + bestDrive)) + ":\\";
+  for (size_t i = static_cast<size_t>(bestLength); i < parts.size(); ++i) {
+    if (i > static_cast<size_t>(bestLength)) out += '\\';
+    out += parts[i];
+  }
+  return out;
+}
 
 void DosSetUncResolver(UncResolveFn fn) { dosimpl::uncResolver = fn; }
 void DosSetNetFileChecks(NetFileCheckFn rights, NetSpaceCheckFn space) {

@@ -64,6 +64,8 @@ APIRET KbdFlushBuffer(HKBD hkbd = 0);
 constexpr uint8_t KBD_LATCH_CHAR = 17;
 constexpr uint8_t KBD_LATCH_SCAN = 0x10;
 constexpr uint32_t KBD_LATCH_PAUSE_MS = 3000;
+// Whether the latch is on now (its pause counted).
+bool KbdLatched();
 
 // Opens the keyboard on the terminal of the video service (after
 // VioOpenTerminal), or on scripted input when the video service has no

@@ -193,8 +193,10 @@ void EmitByte(std::vector<KbdEvent>& out, uint8_t b) {
     case 0x0D: return EmitKey(out, 13, 0x1C, 0, false);  // raw CR is always Enter
     case 0x0A: return EmitKey(out, 10, 0x1C, 0, false);  // Ctrl-Return
     case 0x09: return EmitKey(out, 9, 0x0F, 0, false);
-    case 0x7F: return EmitKey(out, 8, 0x0E, 0, false);   // Backspace
-    case 0x08: return EmitKey(out, 8, 0x23, 0, false);   // Ctrl-H
+    // Terminals send Backspace as DEL or as ^H; both are the Backspace key.
+    // Ctrl-H proper comes only as a sequence (modifyOtherKeys, kitty).
+    case 0x7F: return EmitKey(out, 8, 0x0E, 0, false);
+    case 0x08: return EmitKey(out, 8, 0x0E, 0, false);
     case 0x00: return EmitKey(out, 0, 0x03, 0, false);   // Ctrl-Space, Ctrl-2
     case 0x1C: return EmitKey(out, 0x1C, 0x2B, 0, false);
     case 0x1D: return EmitKey(out, 0x1D, 0x1B, 0, false);

@@ -192,6 +192,7 @@ bool PopKey(KbdService& k, KBDKEYINFO& out) {
 }
 
 void CloseWakePipe(KbdService& k) {
+  VioSetResizeWake(-1);
   if (k.wakeRead >= 0) ::close(k.wakeRead);
   if (k.wakeWrite >= 0) ::close(k.wakeWrite);
   k.wakeRead = k.wakeWrite = -1;
@@ -210,6 +211,7 @@ void KbdOpen() {
     if (::pipe2(pipeFds, O_NONBLOCK | O_CLOEXEC) != 0) return;
     k.wakeRead = pipeFds[0];
     k.wakeWrite = pipeFds[1];
+    VioSetResizeWake(k.wakeWrite);
     k.fd = fd;
     k.terminal = true;
     k.hungUp = false;
@@ -220,7 +222,9 @@ void KbdOpen() {
     console = k.console;
   }
   // The Linux console knows neither protocol; its shift state is read.
-  if (!console) VioSetTerminalModes(VIO_MODES_KEYBOARD, KEYBOARD_MODES_ON, KEYBOARD_MODES_OFF);
+  // Other terminals are asked only when their description has the xterm
+  // modes.
+  if (!console && VioTerminalHasXtermModes()) VioSetTerminalModes(VIO_MODES_KEYBOARD, KEYBOARD_MODES_ON, KEYBOARD_MODES_OFF);
 }
 
 void KbdClose() {
@@ -269,6 +273,13 @@ APIRET KbdGetStatus(KBDINFO* info, HKBD /*hkbd*/) {
   info->fsState = DeviceShift(k);
   if (k.latched && !RealShift(k)) info->fsState |= KBDSTF_LEFTSHIFT;
   return NO_ERROR;
+}
+
+bool KbdLatched() {
+  KbdService& k = K();
+  std::lock_guard<std::mutex> guard(k.lock);
+  LatchTimeout(k, MsNow());
+  return k.latched && !RealShift(k);
 }
 
 APIRET KbdFlushBuffer(HKBD /*hkbd*/) {

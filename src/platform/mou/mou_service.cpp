@@ -78,7 +78,8 @@ APIRET MouOpen(const char* /*driver*/, HMOU* hmou) {
   if (hmou != nullptr) *hmou = 0;
   if (VioIsTerminal()) {
     const char* term = std::getenv("TERM");
-    if (term == nullptr || std::strcmp(term, "linux") == 0 || std::strcmp(term, "dumb") == 0)
+    if (term == nullptr || std::strcmp(term, "linux") == 0 || std::strcmp(term, "dumb") == 0 ||
+        !VioTerminalHasXtermModes())
       return ERROR_MOUSE_NO_DEVICE;
     VioSetTerminalModes(VIO_MODES_MOUSE, MODES_ON, MODES_OFF);
   }

@@ -67,7 +67,7 @@ VioCellStyle VioStyleFor(uint8_t attr, VioColourDepth depth) {
   return style;
 }
 
-int VioRowsForTerminal(int termRows) { return std::clamp(termRows, VIO_MIN_ROWS, VIO_MAX_ROWS); }
+int VioRowsForTerminal(int termRows) { return std::clamp(termRows, VIO_TERMINAL_MIN_ROWS, VIO_MAX_ROWS); }
 
 VioLayout VioComputeLayout(int termRows, int termCols, int screenRows) {
   VioLayout layout;

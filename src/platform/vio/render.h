@@ -33,6 +33,9 @@ struct VioCellStyle {
 };
 VioCellStyle VioStyleFor(uint8_t attr, VioColourDepth depth);
 
+// True when the terminfo database describes term (terminfo_check.cpp).
+bool VioTerminfoKnows(const char* term, int fd);
+
 // The program's row count for a terminal of termRows rows at start.
 int VioRowsForTerminal(int termRows);
 

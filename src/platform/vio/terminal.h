@@ -16,6 +16,13 @@ int VioTtyFd();
 // is left for a child program and on every restore of the terminal, the
 // crash restore included.  Empty texts switch nothing.  Each text is at
 // most 256 bytes; longer ones are refused (false).
+// Whether the terminal's description says it understands the xterm modes
+// (it has a mouse key, kmous): only then are mouse reporting, bracketed
+// paste and the keyboard protocols switched on or off.
+bool VioTerminalHasXtermModes();
+// A descriptor the resize signal writes a byte to (the keyboard's wake-up
+// pipe), so that the input wait hears of a new window size at once; -1 none.
+void VioSetResizeWake(int fd);
 constexpr int VIO_MODES_KEYBOARD = 0;
 constexpr int VIO_MODES_MOUSE = 1;
 bool VioSetTerminalModes(int owner, std::string_view enable, std::string_view undo);

@@ -52,15 +52,28 @@ constexpr int VIO_CELL_LINES = 16;
 constexpr int VIO_COLUMNS = 80;
 constexpr int VIO_MIN_ROWS = 25;
 constexpr int VIO_MAX_ROWS = 100;
+// A terminal of 24 rows (the common window size) is used as it is: the
+// screen then has one list row fewer.  Modes set by the program start at
+// 25 rows; only the terminal's own size can give 24.
+constexpr int VIO_TERMINAL_MIN_ROWS = 24;
 
 // ---- Backends ------------------------------------------------------------
 // Memory screen for tests: cells in, nothing drawn.  Rows are clamped to
-// 25..100.  Until a backend is opened the video calls work on a memory
+// 24..100.  Until a backend is opened the video calls work on a memory
 // screen of 25 rows.
 void VioOpenMemory(int rows);
 // Terminal screen on the controlling terminal.  Returns 0, or a non-zero
 // code when there is no usable terminal (the memory screen stays then).
 APIRET VioOpenTerminal();
+// Why the last VioOpenTerminal failed, in a sentence for standard error
+// (TERM unset, unknown to terminfo, or a terminal that cannot show a full
+// screen; no terminal at all).
+std::string VioTerminalProblem();
+// Takes a pending change of the window's size now (the screen follows the
+// window's rows, 24..100, and is drawn again); true once after each change
+// of the row count, whoever took it, so that the program re-makes its
+// layout.
+bool VioFollowResize();
 // True while the terminal backend is open.
 bool VioIsTerminal();
 

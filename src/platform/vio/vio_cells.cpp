@@ -114,7 +114,7 @@ void VioOpenMemory(int rows) {
   VioRestoreTerminal();
   Guard guard(s.lock);
   s.cells.clear();
-  VioResizeBuffer(s, std::clamp(rows, VIO_MIN_ROWS, VIO_MAX_ROWS));
+  VioResizeBuffer(s, std::clamp(rows, VIO_TERMINAL_MIN_ROWS, VIO_MAX_ROWS));
   s.cursorRow = s.cursorCol = 0;
   s.cursorType = VIOCURSORINFO{};
   s.sent.clear();

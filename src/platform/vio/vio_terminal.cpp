@@ -50,6 +50,8 @@ struct ModePair {
 
 struct Terminal {
   int fd = -1;
+  bool xtermModes = false;  // terminfo has kmous: mouse, paste, keyboard modes
+  bool altScreen = false;   // terminfo has smcup: else the screen is cleared at exit
   SCREEN* screen = nullptr;
   FILE* out = nullptr;
   FILE* in = nullptr;
@@ -94,7 +96,17 @@ std::atomic<size_t> EmergencyLength[2];
 std::atomic<int> EmergencyActive{0};
 char AltStack[64 * 1024];
 
-void OnResize(int) { ResizePending = 1; }
+std::atomic<int> ResizeWakeFd{-1};
+std::atomic<int> ResizeModeChanges{0};  // row counts changed by the window
+
+void OnResize(int) {
+  ResizePending = 1;
+  const int fd = ResizeWakeFd.load();
+  if (fd >= 0) {
+    const char byte = 'r';
+    [[maybe_unused]] ssize_t n = ::write(fd, &byte, 1);
+  }
+}
 
 void WriteAll(int fd, const char* data, size_t n) {
   while (n > 0) {
@@ -159,6 +171,21 @@ std::string TerminfoString(const char* name) {
   return value;
 }
 
+// What every restore switches off: the xterm modes only where they exist.
+std::string BaseUndo() {
+  if (T().xtermModes) return BASE_UNDO;
+  std::string plain = TerminfoString("sgr0");
+  return plain;
+}
+
+// The end of a restore without an alternate screen: the program's last
+// screen is cleared and the prompt starts at the top.
+std::string ClearAtExit() {
+  if (T().altScreen) return {};
+  std::string clear = TerminfoString("clear");
+  return clear.empty() ? std::string("\r\n") : clear;
+}
+
 std::string UndoText() {
   Terminal& t = T();
   std::string text;
@@ -169,11 +196,11 @@ std::string UndoText() {
 // The bytes of the crash restore: every undo, the main screen, a cursor.
 void ArmEmergency() {
   Terminal& t = T();
-  std::string text = UndoText() + BASE_UNDO;
+  std::string text = UndoText() + BaseUndo();
   std::string normal = TerminfoString("cnorm");
   text += normal.empty() ? "\x1b[?25h" : normal;
   text += TerminfoString("rmcup");
-  text += "\r\n";
+  text += t.altScreen ? std::string("\r\n") : ClearAtExit();
   const int next = 1 - EmergencyActive.load();
   const size_t n = std::min(text.size(), sizeof EmergencyText[0]);
   std::memcpy(EmergencyText[next], text.data(), n);
@@ -316,6 +343,13 @@ void VioTerminalFlush(VioState& s) {
     ResizePending = 0;
     QuerySize();
     resize_term(t.termRows, t.termCols);
+    // The screen follows the window (24..100 rows); the program re-makes
+    // its layout when it hears of the change (VioFollowResize).
+    const int rows = VioRowsForTerminal(t.termRows);
+    if (rows != s.rows) {
+      VioResizeBuffer(s, rows);
+      ResizeModeChanges.fetch_add(1);
+    }
     // What the terminal kept of the old picture is unknown: draw it all.
     clearok(curscr, TRUE);
     t.repaint = true;
@@ -389,11 +423,39 @@ void VioTerminalBell() { SendRaw("\a"); }
 
 // ---- Public calls --------------------------------------------------------------
 
+namespace {
+std::string OpenProblem;
+}
+
+std::string VioTerminalProblem() { return OpenProblem; }
+
+bool VioTerminalHasXtermModes() { return T().xtermModes; }
+
+void VioSetResizeWake(int fd) { ResizeWakeFd.store(fd); }
+
+bool VioFollowResize() {
+  static int reported = 0;
+  VioState& s = Vio();
+  Guard guard(s.lock);
+  if (s.terminal && ResizePending) VioTerminalFlush(s);
+  const int changes = ResizeModeChanges.load();
+  if (changes == reported) return false;
+  reported = changes;
+  return true;
+}
+
 APIRET VioOpenTerminal() {
   VioState& s = Vio();
   Guard guard(s.lock);
   Terminal& t = T();
   if (s.terminal) return NO_ERROR;
+  OpenProblem = "needs a terminal (standard input and output on a tty)";
+  const char* termName = std::getenv("TERM");
+  if (termName == nullptr || *termName == '\0') {
+    OpenProblem = "TERM is not set: set it to the type of your terminal (for example TERM=xterm-256color)";
+    return ERROR_OPEN_FAILED;
+  }
+  const std::string term = termName;
   const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return ERROR_OPEN_FAILED;
   termios saved{};
@@ -416,15 +478,33 @@ APIRET VioOpenTerminal() {
   const int outFd = ::dup(fd), inFd = ::dup(fd);
   FILE* out = outFd >= 0 ? ::fdopen(outFd, "w") : nullptr;
   FILE* in = inFd >= 0 ? ::fdopen(inFd, "r") : nullptr;
-  SCREEN* screen = out && in ? newterm(nullptr, out, in) : nullptr;
+  // An unknown TERM: ncurses would fall back or fail; say which it is.
+  const bool described = VioTerminfoKnows(term.c_str(), outFd);
+  SCREEN* screen = described && out && in ? newterm(term.c_str(), out, in) : nullptr;
+  if (screen != nullptr) {
+    set_term(screen);
+    // A terminal that cannot place the cursor (dumb, hard copy) cannot
+    // show the screen.
+    char cup[] = "cup", hc[] = "hc", gn[] = "gn";
+    const char* move = tigetstr(cup);
+    if (move == nullptr || move == reinterpret_cast<char*>(-1) || tigetflag(hc) > 0 || tigetflag(gn) > 0) {
+      OpenProblem = "TERM=" + term + " cannot show a full screen (no cursor addressing): run it in a terminal such as xterm";
+      endwin();
+      delscreen(screen);
+      screen = nullptr;
+    }
+  } else if (!described && out && in) {
+    OpenProblem = "TERM=" + term + " is not a terminal type the terminfo database knows: set TERM to the type of your terminal";
+  }
   if (!screen) {
     if (out) std::fclose(out); else if (outFd >= 0) ::close(outFd);
     if (in) std::fclose(in); else if (inFd >= 0) ::close(inFd);
     ::close(fd);
     return ERROR_OPEN_FAILED;
   }
-  set_term(screen);
   t.fd = fd;
+  t.xtermModes = !TerminfoString("kmous").empty();
+  t.altScreen = !TerminfoString("smcup").empty();
   t.screen = screen;
   t.out = out;
   t.in = in;
@@ -546,9 +626,10 @@ void VioRestoreTerminal() {
   }
   if (!t.left) endwin();
   ::tcsetattr(t.fd, TCSADRAIN, &t.saved);
-  std::string tail = BASE_UNDO;
+  std::string tail = BaseUndo();
   std::string normal = TerminfoString("cnorm");
   tail += normal.empty() ? "\x1b[?25h" : normal;
+  tail += ClearAtExit();
   SendRaw(tail);
   delscreen(t.screen);
   t.screen = nullptr;

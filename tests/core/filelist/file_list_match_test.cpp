@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+
 #include "core/filelist/file_list.h"
 
 namespace {
@@ -11,6 +14,25 @@ struct MaskCase {
   const char* name;
   bool matches;
 };
+
+// Test names show the mask and the name, not the record's bytes.
+std::string Shown(const char* text) {
+  std::string out;
+  for (const char* p = text; *p != '\0'; ++p) {
+    const auto b = static_cast<unsigned char>(*p);
+    if (b >= 0x20 && b < 0x7F) {
+      out += *p;
+    } else {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "x%02X", b);
+      out += hex;
+    }
+  }
+  return out.empty() ? "(empty)" : out;
+}
+void PrintTo(const MaskCase& c, std::ostream* os) {
+  *os << "mask " << Shown(c.mask) << " name " << Shown(c.name) << (c.matches ? " matches" : " differs");
+}
 
 class MatchMaskTable : public ::testing::TestWithParam<MaskCase> {};
 

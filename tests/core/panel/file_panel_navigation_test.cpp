@@ -68,6 +68,50 @@ TEST_F(FilePanelTest, UnsplitShowsEighteenEntriesAndSplitEightAndNine) {
   for (int r = 3; r <= 20; ++r) EXPECT_EQ(EntryAtRow(r), r - 2) << r;
 }
 
+// A terminal of 24 rows: the list has one row fewer, the status panel,
+// the rules and the mask line all stay on the screen.
+TEST_F(FilePanelTest, TwentyFourRowsShowOneListRowFewer) {
+  VioOpenMemory(24);
+  ReadScreenGeometry();
+  FilePanelReset();
+  MakeFiles(30);
+  Start();
+  for (int r = 3; r <= 19; ++r) EXPECT_EQ(EntryAtRow(r), r - 2) << r;
+  EXPECT_EQ(EntryAtRow(20), -1);
+  EXPECT_EQ(RowText(20, 63, 14), "KELDAR/2  5.0 ");
+  EXPECT_EQ(ReadChar(22, 59), GLYPH_TEE_UP);
+  EXPECT_EQ(RowText(21, 0, 6), "D:\\*  ");
+  Keys({KEY_PGDN});
+  EXPECT_TRUE(RowShows(3, "F18.TXT"));
+  Keys({KEY_CTRL_RETURN});
+  EXPECT_EQ(ReadChar(11, 0), GLYPH_H);
+  EXPECT_EQ(EntryAtRow(19), -1);
+}
+
+// The screen's rows change under the panel (a resized window): the next
+// pass makes the layout for the new rows, and back again.
+TEST_F(FilePanelTest, ANewRowCountRemakesTheLayout) {
+  MakeFiles(40);
+  Start();
+  VIOMODEINFO mode;
+  VioGetMode(&mode);
+  mode.row = 43;
+  ASSERT_EQ(VioSetMode(&mode), NO_ERROR);
+  Keys({});
+  EXPECT_EQ(ScreenRows, 43);
+  EXPECT_EQ(EntryAtRow(38), 36);
+  EXPECT_EQ(ReadChar(41, 59), GLYPH_TEE_UP);
+  EXPECT_EQ(RowText(40, 61, 14), " 43 Lines Mode");
+  EXPECT_EQ(RowText(40 - 0, 0, 6), "D:\\*  ");
+  mode.row = 25;
+  ASSERT_EQ(VioSetMode(&mode), NO_ERROR);
+  Keys({});
+  EXPECT_EQ(ScreenRows, 25);
+  for (int r = 3; r <= 20; ++r) EXPECT_EQ(EntryAtRow(r), r - 2) << r;
+  EXPECT_EQ(ReadChar(23, 59), GLYPH_TEE_UP);
+  EXPECT_EQ(RowText(20, 63, 14), "KELDAR/2  5.0 ");
+}
+
 TEST_F(FilePanelTest, DownAtTheBottomScrollsOneLine) {
   MakeFiles(30);
   Start();

@@ -18,6 +18,27 @@ class FilePanelSearchTest : public FilePanelTest {
   }
 };
 
+// The latched search (Ctrl-Q) shows on the title line with the text typed;
+// the title comes back when the latch ends.  Shift held for real shows no
+// indicator.
+TEST_F(FilePanelSearchTest, LatchedSearchShowsOnTheTitleLine) {
+  const std::string title = LineAt(22);
+  ASSERT_EQ(title.rfind("D:\\", 0), 0u) << title;
+  LeftShiftDown = 2;
+  Keys({'R'});
+  EXPECT_EQ(LineAt(22), title);
+  QuickSearchLatched = 1;
+  Keys({});
+  EXPECT_EQ(LineAt(22).rfind("Quick search: R_", 0), 0u) << LineAt(22);
+  Keys({'E'});
+  EXPECT_EQ(LineAt(22).rfind("Quick search: RE_", 0), 0u) << LineAt(22);
+  EXPECT_EQ(CurrentName(), "READ.ME");
+  QuickSearchLatched = 0;
+  LeftShiftDown = 0;
+  Keys({});
+  EXPECT_EQ(LineAt(22), title);
+}
+
 TEST_F(FilePanelSearchTest, ShiftTypingJumpsAndShiftEnterGoesOn) {
   LeftShiftDown = 2;
   Keys({'R', 'E'});
@@ -33,8 +54,12 @@ TEST_F(FilePanelSearchTest, ShiftTypingJumpsAndShiftEnterGoesOn) {
   Keys({'R'});
   EXPECT_EQ(CurrentName(), "RDIR");
   LeftShiftDown = 0;
-  // Without Shift letters are commands, not search text.
-  Keys({'Z'});
+  // Without Shift letters are commands, not search text ('Z' is Alt-Z,
+  // whose box of a missing subsystem the Esc answers).
+  Push('Z');
+  Push(KEY_ESC);
+  FilePanelPass();
+  Keys({});
   EXPECT_EQ(CurrentName(), "RDIR");
 }
 

@@ -26,7 +26,8 @@ TEST_F(PanelFilesTest, CopyMoveAndDeleteOnDotDotDoNothing) {
 
 // Without fileops registered every file command key is inert: no box, no
 // change on the disk or in the list.
-TEST_F(PanelFilesTest, FileCommandsWithoutTheirSubsystemDoNothing) {
+// A command whose subsystem registered nothing says so and changes nothing.
+TEST_F(PanelFilesTest, FileCommandsWithoutTheirSubsystemSaySoAndChangeNothing) {
   MakeDir("DEST");
   for (const char* n : {"A", "B"}) MakeFile(n);
   SetPanelCommandHooks(PanelCommandHooks{});
@@ -37,7 +38,7 @@ TEST_F(PanelFilesTest, FileCommandsWithoutTheirSubsystemDoNothing) {
   for (int key : {int{'C'}, KEY_CTRL_C, int{'M'}, KEY_CTRL_M, int{'G'}, int{'D'}, KEY_CTRL_D, int{'A'}, KEY_CTRL_A,
                   int{'R'}, KEY_F7, KEY_SHIFT_F7, KEY_CTRL_F7, KEY_F8}) {
     SCOPED_TRACE(key);
-    Dialogue(key, {});
+    Dialogue(key, {{"not available in this version", {KEY_ENTER}}});
     EXPECT_EQ(Names(), (std::vector<std::string>{"DEST", "A", "B"}));
   }
   EXPECT_TRUE(Exists("A") && Exists("B"));

@@ -31,6 +31,22 @@ TEST_F(PanelSwitchesTest, TogglesFlipTheirSwitches) {
   EXPECT_FALSE(ListSwitch.showDirSize);
 }
 
+// Backspace gives 8 as Ctrl-H does; only Ctrl-H (scan of the H key) is the
+// ShowDirSize switch, whose re-read shows a file made behind the panel's back.
+TEST_F(PanelSwitchesTest, BackspaceIsNotTheDirSizeSwitch) {
+  MakeFiles(2);
+  Start();
+  MakeFile("NEW.TXT");
+  PushKey(8, SCAN_BACKSPACE);
+  FilePanelPass();
+  Keys({});
+  EXPECT_EQ(Active().list.count, 2);
+  PushKey(8, 0x23);
+  FilePanelPass();
+  Keys({});
+  EXPECT_EQ(Active().list.count, 3);
+}
+
 TEST_F(PanelSwitchesTest, DateModeCyclesAndResortsOnlyWhenSortingByDate) {
   MakeFiles(2);
   Start();

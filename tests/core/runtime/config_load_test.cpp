@@ -124,4 +124,19 @@ TEST_F(LoadConfigTest, DrivesSectionMapsLetters) {
   EXPECT_NE(DosQueryPathInfo("E:\\INSIDE.TXT", FIL_STANDARD, info), NO_ERROR);
 }
 
+// At start-up the screen is not up yet: the error waits for it, without a
+// box and without the pause, and is handed over once.
+TEST_F(LoadConfigTest, ErrorBeforeTheScreenIsKeptForStartUp) {
+  ASSERT_EQ(mkfifo(Host("conf/QEV.INI").c_str(), 0644), 0);
+  ClearScreen(0x07);
+  std::string text = "[Misc]\nmono=ON\n";
+  DeferConfigLoadError(true);
+  EXPECT_NE(LoadConfig(CONFIG_FILE_NAME, text), NO_ERROR);
+  DeferConfigLoadError(false);
+  EXPECT_TRUE(text.empty());
+  EXPECT_EQ(ReadAttr(0, 0), 0x07);  // nothing was drawn
+  EXPECT_EQ(TakeConfigLoadError(), "Error loading QEV.INI !");
+  EXPECT_EQ(TakeConfigLoadError(), "");
+}
+
 }  // namespace

@@ -21,6 +21,9 @@ struct LookupCase {
   const char* expected;
 };
 
+// Test names show what a case is about, not the record's bytes.
+void PrintTo(const LookupCase& c, std::ostream* os) { *os << c.what; }
+
 class ConfigGetTable : public ::testing::TestWithParam<LookupCase> {};
 
 TEST_P(ConfigGetTable, GivesTheValue) {

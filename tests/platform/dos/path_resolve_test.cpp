@@ -143,6 +143,34 @@ TEST_F(PathResolve, ProcessDirectoryBecomesCurrentDirectoryOfLongestRoot) {
   EXPECT_EQ(ReadName("f"), "ok");
 }
 
+// Linux paths typed in a path field: the drive of the longest root that
+// holds them, C: (the root "/") otherwise; other texts stay as they are.
+TEST_F(PathResolve, LinuxFormPathsTakeTheDriveOfTheLongestRoot) {
+  MakeDir("sub");
+  ASSERT_EQ(DosConfigureDrives({{'D', root}, {'E', Host("sub")}}), NO_ERROR);
+  std::string upper = root;
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const std::pair<std::string, std::string> cases[] = {
+      {root + "/x", "D:\\x"},
+      {root, "D:\\"},
+      {root + "/sub/y/z", "E:\\y\\z"},
+      {root + "/sub/", "E:\\"},
+      {root + "/subx/a", "D:\\subx\\a"},       // a root matches whole names only
+      {root + "/sub/../x", "D:\\x"},
+      {root + "//./x", "D:\\x"},
+      {upper + "/X", "D:\\X"},                   // an upper-casing field
+      {"/etc/passwd", "C:\\etc\\passwd"},
+      {"/", "C:\\"},
+      {"/..", "C:\\"},
+      {"C:\\x", "C:\\x"},
+      {"\\x", "\\x"},
+      {"//SRV/DATA/x", "//SRV/DATA/x"},
+      {"sub/x", "sub/x"},
+      {"", ""},
+  };
+  for (const auto& [text, want] : cases) EXPECT_EQ(DosPathFromLinuxForm(text), want) << text;
+}
+
 // ---- Network paths ---------------------------------------------------------
 
 std::string shareDir;

@@ -151,6 +151,32 @@ TEST(KbdDecode, TerminalSequencesGiveOldKeys) {
   for (const Case& c : CASES) EXPECT_EQ(Decode(c.bytes), c.keys) << c.terminal;
 }
 
+// Backspace and Ctrl-H share the character 8; the scan code tells them
+// apart.  Whatever byte the terminal sends for Backspace, it is Backspace;
+// Ctrl-H is only the sequences that say Ctrl and h.
+TEST(KbdDecode, BackspaceIsNeverCtrlH) {
+  const struct {
+    const char* what;
+    std::string bytes;
+    uint8_t scan;
+  } cases[] = {
+      {"DEL", "\x7f", 0x0E},
+      {"^H", "\x08", 0x0E},
+      {"kitty Backspace", "\x1b[127u", 0x0E},
+      {"modifyOtherKeys Ctrl-H", "\x1b[27;5;104~", 0x23},
+      {"kitty Ctrl-H", "\x1b[104;5u", 0x23},
+  };
+  for (const auto& c : cases) {
+    KbdDecoder d;
+    std::vector<KbdEvent> events;
+    KbdDecode(d, c.bytes, 1000, events);
+    KbdDecodeIdle(d, 1000 + KBD_ESC_DELAY_MS, events);
+    ASSERT_EQ(events.size(), 1u) << c.what;
+    EXPECT_EQ(events[0].ch, 8) << c.what;
+    EXPECT_EQ(events[0].scan, c.scan) << c.what;
+  }
+}
+
 TEST(KbdDecode, LoneEscWaitsFiftyMilliseconds) {
   KbdDecoder d;
   std::vector<KbdEvent> out;

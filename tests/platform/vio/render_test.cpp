@@ -72,7 +72,7 @@ TEST(VioColours, AttributesToStyles) {
 }
 
 TEST(VioGeometry, RowsAtStartAreClamped) {
-  const int cases[][2] = {{24, 25}, {25, 25}, {60, 60}, {100, 100}, {150, 100}, {0, 25}};
+  const int cases[][2] = {{23, 24}, {24, 24}, {25, 25}, {60, 60}, {100, 100}, {150, 100}, {0, 24}};
   for (const auto& c : cases) EXPECT_EQ(VioRowsForTerminal(c[0]), c[1]) << c[0];
 }
 
