@@ -14,6 +14,7 @@
 #include "inspect/viewer.h"
 #include "net/accounts/accounts_register.h"
 #include "net/net_register.h"
+#include "net/resources/alias_app_register.h"
 #include "tree/tree_commands.h"
 
 int main(int argc, char** argv) {
@@ -23,6 +24,7 @@ int main(int argc, char** argv) {
   RegisterEaArchiveCommands();
   RegisterNet();
   RegisterAccountScreens();
+  RegisterAliasAppScreens();
 
   StartupHooks hooks;
   // The copy engine's ACL and size-limit copying and the file list's
