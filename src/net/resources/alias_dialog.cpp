@@ -66,7 +66,6 @@ int RunAliasBox(AliasFields& f, const ALIAS_INFO_2& rec, bool add, uint16_t type
   std::string title = std::string(add ? " Add" : " Edit");
   if (add) title += type == ALIAS_TYPE_FILE ? " File" : type == ALIAS_TYPE_PRINTER ? " Print" : " Serial";
   title += " Alias ";
-  Label(title, r.top, r.left + (r.right - r.left + 1 - static_cast<int>(title.size())) / 2);
   ButtonList buttons;
   int brow = r.bottom - 2, margin = r.left + 1;
   AddButton(buttons, " ~Execute~ ", KEY_ENTER, brow, 0, BUTTON_DEFAULT);
@@ -124,6 +123,7 @@ int RunAliasBox(AliasFields& f, const ALIAS_INFO_2& rec, bool add, uint16_t type
               ")   DOS (" + ((rec.ai2_ext_flags & ALIAS_EXT_DOS) ? "X" : " ") + ")",
           row, c);
   }
+  Label(title, r.top, r.left + (r.right - r.left + 1 - static_cast<int>(title.size())) / 2);
   int key = DialogRun(1);
   FreeButtons(buttons);
   RestoreScreen(saved);
