@@ -56,3 +56,9 @@ AliasEditorFn& AliasEditorHook();
 
 // The alias pick-list: KEY_ENTER with the chosen name, else the closing key.
 int AliasChooser(std::string_view domain, std::string& name, uint16_t typeMask);
+
+// Stores a user's logon assignments (level 1) after making sure the
+// user's DCDB entry exists, then rewrites the user's LIST.U: 0 or the
+// failing code (also of LIST.U), not reported.
+APIRET StoreUserAliasAssignments(std::string_view domain, std::string_view user, uint32_t level,
+                                 const std::vector<LOGON_ASN>& list);
