@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "core/runtime/keys.h"
+#include "net/accounts/account_queries.h"
 #include "net/net_query.h"
 #include "net/queue_chooser.h"
 #include "net/resources/aliases.h"
@@ -145,24 +146,13 @@ bool SameServer(std::string_view a, std::string_view b) {
   return bare(a) == bare(b);
 }
 
-// Makes every missing directory of a files alias's path through the
-// server's administrative share ("C:" becomes "C$").
-APIRET MakeAliasDirectory(const std::string& server, const std::string& path) {
-  std::string admin = path;
-  for (char& ch : admin)
-    if (ch == ':') ch = '$';
-  while (!admin.empty() && admin.back() == '\\') admin.pop_back();
-  std::string base = "\\\\" + server + "\\";
-  size_t share = admin.find('\\');
-  if (share == std::string::npos) return 0;
-  for (size_t at = admin.find('\\', share + 1);; at = admin.find('\\', at + 1)) {
-    std::string dir = base + admin.substr(0, at);
-    FILESTATUS3 st;
-    if (DosQueryPathInfo(dir, 1, st) != 0) {
-      if (APIRET rc = DosCreateDir(dir, nullptr)) return ReportError(rc, dir), rc;
-    }
-    if (at == std::string::npos) return 0;
-  }
+// The administrative form of a files alias's path: "C:\DIR" as "C$\DIR".
+std::string DollarPath(std::string_view path) {
+  while (!path.empty() && path.back() == '\\') path.remove_suffix(1);
+  std::string out;
+  out.reserve(path.size());
+  for (char ch : path) out.push_back(ch == ':' ? '$' : ch);
+  return out;
 }
 
 }  // namespace
@@ -182,7 +172,7 @@ int AliasDialog(std::string_view domain, std::string_view alias, int kind) {
     f.name = PadRight(rec.ai2_name, ALIASLEN);
     f.remark = PadRight(rec.ai2_remark, ALIAS_REMARKLEN);
     f.maxUsers = rec.ai2_max_users > MAX_USERS_LIMIT ? -1 : rec.ai2_max_users;
-    f.shared = rec.ai2_when_shared == ALIAS_SHARED_ADMIN ? "A" : rec.ai2_when_shared == ALIAS_SHARED_USER ? "U" : "S";
+    f.shared.assign(1, rec.ai2_when_shared == ALIAS_SHARED_ADMIN ? 'A' : rec.ai2_when_shared == ALIAS_SHARED_USER ? 'U' : 'S');
     std::string server = rec.ai2_server;
     while (!server.empty() && server.front() == '\\') server.erase(0, 1);
     f.server = PadRight(server, ALIAS_SERVERLEN);
@@ -233,7 +223,7 @@ int AliasDialog(std::string_view domain, std::string_view alias, int kind) {
     }
     std::string bare = send.ai2_server;
     while (!bare.empty() && bare.front() == '\\') bare.erase(0, 1);
-    if (internal && type == ALIAS_TYPE_FILE) MakeAliasDirectory(bare, send.ai2_path);
+    if (internal && type == ALIAS_TYPE_FILE) MakeServerDirectory(bare, DollarPath(send.ai2_path));
     if (internal && send.ai2_when_shared == ALIAS_SHARED_STARTUP) ShareAlias(domain, add ? name : rec.ai2_name);
     return 0;
   }
