@@ -18,6 +18,7 @@
 #include "net/accounts/user_details.h"
 #include "net/net_register.h"
 #include "net/netbios/netbios_status.h"
+#include "net/resources/alias_app_register.h"
 #include "net/resources/print_queues.h"
 #include "net/resources/resources_register.h"
 #include "system/system_register.h"
@@ -37,6 +38,7 @@ int main(int argc, char** argv) {
   RegisterQueueScreens();
   RegisterNetbiosScreens();
   RegisterAccessScreens();
+  RegisterAliasAppScreens();
 
   StartupHooks hooks;
   // The copy engine's ACL and size-limit copying and the file list's

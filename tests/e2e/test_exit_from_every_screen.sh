@@ -36,6 +36,7 @@ SCREENS=(
   "directory tree     | F9                         | Zoom F2 Size Mode"
   "space management   | F9 Tab                     | Space Management"
   "server prompt      | M-F3                       | Manage Groups"
+  "Aliased Resources  | M-F4 Enter                 | Aliases on domain:"
   "Who am I box       | M-n w                      | Workstation  :"
   "More Options popup | M-F12                      | More KELDAR/2 Options"
   "Retrieve Users     | M-F2                       | Retrieve Users"

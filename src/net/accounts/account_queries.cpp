@@ -53,3 +53,17 @@ APIRET ReadAllAccounts(std::string_view target, std::vector<USER_INFO_10>& out) 
   }
   return 0;
 }
+
+APIRET MakeServerDirectory(const std::string& server, const std::string& dollarPath) {
+  std::string base = "\\\\" + server + "\\";
+  size_t share = dollarPath.find('\\');
+  if (share == std::string::npos) return 0;   // the share itself
+  for (size_t at = dollarPath.find('\\', share + 1);; at = dollarPath.find('\\', at + 1)) {
+    std::string dir = base + dollarPath.substr(0, at);
+    FILESTATUS3 st;
+    if (DosQueryPathInfo(dir, 1, st) != 0) {
+      if (APIRET rc = DosCreateDir(dir, nullptr)) return ReportError(rc, dir), rc;
+    }
+    if (at == std::string::npos) return 0;
+  }
+}

@@ -18,4 +18,9 @@
 // "Continue ?" and ends the read on anything but Yes.  Failures are
 // reported (context: the server for the enumerations, the user ID for a
 // query); the accounts read before a failure stay in out.
+// Makes every missing directory of \\server\dollarPath (the path in the
+// form of the administrative shares, "C$\DIR\SUB"); a failure is reported
+// with the directory and returned.
+APIRET MakeServerDirectory(const std::string& server, const std::string& dollarPath);
+
 APIRET ReadAllAccounts(std::string_view target, std::vector<USER_INFO_10>& out);

@@ -2,6 +2,7 @@
 // and path, stored in the account and made on the server with full rights
 // for the user.
 #include "core/runtime/keys.h"
+#include "net/accounts/account_queries.h"
 #include "net/accounts/user_accounts.h"
 #include "platform/lan/lan.h"
 #include "platform/lan/lan_util.h"
@@ -47,21 +48,6 @@ std::string DollarForm(std::string path) {
   for (char& c : path)
     if (c == ':') c = '$';
   return path;
-}
-
-// Makes every missing directory of \\server\path ("$" form).
-APIRET MakeHomeDirectory(const std::string& server, const std::string& dollarPath) {
-  std::string base = "\\\\" + server + "\\";
-  size_t share = dollarPath.find('\\');
-  if (share == std::string::npos) return 0;   // the share itself
-  for (size_t at = dollarPath.find('\\', share + 1);; at = dollarPath.find('\\', at + 1)) {
-    std::string dir = base + dollarPath.substr(0, at);
-    FILESTATUS3 st;
-    if (DosQueryPathInfo(dir, 1, st) != 0) {
-      if (APIRET rc = DosCreateDir(dir, nullptr)) return ReportError(rc, dir), rc;
-    }
-    if (at == std::string::npos) return 0;
-  }
 }
 
 // Grants the user every right on path of \\server.  A directory whose access
@@ -157,6 +143,6 @@ int HomeDirectoryDialog(std::string_view server, std::string_view user) {
     ReportError(rc, user);
     return static_cast<int>(rc);
   }
-  if (!rec.usri2_home_dir.empty() && MakeHomeDirectory(srv, DollarForm(path)) == 0) GrantHomeRights(srv, path, user);
+  if (!rec.usri2_home_dir.empty() && MakeServerDirectory(srv, DollarForm(path)) == 0) GrantHomeRights(srv, path, user);
   return 0;
 }

@@ -1,0 +1,19 @@
+#include "net/resources/alias_app_register.h"
+
+#include "core/runtime/keys.h"
+#include "net/accounts/user_accounts.h"
+#include "net/net_context.h"
+#include "net/resources/aliases.h"
+
+namespace {
+
+void AliasManage(const std::string& target, const std::string&) { AliasList(target); }
+
+int ChooseAlias(std::string_view target, std::string& name) { return AliasChooser(target, name, ALIAS_TYPE_ALL); }
+
+}  // namespace
+
+void RegisterAliasAppScreens() {
+  NetRegisterManageScreen(KEY_ALT_F4, &AliasManage);
+  AccountChooserHooks().alias = &ChooseAlias;
+}

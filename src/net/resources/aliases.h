@@ -1,0 +1,64 @@
+// The aliases of a domain: the "Aliases on domain" screen with its
+// commands, the alias dialog, the share of an alias and the alias
+// chooser.  Every server call goes through the NET API seam.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "net/net_screen.h"
+#include "platform/lan/lan_alias.h"
+
+// One row of the alias list.
+struct AliasEntry {
+  std::string domain;       // the domain server the list was read from
+  uint16_t type = ALIAS_TYPE_FILE;
+  uint16_t extFlags = ALIAS_EXT_NONE;
+  uint16_t whenShared = ALIAS_SHARED_STARTUP;
+  std::string name;
+  std::string serverText;   // the server without "\\", or "External DOS" ...
+  std::string queue;
+  std::string remark;
+  std::string path;
+  ALIAS_INFO_2 record;      // as read
+};
+
+// The server text of a record: its server without "\\"; for an external
+// alias "External" and " DOS", " OS2" or " DOS/OS2".
+std::string AliasServerText(const ALIAS_INFO_2& a);
+
+// Every alias of the types of the mask: a level-2 enumeration and, when it
+// does not hold them all, the names of the missing ones read one by one.
+// 0 or the code (reported); the aliases read are kept.
+APIRET ReadAllAliases(std::string_view domain, uint16_t typeMask, std::vector<ALIAS_INFO_2>& out);
+
+struct AliasScreen {
+  NetScreen<AliasEntry> s;
+};
+void AliasScreenSetUp(AliasScreen& screen, std::string_view domain);
+// The Manage screen: the alias list of the domain of the target.
+void AliasList(std::string_view domain);
+
+constexpr int ALIAS_EDIT = 0, ALIAS_ADD_FILES = 1, ALIAS_ADD_PRINTER = 2, ALIAS_ADD_SERIAL = 3;
+// 0 on success, the failing code (reported) or CANCELLED.
+int AliasDialog(std::string_view domain, std::string_view alias, int kind);
+// Creates or updates the share of the alias on its server: the code
+// (reported).
+APIRET ShareAlias(std::string_view domain, std::string_view alias);
+
+// Opens a file in the editor of the system tools (set by the registration
+// of the screen that owns the editor); while empty, a box says the editor
+// is not available.
+using AliasEditorFn = void (*)(const std::string& file);
+AliasEditorFn& AliasEditorHook();
+
+// The alias pick-list: KEY_ENTER with the chosen name, else the closing key.
+int AliasChooser(std::string_view domain, std::string& name, uint16_t typeMask);
+
+// Stores a user's logon assignments (level 1) after making sure the
+// user's DCDB entry exists, then rewrites the user's LIST.U: 0 or the
+// failing code (also of LIST.U), not reported.
+APIRET StoreUserAliasAssignments(std::string_view domain, std::string_view user, uint32_t level,
+                                 const std::vector<LOGON_ASN>& list);
