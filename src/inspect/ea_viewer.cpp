@@ -127,17 +127,7 @@ void EaPostKey(ListWindow* w, int* key, MOUEVENTINFO*) {
 ListWindow* CreateWindow(EaScreen& s) {
   ListWindow* w = ListWindowCreate();
   w->screenData = &s;
-  w->listTop = 4;
-  w->listLeft = 0;
-  w->listRight = 78;
-  w->listBottom = static_cast<uint16_t>(ScreenRows - 5);
-  w->headerRow = 2;
-  w->hBarRow = static_cast<uint16_t>(ScreenRows - 4);
-  w->hBarLeft = 0;
-  w->hBarRight = 79;
-  w->vBarCol = 79;
-  w->vBarTop = 4;
-  w->vBarBottom = static_cast<uint16_t>(ScreenRows - 5);
+  ListWindowScreenLayout(w);
   w->options = LW_HBAR | LW_VBAR;
   w->printHeading = "Filename: " + s.path;
   w->keyBar = KeyBarCreate();

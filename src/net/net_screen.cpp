@@ -60,17 +60,7 @@ ListWindow* NetScreenWindow(const NetScreenLook& look, void* screenData) {
     return w;
   }
   ListScreenFrame(look.server, look.title, 2);
-  w->listTop = 4;
-  w->listLeft = 0;
-  w->listRight = 78;
-  w->listBottom = static_cast<uint16_t>(ScreenRows - 5);
-  w->headerRow = 2;
-  w->hBarRow = static_cast<uint16_t>(ScreenRows - 4);
-  w->hBarLeft = 0;
-  w->hBarRight = 79;
-  w->vBarCol = 79;
-  w->vBarTop = 4;
-  w->vBarBottom = static_cast<uint16_t>(ScreenRows - 5);
+  ListWindowScreenLayout(w);
   return w;
 }
 
