@@ -16,6 +16,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "bench_domain.h"
 #include "platform/embedded/embedded_domain.h"
 
 namespace {
@@ -29,22 +30,7 @@ struct BenchDomain {
   std::shared_ptr<EmbeddedDomain> server;
   std::vector<std::shared_ptr<EmbeddedDomain>> workstations;
 
-  std::shared_ptr<EmbeddedDomain> Open(const std::string& computer) {
-    DomainOpenConfig cfg;
-    cfg.database = dir + "/domain.db";
-    cfg.computerName = computer;
-    cfg.loginUser = "admin";
-    cfg.domainName = "BENCHDOM";
-    cfg.drives = {{'C', dir + "/c"}};
-    APIRET rc = 0;
-    std::string msg;
-    auto d = EmbeddedDomain::Open(cfg, rc, msg);
-    if (!d) {
-      std::fprintf(stderr, "cannot open the domain: %s (%u)\n", msg.c_str(), rc);
-      std::exit(1);
-    }
-    return d;
-  }
+  std::shared_ptr<EmbeddedDomain> Open(const std::string& computer) { return OpenBenchDomainAs(dir, computer); }
 
   BenchDomain() {
     char tmpl[] = "/tmp/keldar-netbench-XXXXXX";

@@ -20,6 +20,7 @@
 #include "core/runtime/input.h"
 #include "core/runtime/keys.h"
 #include "net/resources/sessions_list.h"
+#include "bench_domain.h"
 #include "platform/embedded/embedded_domain.h"
 #include "platform/vio/vio.h"
 #include "ui/screen.h"
@@ -31,22 +32,7 @@ constexpr int FILES_EACH = 16;
 
 std::string dir;
 
-std::shared_ptr<EmbeddedDomain> Open(const std::string& computer) {
-  DomainOpenConfig cfg;
-  cfg.database = dir + "/domain.db";
-  cfg.computerName = computer;
-  cfg.loginUser = "admin";
-  cfg.domainName = "BENCHDOM";
-  cfg.drives = {{'C', dir + "/c"}};
-  APIRET rc = 0;
-  std::string msg;
-  auto d = EmbeddedDomain::Open(cfg, rc, msg);
-  if (!d) {
-    std::fprintf(stderr, "cannot open the domain: %s (%u)\n", msg.c_str(), rc);
-    std::exit(1);
-  }
-  return d;
-}
+std::shared_ptr<EmbeddedDomain> Open(const std::string& computer) { return OpenBenchDomainAs(dir, computer); }
 
 double Ms(std::chrono::steady_clock::time_point from) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - from).count();
