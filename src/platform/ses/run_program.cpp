@@ -1,10 +1,7 @@
 #include "platform/ses/run_program.h"
 
-#include <fcntl.h>
 #include <limits.h>
-#include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,6 +9,7 @@
 #include <cstring>
 
 #include "platform/dos/host_paths.h"
+#include "platform/ses/child_process.h"
 #include "platform/vio/vio.h"
 
 extern char** environ;
@@ -57,17 +55,6 @@ APIRET FindProgram(std::string_view program, std::string& host) {
   return NO_ERROR;
 }
 
-APIRET RcOfErrno(int e) {
-  switch (e) {
-    case ENOENT: case ENOTDIR: return ERROR_FILE_NOT_FOUND;
-    case EACCES: case EPERM: return ERROR_ACCESS_DENIED;
-    case ENOEXEC: case ELIBBAD: return ERROR_BAD_FORMAT;
-    case E2BIG: case ENAMETOOLONG: return ERROR_FILENAME_EXCED_RANGE;
-    case ENOMEM: return ERROR_NOT_ENOUGH_MEMORY;
-    default: return ERROR_INVALID_FUNCTION;
-  }
-}
-
 std::vector<std::string> Environment(const std::vector<std::string>& changes) {
   std::vector<std::string> out;
   for (char** e = environ; e != nullptr && *e != nullptr; ++e) {
@@ -99,17 +86,12 @@ APIRET DosRunProgram(std::string_view program, const std::vector<std::string>& a
       words.push_back(args[i]);
     }
   }
-  std::vector<std::string> envWords = Environment(env);
-  // Everything the child needs is built before fork: after it the child
-  // calls only what is safe in a copy of a threaded process.
-  std::vector<char*> argv, envp;
-  for (std::string& w : words) argv.push_back(w.data());
-  argv.push_back(nullptr);
-  for (std::string& e : envWords) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  int report[2];
-  if (pipe2(report, O_CLOEXEC) != 0) return ERROR_TOO_MANY_OPEN_FILES;
-  const int tty = isatty(STDIN_FILENO) ? STDIN_FILENO : -1;
+  ChildStart start;
+  start.file = host;
+  start.argv = std::move(words);
+  start.environment = Environment(env);
+  start.inheritEnvironment = false;
+  start.foreground = true;
 
   VioLeaveScreen(false);
   if (!banner.empty() && isatty(STDOUT_FILENO)) {
@@ -119,60 +101,7 @@ APIRET DosRunProgram(std::string_view program, const std::vector<std::string>& a
     ssize_t ignored = write(STDOUT_FILENO, text.data(), text.size());
     (void)ignored;
   }
-  sigset_t ttou, old;
-  sigemptyset(&ttou);
-  sigaddset(&ttou, SIGTTOU);
-  pthread_sigmask(SIG_BLOCK, &ttou, &old);
-  pid_t pid = fork();
-  if (pid == 0) {
-    close(report[0]);
-    setpgid(0, 0);
-    if (tty >= 0) tcsetpgrp(tty, getpid());
-    struct sigaction dfl {};
-    dfl.sa_handler = SIG_DFL;
-    for (int s = 1; s < NSIG; ++s) sigaction(s, &dfl, nullptr);
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
-    execve(host.c_str(), argv.data(), envp.data());
-    int e = errno;
-    ssize_t ignored = write(report[1], &e, sizeof e);
-    (void)ignored;
-    _exit(127);
-  }
-  close(report[1]);
-  APIRET rc = NO_ERROR;
-  if (pid < 0) {
-    rc = RcOfErrno(errno);
-  } else {
-    setpgid(pid, pid);
-    if (tty >= 0) tcsetpgrp(tty, pid);
-    int status = 0;
-    for (;;) {
-      pid_t got = waitpid(pid, &status, WUNTRACED);
-      if (got < 0 && errno == EINTR) continue;
-      if (got < 0) break;
-      // A child stopped from its terminal has nobody to continue it: go on.
-      if (WIFSTOPPED(status)) {
-        if (tty >= 0) tcsetpgrp(tty, pid);
-        kill(-pid, SIGCONT);
-        continue;
-      }
-      break;
-    }
-    int e = 0;
-    if (read(report[0], &e, sizeof e) == static_cast<ssize_t>(sizeof e)) {
-      rc = RcOfErrno(e);
-    } else if (WIFSIGNALED(status)) {
-      result.codeTerminate = 1;
-      result.codeResult = static_cast<uint32_t>(WTERMSIG(status));
-    } else {
-      result.codeResult = static_cast<uint32_t>(WEXITSTATUS(status));
-    }
-    if (tty >= 0) tcsetpgrp(tty, getpgrp());
-  }
-  close(report[0]);
-  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  APIRET rc = RunChild(start, result);
   VioEnterScreen();
   return rc;
 }

@@ -10,11 +10,8 @@
 #include <vector>
 
 #include "platform/dos/dos.h"
+#include "platform/ses/session.h"
 
-struct RESULTCODES {
-  uint32_t codeTerminate = 0;   // 0 ended normally, 1 ended by a signal
-  uint32_t codeResult = 0;      // the exit code, or the signal's number
-};
 
 // program: a bare name, looked up along the host's PATH only (never in the
 // current directory); an absolute host path as the environment names one
@@ -24,7 +21,7 @@ struct RESULTCODES {
 // replace or join the inherited environment.  The caller holds the input
 // threads; the child gets the terminal's foreground, so its break keys
 // reach it and not the program.  Errors: 2 no such program, 5 not
-// executable, 11 not a program format the host runs, 206 a name too long
+// executable, 193 not a program format the host runs, 206 a name too long
 // for the host, the file errors of a path argument.  banner, when given,
 // is written on the user's screen before the child starts (printable
 // characters only).

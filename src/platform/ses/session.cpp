@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "platform/dos/host_paths.h"
+#include "platform/ses/child_process.h"
 #include "platform/ses/ses_internal.h"
 #include "platform/vio/vio.h"
 
@@ -33,26 +34,13 @@ std::string ShellPath() {
   return "/bin/sh";
 }
 
-APIRET CodeOfErrno(int err) {
-  switch (err) {
-    case ENOENT: return ERROR_FILE_NOT_FOUND;
-    case ENOTDIR: return ERROR_PATH_NOT_FOUND;
-    case EACCES: case EPERM: case EISDIR: return ERROR_ACCESS_DENIED;
-    case ENOEXEC: return ERROR_BAD_EXE_FORMAT;
-    case ENOMEM: case E2BIG: case EAGAIN: return ERROR_NOT_ENOUGH_MEMORY;
-    case ETXTBSY: return ERROR_SHARING_VIOLATION;
-    case ENAMETOOLONG: return ERROR_FILENAME_EXCED_RANGE;
-    default: return ERROR_GEN_FAILURE;
-  }
-}
-
 // The host file of a program, classified.
 APIRET Classify(const std::string& host, uint32_t* flags) {
   struct stat st {};
-  if (stat(host.c_str(), &st) != 0) return CodeOfErrno(errno);
+  if (stat(host.c_str(), &st) != 0) return CodeOfExecErrno(errno);
   if (!S_ISREG(st.st_mode) || access(host.c_str(), X_OK) != 0) return ERROR_ACCESS_DENIED;
   int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return CodeOfErrno(errno);
+  if (fd < 0) return CodeOfExecErrno(errno);
   unsigned char head[4] = {};
   ssize_t n = read(fd, head, sizeof head);
   close(fd);
@@ -155,59 +143,14 @@ APIRET DosExecPgm(std::string_view program, const std::vector<SESARG>& args, RES
   std::string cwd;
   if (CurrentHostDir(cwd) != NO_ERROR) cwd.clear();
 
-  std::vector<char*> cargv;
-  for (std::string& a : argv) cargv.push_back(a.data());
-  cargv.push_back(nullptr);
-
-  // The child reports a failed exec through this pipe (closed on exec).
-  int report[2];
-  if (pipe2(report, O_CLOEXEC) != 0) return ERROR_NOT_ENOUGH_MEMORY;
+  ChildStart start;
+  start.file = file;
+  start.argv = std::move(argv);
+  start.directory = cwd;
   SesChildRunning(true);
-  pid_t pid = fork();
-  if (pid < 0) {
-    SesChildRunning(false);
-    close(report[0]);
-    close(report[1]);
-    return ERROR_NOT_ENOUGH_MEMORY;
-  }
-  if (pid == 0) {
-    // Only async-signal-safe calls from here on.
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
-    const int defaults[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE, SIGTSTP, SIGTTIN, SIGTTOU, SIGCHLD};
-    for (int sig : defaults) signal(sig, SIG_DFL);
-    if (!cwd.empty() && chdir(cwd.c_str()) != 0) {
-      // The directory went away: the child runs where this program runs.
-    }
-    execve(file.c_str(), cargv.data(), environ);
-    int err = errno;
-    ssize_t ignored = write(report[1], &err, sizeof err);
-    (void)ignored;
-    _exit(127);
-  }
-  close(report[1]);
-  int err = 0;
-  ssize_t got;
-  do {
-    got = read(report[0], &err, sizeof err);
-  } while (got < 0 && errno == EINTR);
-  close(report[0]);
-  int status = 0;
-  pid_t waited;
-  do {
-    waited = waitpid(pid, &status, 0);
-  } while (waited < 0 && errno == EINTR);
+  APIRET rc = RunChild(start, result);
   SesChildRunning(false);
-  if (got == static_cast<ssize_t>(sizeof err)) return CodeOfErrno(err);
-  if (waited < 0) return ERROR_GEN_FAILURE;
-  if (WIFSIGNALED(status)) {
-    result.codeTerminate = TC_KILLPROCESS;
-    result.codeResult = static_cast<uint32_t>(WTERMSIG(status));
-  } else {
-    result.codeResult = static_cast<uint32_t>(WEXITSTATUS(status));
-  }
-  return NO_ERROR;
+  return rc;
 }
 
 APIRET DosStartSession(const STARTDATA& sd, RESULTCODES& result) {

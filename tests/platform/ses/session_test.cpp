@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/dos/dos.h"
+#include "platform/ses/run_program.h"
 #include "platform/ses/session.h"
 
 namespace {
@@ -158,3 +159,33 @@ TEST_F(SessionTest, TheCommandProcessorRunsACommandLineWithQuotedNames) {
 }
 
 }  // namespace
+
+// The program's own terminal runs (editor, shell) share the start path:
+// arguments, environment changes, outcomes and start failures.
+TEST(RunProgramTest, ArgumentsEnvironmentAndOutcomesComeBack) {
+  char tmpl[] = "/tmp/keldar-run-XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  const std::string root = tmpl;
+  const std::string rec = root + "/rec.sh", garbage = root + "/garbage";
+  std::ofstream(rec) << "#!/bin/sh\nprintf '%s|%s|%s' \"$1\" \"$2\" \"$KELDAR_PROBE\" > \"$(dirname \"$0\")/out\"\n"
+                        "[ \"$1\" = die ] && kill -TERM $$\nexit 4\n";
+  chmod(rec.c_str(), 0755);
+  std::ofstream(garbage, std::ios::binary) << std::string("\0\1\2\3binary", 10);
+  chmod(garbage.c_str(), 0755);
+
+  RESULTCODES result;
+  ASSERT_EQ(DosRunProgram(rec, {"a b", "$(x)"}, 0, {"KELDAR_PROBE=seen"}, result), NO_ERROR);
+  EXPECT_EQ(result.codeTerminate, TC_EXIT);
+  EXPECT_EQ(result.codeResult, 4u);
+  std::ifstream in(root + "/out");
+  std::string out((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(out, "a b|$(x)|seen");
+
+  ASSERT_EQ(DosRunProgram(rec, {"die"}, 0, {}, result), NO_ERROR);
+  EXPECT_EQ(result.codeTerminate, TC_KILLPROCESS);
+  EXPECT_EQ(result.codeResult, 15u);
+
+  EXPECT_EQ(DosRunProgram(garbage, {}, 0, {}, result), ERROR_BAD_EXE_FORMAT);
+  EXPECT_EQ(DosRunProgram(root + "/missing", {}, 0, {}, result), ERROR_FILE_NOT_FOUND);
+  std::filesystem::remove_all(root);
+}
