@@ -12,7 +12,8 @@
 # or run it: bash scripts/realbackends-cups.sh up "" 127.0.0.1 8631.
 # KBK_CUPS_ROOT names the directory (default /tmp/kbk-cups); one cupsd per
 # directory.  The queues are LASER and PLOTTER.  Job numbers start at
-# 65530, so a run soon meets numbers beyond 16 bits.
+# KBK_CUPS_FIRST_JOB, by default 65530, so a run soon meets numbers beyond
+# 16 bits.
 # Anyone may do anything: there is no authentication, and the name a
 # request gives is its owner.  Never point it at an address others reach.
 
@@ -108,7 +109,7 @@ Accepting Yes
 Shared Yes
 </Printer>
 EOF
-  printf 'NextJobId 65530\n' >"$root/cache/job.cache"
+  printf 'NextJobId %s\n' "${KBK_CUPS_FIRST_JOB:-65530}" >"$root/cache/job.cache"
   chown root:lp "$root/etc/cupsd.conf" "$root/etc/cups-files.conf" "$root/etc/printers.conf" "$root/cache/job.cache"
   chmod 640 "$root/etc/cupsd.conf" "$root/etc/cups-files.conf" "$root/etc/printers.conf" "$root/cache/job.cache"
 

@@ -40,7 +40,7 @@ std::vector<uint16_t> CupsJobNumbers::Assign(std::string_view queue, const std::
 
   std::vector<uint16_t> out;
   out.reserve(serverIds.size());
-  uint32_t next = SMALL_MAX;   // numbers of our own are taken from the top
+  uint32_t next = 1;   // the lowest number that may be free
   for (uint32_t id : serverIds) {
     if (id <= SMALL_MAX) {
       out.push_back(static_cast<uint16_t>(id));
@@ -53,12 +53,20 @@ std::vector<uint16_t> CupsJobNumbers::Assign(std::string_view queue, const std::
       out.push_back(known->second);
       continue;
     }
-    while (next > 0 && (small.count(next) != 0 || given_.count(static_cast<uint16_t>(next)) != 0)) --next;
-    if (next == 0) {
+    auto isFree = [&](uint32_t k) { return small.count(k) == 0 && given_.count(static_cast<uint16_t>(k)) == 0; };
+    // The first choice depends on the server's number alone, so that
+    // every process numbers a job alike; only where it is taken does the
+    // lowest free number stand in.
+    uint32_t choice = (id - 1) % SMALL_MAX + 1;
+    if (!isFree(choice)) {
+      while (next <= SMALL_MAX && !isFree(next)) ++next;
+      choice = next;
+    }
+    if (choice > SMALL_MAX) {
       out.push_back(0);
       continue;
     }
-    uint16_t n = static_cast<uint16_t>(next);
+    uint16_t n = static_cast<uint16_t>(choice);
     given_[n] = Given{q, id};
     byServer_[id] = n;
     out.push_back(n);

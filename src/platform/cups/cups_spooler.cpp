@@ -36,7 +36,6 @@ int GiveUp(http_t*, void*) { return 0; }
 constexpr int JOB_HELD = 4;
 constexpr int JOB_PROCESSING = 5;
 constexpr int JOB_STOPPED = 6;
-constexpr int JOB_FINISHED = 7;   // canceled, aborted, completed and above
 constexpr int PRINTER_STOPPED = 5;
 constexpr int PRIORITY_FIRST = 100;
 constexpr int PRIORITY_LAST = 1;
@@ -87,7 +86,6 @@ bool ValidQueueName(std::string_view name) {
   return true;
 }
 
-bool SameName(std::string_view a, std::string_view b) { return NetUpper(a) == NetUpper(b); }
 
 // The attributes of one group of an answer, by name.
 using Group = std::map<std::string, ipp_attribute_t*>;
@@ -167,6 +165,7 @@ class CupsSpooler final : public SplBackend {
   struct Job {
     uint32_t serverId = 0;
     int priority = 50;
+    int state = 0;
     PRJINFO3 info;
   };
 
@@ -190,7 +189,8 @@ class CupsSpooler final : public SplBackend {
   // is a job just submitted that gets a number even when it is printed
   // already.
   APIRET ReadJobs(http_t* h, std::string_view queue, std::vector<Job>& jobs, uint32_t extraId = 0);
-  // The server's number and state of the job numbered jobId in queue.
+  // The server's number and state of the unfinished job numbered jobId in
+  // queue.
   APIRET FindJob(http_t* h, std::string_view queue, uint32_t jobId, uint32_t& serverId, int& state);
 
   CupsAddress a_;
@@ -264,6 +264,7 @@ APIRET CupsSpooler::ReadJobs(http_t* h, std::string_view queue, std::vector<Job>
     Job j;
     j.serverId = static_cast<uint32_t>(id);
     j.priority = Int(g, "job-priority", 50);
+    j.state = Int(g, "job-state");
     PRJINFO3& i = j.info;
     i.uPriority = static_cast<uint16_t>(std::clamp(j.priority, 1, 99));
     i.pszUserName = Text(g, "job-originating-user-name");
@@ -319,39 +320,18 @@ APIRET CupsSpooler::ReadJobs(http_t* h, std::string_view queue, std::vector<Job>
 APIRET CupsSpooler::FindJob(http_t* h, std::string_view queue, uint32_t jobId, uint32_t& serverId, int& state) {
   serverId = 0;
   state = 0;
-  bool exists = false;
-  if (jobId == 0 || jobId > 0xFFFF || !ValidQueueName(queue)) {
-    if (APIRET rc = QueueExists(h, queue, exists)) return rc;
-    return exists ? NERR_JobNotFound : NERR_QNotFound;
-  }
-  {
-    std::lock_guard<std::mutex> g(numbersLock_);
-    serverId = numbers_.ServerId(queue, static_cast<uint16_t>(jobId));
-  }
-  Ipp r = JobRequest(IPP_OP_GET_JOB_ATTRIBUTES, serverId);
-  AddKeywords(r.get(), "requested-attributes", {"job-printer-uri", "job-state"});
-  Ipp answer;
-  APIRET rc = Send(h, std::move(r), "/", Subject::Job, &answer);
-  bool here = false;
-  if (rc == NO_ERROR) {
-    ForEachGroup(answer.get(), IPP_TAG_JOB, [&](const Group& g) {
-      std::string uri = Text(g, "job-printer-uri");
-      char scheme[32], user[256], host[256], resource[1024];
-      int port = 0;
-      if (httpSeparateURI(HTTP_URI_CODING_ALL, uri.c_str(), scheme, sizeof scheme, user, sizeof user, host,
-                          sizeof host, &port, resource, sizeof resource) < HTTP_URI_STATUS_OK)
-        return;
-      std::string_view res(resource);
-      size_t slash = res.rfind('/');
-      here = slash != std::string_view::npos && SameName(res.substr(slash + 1), queue);
-      state = Int(g, "job-state");
-    });
-    if (here && state < JOB_FINISHED) return NO_ERROR;
-  } else if (rc != NERR_JobNotFound) {
-    return rc;
-  }
-  if (APIRET qrc = QueueExists(h, queue, exists)) return qrc;
-  return exists ? NERR_JobNotFound : NERR_QNotFound;
+  // The number is looked up in a fresh reading of the queue: a job is
+  // named by its queue and its number, and another process (or a reading
+  // before) numbered it the same way.
+  std::vector<Job> jobs;
+  if (APIRET rc = ReadJobs(h, queue, jobs)) return rc;
+  for (const Job& j : jobs)
+    if (j.info.uJobId == jobId) {
+      serverId = j.serverId;
+      state = j.state;
+      return NO_ERROR;
+    }
+  return NERR_JobNotFound;
 }
 
 APIRET CupsSpooler::SplEnumQueue(std::string_view, uint32_t buf, std::vector<PRQINFO3>& out, uint32_t& read,

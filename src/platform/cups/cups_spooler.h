@@ -51,10 +51,12 @@ size_t CupsUsePrintServers(const std::vector<std::string>& lines, std::vector<st
 // ---- Job numbers ----------------------------------------------------------------
 // A print server numbers its jobs with 32 bits, the spooler calls with 16.
 // A number up to 65535 stands for itself; a larger one gets a free 16-bit
-// number of its own, kept while the job is listed.  A free number is one
-// that no job of the server's listings holds, so two jobs never share a
-// number; when a job with a small number turns up that a larger one had
-// been given, the larger one is given another.
+// number of its own, kept while the job is listed: (number - 1) mod 65535
+// + 1 where that is free, so that every process numbers it alike, else the
+// lowest free number.  A free number is one that no job of the server's
+// listings holds, so two jobs never share a number; when a job with a
+// small number turns up that a larger one had been given, the larger one
+// is given another.
 class CupsJobNumbers {
  public:
   // True when a reading of these server numbers holds a large one that

@@ -55,16 +55,20 @@ TEST(CupsPrintServerLineTest, NamesAddressesAndRefusals) {
 
 TEST(CupsJobNumbersTest, SmallNumbersStandForThemselvesLargeOnesGetFreeNumbersThatNeverCollide) {
   CupsJobNumbers n;
-  // 65535 is taken by a job of another queue, 65534 by one of this queue.
-  std::vector<uint32_t> ids = {65534, 70000, 70001};
+  // 1 is taken by a job of another queue, 3 by one of this queue.
+  std::vector<uint32_t> ids = {3, 70000, 70001};
   EXPECT_TRUE(n.NeedsServerNumbers(ids));
-  std::vector<uint16_t> got = n.Assign("LASER", ids, {65535});
+  std::vector<uint16_t> got = n.Assign("LASER", ids, {1});
   ASSERT_EQ(got.size(), 3u);
-  EXPECT_EQ(got[0], 65534);
+  EXPECT_EQ(got[0], 3);
   std::set<uint16_t> distinct(got.begin(), got.end());
   EXPECT_EQ(distinct.size(), 3u);
-  EXPECT_EQ(distinct.count(65535), 0u);
+  EXPECT_EQ(distinct.count(1), 0u);
   EXPECT_EQ(distinct.count(0), 0u);
+  // The number depends on the server's number alone: another process
+  // reading the same queue names the jobs alike.
+  EXPECT_EQ(got[1], (70000 - 1) % 65535 + 1);
+  EXPECT_EQ(CupsJobNumbers().Assign("LASER", ids, {1}), got);
   EXPECT_EQ(n.ServerId("laser", got[1]), 70000u);
   EXPECT_EQ(n.ServerId("LASER", got[2]), 70001u);
   // The same queue read again keeps the numbers; no server list is needed.
@@ -84,9 +88,20 @@ TEST(CupsJobNumbersTest, SmallNumbersStandForThemselvesLargeOnesGetFreeNumbersTh
   EXPECT_EQ(n.ServerId("LASER", again[1]), 70000u);
 
   // A finished job gives its number back.
-  n.Assign("LASER", {65534, 70001}, {});
+  n.Assign("LASER", {3, 70001}, {});
   EXPECT_EQ(n.ServerId("LASER", again[1]), again[1]);
   EXPECT_EQ(n.NumberOf(70000), 0);
+}
+
+TEST(CupsJobNumbersTest, ServerNumbersThatFoldOntoOneAnotherOrOntoASmallOneGetDistinctNumbers) {
+  CupsJobNumbers n;
+  // 70000, 70000 + 65535 and the small 4465 all fold onto 4465.
+  std::vector<uint16_t> got = n.Assign("LASER", {4465, 70000, 135535}, {});
+  EXPECT_EQ(got[0], 4465);
+  std::set<uint16_t> distinct(got.begin(), got.end());
+  EXPECT_EQ(distinct.size(), 3u);
+  EXPECT_EQ(n.ServerId("LASER", got[1]), 70000u);
+  EXPECT_EQ(n.ServerId("LASER", got[2]), 135535u);
 }
 
 TEST(CupsJobNumbersTest, AJobThatMovesToAnotherQueueKeepsItsNumber) {
