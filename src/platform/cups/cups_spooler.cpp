@@ -26,8 +26,9 @@ struct HttpFree {
 };
 using Http = std::unique_ptr<http_t, HttpFree>;
 
-// What a "not found" or "not possible" answer is about.
-enum class Subject { Server, Queue, Job };
+// What a "not found" or "not possible" answer is about: a new job is not
+// possible when the server holds as many as it takes.
+enum class Subject { Server, Queue, Job, NewJob };
 
 const char* NoPassword(const char*, http_t*, const char*, const char*, void*) { return nullptr; }
 // Called when an answer is overdue: never wait longer.
@@ -47,7 +48,7 @@ APIRET MapStatus(ipp_status_t st, Subject about, bool answered) {
   switch (st) {
     case IPP_STATUS_ERROR_NOT_FOUND:
     case IPP_STATUS_ERROR_GONE:
-      return about == Subject::Job ? NERR_JobNotFound : about == Subject::Queue ? NERR_QNotFound : ERROR_BAD_NETPATH;
+      return about == Subject::Job ? NERR_JobNotFound : about == Subject::Server ? ERROR_BAD_NETPATH : NERR_QNotFound;
     case IPP_STATUS_ERROR_FORBIDDEN:
     case IPP_STATUS_ERROR_NOT_AUTHENTICATED:
     case IPP_STATUS_ERROR_NOT_AUTHORIZED:
@@ -56,7 +57,8 @@ APIRET MapStatus(ipp_status_t st, Subject about, bool answered) {
     case IPP_STATUS_ERROR_CUPS_UPGRADE_REQUIRED:
       return ERROR_ACCESS_DENIED;
     // A job that is not possible to change has finished in the meantime.
-    case IPP_STATUS_ERROR_NOT_POSSIBLE: return about == Subject::Job ? NERR_JobNotFound : NERR_DestInvalidState;
+    case IPP_STATUS_ERROR_NOT_POSSIBLE:
+      return about == Subject::Job ? NERR_JobNotFound : about == Subject::NewJob ? NERR_QNoRoom : NERR_DestInvalidState;
     case IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS:
     case IPP_STATUS_ERROR_BUSY:
       return NERR_DestInvalidState;
@@ -496,7 +498,7 @@ APIRET CupsSpooler::SplSubmitJob(std::string_view, std::string_view queue, std::
   Ipp create = QueueRequest(IPP_OP_CREATE_JOB, queue);
   ippAddString(create.get(), IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, name.c_str());
   Ipp answer;
-  if ((rc = Send(h.get(), std::move(create), resource, Subject::Queue, &answer))) return rc;
+  if ((rc = Send(h.get(), std::move(create), resource, Subject::NewJob, &answer))) return rc;
   ipp_attribute_t* idAttr = ippFindAttribute(answer.get(), "job-id", IPP_TAG_INTEGER);
   int id = idAttr ? ippGetInteger(idAttr, 0) : 0;
   if (id <= 0) return NERR_InternalError;
