@@ -92,4 +92,13 @@ wait_gone "Manage Queues"
 
 keys M-x
 assert_restored 0
+
+# keldar-net reads the same [PrintServers] line.
+net="$(dirname "$KELDAR")/keldar-net"
+if [ -x "$net" ]; then
+  "$net" PRINT '\\PRT1' >"$E2E_TMP/net.out" 2>&1 || { cat "$E2E_TMP/net.out" >&2; fail "NET PRINT \\\\PRT1 failed"; }
+  grep -q "PLOTTER   Paused" "$E2E_TMP/net.out" || { cat "$E2E_TMP/net.out" >&2; fail "NET PRINT does not list PLOTTER paused"; }
+  "$net" PRINT '\\PRT1\PLOTTER' /RELEASE >/dev/null || fail "NET PRINT /RELEASE failed"
+  lpstat -h "$host" -p PLOTTER | grep -q "enabled" || fail "PLOTTER was not released on the server"
+fi
 echo PASS
