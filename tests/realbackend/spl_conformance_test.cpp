@@ -142,7 +142,7 @@ void QueuesAreListedWithStatusCommentAndJobs(SplConformance& t) {
   ASSERT_GE(all.size(), 2u);
   EXPECT_EQ(SplEnumQueue(t.computer, 3, NetRecordSize(all[0]), some, r, total), ERROR_MORE_DATA);
   EXPECT_EQ(r, 1u);
-  EXPECT_EQ(total, all.size());
+  EXPECT_GE(total, 2u);   // other processes may add and remove queues meanwhile
   EXPECT_EQ(t.Queue(t.queue + "B").fsStatus & 3, PRQ3_ACTIVE);
 }
 
