@@ -6,7 +6,8 @@
 set -eu
 
 packages="cmake g++ make pkg-config libncurses-dev libsqlite3-dev libgtest-dev
-          libcrypt-dev libbenchmark-dev libarchive-dev tmux python3"
+          libcrypt-dev libbenchmark-dev libarchive-dev tmux python3
+          libcups2-dev"
 if [ "${1:-}" = "--fuzz" ]; then
   # clang's -fsanitize=fuzzer links the runtime of libclang-rt-14-dev.
   packages="$packages clang libclang-rt-14-dev libfuzzer-14-dev"
@@ -39,9 +40,9 @@ fi
 
 echo "Installing:$need"
 export DEBIAN_FRONTEND=noninteractive
-$sudo apt-get update -q || true
+$sudo apt-get -o DPkg::Lock::Timeout=600 update -q || true
 # shellcheck disable=SC2086
-if ! $sudo apt-get install -y -q $need; then
+if ! $sudo apt-get -o DPkg::Lock::Timeout=600 install -y -q $need; then
   echo "Could not install:$need" >&2
   echo "Install them by hand (apt-get install$need) and run again." >&2
   exit 1

@@ -15,6 +15,7 @@
 #include <cstdlib>
 
 #include "core/runtime/config.h"   // QEV.INI, found and read as the program does
+#include "platform/cups/cups_spooler.h"
 #include "platform/embedded/embedded_domain.h"
 #include "platform/lan/lan_util.h"
 #include "platform/netcmd/net_command.h"
@@ -72,6 +73,16 @@ bool ReadProgramConfig(const std::string& configFile, DomainOpenConfig& cfg, uin
   cfg.computerName = Trimmed(cfg.computerName);
   cfg.ibmlanDirectory = Trimmed(cfg.ibmlanDirectory);
   ConfigDriveLines(text, cfg.drives);
+  // The print servers of their own ("NAME,ipp://host:port") answer NET
+  // PRINT \\NAME\QUEUE.
+  std::vector<std::string> printServers, problems;
+  for (int i = 1;; ++i) {
+    std::string line;
+    if (ConfigGet(text, "PrintServers", "", line, 256, i)) break;
+    printServers.push_back(line);
+  }
+  CupsUsePrintServers(printServers, problems);
+  for (const std::string& p : problems) std::fprintf(stderr, "keldar-net: %s\n", p.c_str());
   std::string limit;
   ConfigGet(text, "Net", "PrintFileLimit", limit, 32, 0);
   limit = Trimmed(limit);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/filelist/file_list.h"
 #include "core/panel/file_panel.h"
@@ -13,6 +14,7 @@
 #include "core/runtime/keys.h"
 #include "core/runtime/switches.h"
 #include "fileops/net_hooks.h"
+#include "platform/cups/cups_spooler.h"
 #include "platform/dos/dos.h"
 #include "platform/embedded/embedded_domain.h"
 #include "platform/lan/lan.h"
@@ -92,6 +94,23 @@ void ApplyArgument(std::string arg) {
     }
   }
   DosSetCurrentDir(arg);  // a failure is ignored
+}
+
+// The print servers of their own: the [PrintServers] lines with an ipp://
+// address after the comma.  A line that cannot be used is said once.
+void StartPrintServers() {
+  std::vector<std::string> lines;
+  for (int i = 1;; ++i) {
+    std::string line;
+    if (ConfigGet(ConfigText, "PrintServers", "", line, 256, i)) break;
+    lines.push_back(line);
+  }
+  std::vector<std::string> problems;
+  CupsUsePrintServers(lines, problems);
+  if (problems.empty()) return;
+  std::string text;
+  for (const std::string& p : problems) text += (text.empty() ? "" : "||") + p;
+  OkBox(text, WarnColour);
 }
 
 // The LAN service: the embedded domain named by [Net] Database, this
@@ -179,6 +198,7 @@ int KeldarMain(int argc, char** argv, const StartupHooks& hooks) {
                 UpperStr(TrimRight(value)) == "ON";
 
   StartInput();
+  StartPrintServers();
   StartDomain(hooks);
 
   if (argc > 1) ApplyArgument(argv[1]);

@@ -13,7 +13,7 @@ namespace netcmd {
 namespace {
 
 constexpr const char* PRINT_USAGE =
-    "NET PRINT [queue]\n"
+    "NET PRINT [queue | \\\\server]\n"
     "NET PRINT queue /ADD [/REMARK:text] [/SINK:directory] [/HOLD] | /DELETE\n"
     "NET PRINT queue /HOLD | /RELEASE | /PURGE\n"
     "NET PRINT queue job# /HOLD | /RELEASE | /DELETE | /FIRST | /LAST\n"
@@ -71,31 +71,40 @@ APIRET ReadPrintFile(Ctx& c, const std::string& path, std::vector<uint8_t>& data
   return rc;
 }
 
-APIRET RunPrint(Ctx& c, const Args& args, SplBackend& b) {
-  const std::string& srv = c.server;
-  if (args.pos.empty()) {
-    std::vector<PRQINFO3> qs;
-    uint32_t r = 0, t = 0;
-    if (APIRET rc = b.SplEnumQueue(srv, ALL, qs, r, t)) return Fail(c, rc);
-    static const char* st[] = {"Active", "Paused", "Error", "Deleting"};
-    if (Scripted(c)) {
-      Table tab{{"name", "status", "jobs", "remark"}, {}};
-      for (const PRQINFO3& q : qs) tab.rows.push_back({q.pszName, st[q.fsStatus & 3], std::to_string(q.cJobs), q.pszComment});
-      return Emit(c, tab);
-    }
-    for (const PRQINFO3& q : qs)
-      Line(c, q.pszName + "   " + st[q.fsStatus & 3] + ", " + std::to_string(q.cJobs) + " job(s)" +
-                  (q.pszComment.empty() ? "" : "   " + q.pszComment));
-    return Done(c);
+// The queues of a server.
+APIRET ListQueues(Ctx& c, const std::string& srv, SplBackend& b) {
+  std::vector<PRQINFO3> qs;
+  uint32_t r = 0, t = 0;
+  if (APIRET rc = b.SplEnumQueue(srv, ALL, qs, r, t)) return Fail(c, rc);
+  static const char* st[] = {"Active", "Paused", "Error", "Deleting"};
+  if (Scripted(c)) {
+    Table tab{{"name", "status", "jobs", "remark"}, {}};
+    for (const PRQINFO3& q : qs) tab.rows.push_back({q.pszName, st[q.fsStatus & 3], std::to_string(q.cJobs), q.pszComment});
+    return Emit(c, tab);
   }
+  for (const PRQINFO3& q : qs)
+    Line(c, q.pszName + "   " + st[q.fsStatus & 3] + ", " + std::to_string(q.cJobs) + " job(s)" +
+                (q.pszComment.empty() ? "" : "   " + q.pszComment));
+  return Done(c);
+}
+
+APIRET RunPrint(Ctx& c, const Args& args, SplBackend& domain) {
+  const std::string& srv = c.server;
+  if (args.pos.empty()) return ListQueues(c, srv, domain);
   std::string queue = args.pos[0];
-  // "\\SERVER\QUEUE" names the queue of another server.
+  // "\\SERVER\QUEUE" names the queue of another server, "\\SERVER" its
+  // queues.  A print server of its own answers for its name.
   std::string server = srv;
   if (queue.size() > 2 && queue[0] == '\\' && queue[1] == '\\') {
     size_t cut = queue.find('\\', 2);
-    if (cut == std::string::npos) return Usage(c, PRINT_USAGE);
-    server = NetUpper(queue.substr(2, cut - 2));
-    queue = queue.substr(cut + 1);
+    server = NetUpper(queue.substr(2, cut == std::string::npos ? std::string::npos : cut - 2));
+    queue = cut == std::string::npos ? std::string() : queue.substr(cut + 1);
+  }
+  std::shared_ptr<SplBackend> own = SplServerBackend(server);
+  SplBackend& b = own ? *own : domain;
+  if (queue.empty()) {
+    if (args.pos.size() != 1 || !args.sw.empty()) return Usage(c, PRINT_USAGE);
+    return ListQueues(c, server, b);
   }
   if (args.pos.size() == 2) {
     uint64_t id = 0;

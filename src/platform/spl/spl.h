@@ -1,7 +1,8 @@
 // The spooler of the platform: print queues and their jobs on a server.
 //
 // The calls take the computer ("\\NAME" or "" for this workstation) first
-// and are answered by the spooler of that server's LAN backend
+// and are answered by the spooler registered for that server
+// (SplSetServerBackends), else by the spooler of its LAN backend
 // (NetBackend::Spooler()).  Buffers are counted
 // as the NET API counts them (the fixed part of a level and each text with
 // its zero).  A job is printed by handing its bytes to the queue's sink, a
@@ -9,8 +10,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/dos/dos.h"
@@ -138,3 +141,15 @@ class SplBackend {
   // The queue that LPTn of this workstation prints to ("\\SERVER", queue).
   virtual APIRET SplDeviceQueue(uint32_t lpt, std::string& server, std::string& queue) = 0;
 };
+
+// ---- Print servers of their own -------------------------------------------------------
+// A print server whose spooler is not part of a LAN backend: the spooler
+// calls for its name go to the spooler given here, whether or not a LAN
+// backend answers for the same name.  Names are bare ("PRT1"), compared
+// without regard to case; the first of two equal names counts.  The list
+// replaces the one before; an empty list removes them all.  Any thread may
+// make spooler calls meanwhile: a call keeps the spooler it started with.
+using SplServer = std::pair<std::string, std::shared_ptr<SplBackend>>;
+void SplSetServerBackends(std::vector<SplServer> servers);
+// The spooler registered for computer ("\\NAME" or "NAME"), or nullptr.
+std::shared_ptr<SplBackend> SplServerBackend(std::string_view computer);
