@@ -165,8 +165,8 @@ void Show(AssignmentScreen& s) {
 }
 
 // A device just set on row e: another row of the same type holding it
-// gives it up after a Yes; otherwise e gets its previous text back.
-void ResolveConflict(AssignmentScreen& s, AssignmentEntry& e, const std::string& before, const std::string& device) {
+// gives it up after a Yes; otherwise e gets its previous text back (false).
+bool ResolveConflict(AssignmentScreen& s, AssignmentEntry& e, const std::string& before, const std::string& device) {
   for (AssignmentEntry& other : s.rows) {
     if (&other == &e || other.type != e.type) continue;
     std::vector<std::string> devices = Devices(other.device);
@@ -174,14 +174,15 @@ void ResolveConflict(AssignmentScreen& s, AssignmentEntry& e, const std::string&
     if (at == devices.end()) continue;
     std::string question =
         "Device " + device + ": already assigned||" + other.name + "  ->  " + other.device + "||Confirm new assignment ?";
-    if (MessageBox(question, 'Y', BoxColour, 4) == 'Y') {
-      devices.erase(at);
-      other.device = Joined(devices);
-    } else {
+    if (MessageBox(question, 'Y', BoxColour, 4) != 'Y') {
       e.device = before;
+      return false;
     }
-    return;
+    devices.erase(at);
+    other.device = Joined(devices);
+    return true;
   }
+  return true;
 }
 
 // Alt-M: the drives of a files alias typed as a list; D to Z count, in the
@@ -277,6 +278,11 @@ void PostKey(ListWindow* w, int* key, MOUEVENTINFO*) {
         return;
       }
       MultiDrive(e);
+      // Each drive new to the row is asked about like a single one.
+      for (const std::string& d : Devices(e.device)) {
+        std::vector<std::string> had = Devices(before);
+        if (std::find(had.begin(), had.end(), d) == had.end() && !ResolveConflict(s, e, before, d)) break;
+      }
       break;
     case KEY_ALT_F: ListWindowFind(w, true); *key = 0; return;
     case KEY_ALT_N: ListWindowFind(w, false); *key = 0; return;

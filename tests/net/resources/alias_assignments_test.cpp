@@ -119,9 +119,14 @@ TEST_F(AssignmentsTest, KeysSetDrivesAndPortsAndEnterStoresThemWithListU) {
   EXPECT_EQ(ListU(), "\r\nLASER\r\n\r\n\x02\r\nDATA\r\n*\r\nMORE\r\nF\r\n\x02\r\n\r\n");
 }
 
-TEST_F(AssignmentsTest, ListUOfAUserWithOnlyLpt2) {
+// A LIST.U damaged on disk is never read back: the assignments come from
+// the domain, and the file is written whole from them.
+TEST_F(AssignmentsTest, ListUOfAUserWithOnlyLpt2ReplacesADamagedOne) {
+  Store({{"DATA", ALIAS_TYPE_FILE, "G"}});
+  std::ofstream(dir + "/c/IBMLAN/DCDB/USERS/JOE/LIST.U", std::ios::binary | std::ios::trunc) << "MODEM\r\n\x02\r\nDA";
   ASSERT_TRUE(AssignmentScreenOpen(s, "", "JOE"));
-  EXPECT_EQ(Drive(To("LASER", {'2', KEY_ENTER})), 0);
+  EXPECT_EQ(Rows()[0], "DATA=G");
+  EXPECT_EQ(Drive(To("DATA", {KEY_SPACE, KEY_DOWN, '2', KEY_ENTER})), 0);
   EXPECT_EQ(Stored(), (Names{"LASER=LPT2"}));
   EXPECT_EQ(ListU(), "\r\nLASER\r\n\r\n\x02\r\n\x02\r\n\r\n");
 }
@@ -145,18 +150,21 @@ TEST_F(AssignmentsTest, ADriveOfAnotherAliasIsTakenOnlyAfterYes) {
 }
 
 TEST_F(AssignmentsTest, AltMTakesTheDrivesDToZOfTheFieldAndRefusesOtherAliases) {
+  Store({{"MORE", ALIAS_TYPE_FILE, "E"}, {"MORE", ALIAS_TYPE_FILE, "H"}});
   ASSERT_TRUE(AssignmentScreenOpen(s, "", "JOE"));
   std::vector<int> multi = {KEY_CTRL_Y};
   for (char c : std::string("C, E , F, E")) multi.push_back(static_cast<uint8_t>(c));
   multi.push_back(KEY_ENTER);
+  // A drive another alias has is asked about as when typed alone.
   Answers answers({{"Assign multiple Drives to: DATA", multi},
+                   {"Device E: already assigned", {'Y'}},
                    {"Multiple drive assignments only valid for file aliases", {KEY_ENTER}}});
   std::vector<int> keys = To("DATA", {KEY_ALT_M});
   std::vector<int> printer = To("LASER", {KEY_ALT_M, KEY_ENTER});
   keys.insert(keys.end(), printer.begin(), printer.end());
   EXPECT_EQ(Drive(keys), 0);
-  EXPECT_EQ(answers.Seen(), 2);
-  EXPECT_EQ(Stored(), (Names{"DATA=E", "DATA=F"}));
+  EXPECT_EQ(answers.Seen(), 3);
+  EXPECT_EQ(Stored(), (Names{"MORE=H", "DATA=E", "DATA=F"}));
 }
 
 TEST_F(AssignmentsTest, APrinterOnTwoPortsIsStoredAsTwoAssignments) {
@@ -210,6 +218,22 @@ TEST_F(AssignmentsTest, AliasesHiddenByTheAclCheckOrADownServerKeepTheirAssignme
   ProgramSwitch.aclCheck = false;
   ASSERT_TRUE(AssignmentScreenOpen(s, "", "JOE"));
   EXPECT_EQ(s.window->entryCount, 8);
+}
+
+// A store that fails is shown and the list stays with what was typed.
+TEST_F(AssignmentsTest, AFailedStoreKeepsTheListOpenWithItsChanges) {
+  ASSERT_TRUE(AssignmentScreenOpen(s, "", "JOE"));
+  DcdbSetWriteLimit(0);
+  {
+    Answers answers({{"00112", {KEY_ENTER}}});   // the disk-full code in the box
+    EXPECT_EQ(Drive(To("DATA", {'E', KEY_ENTER, KEY_ESC})), CANCELLED);
+    EXPECT_EQ(answers.Seen(), 1);
+  }
+  EXPECT_EQ(Rows()[0], "DATA=E");
+  EXPECT_EQ(Stored(), Names{});
+  DcdbSetWriteLimit(-1);
+  EXPECT_EQ(Drive({KEY_ENTER}), 0);
+  EXPECT_EQ(Stored(), (Names{"DATA=E"}));
 }
 
 // Presses Enter on every error box while it lives, one box at a time.
