@@ -116,11 +116,13 @@ APIRET ReadAssignments(std::string_view domain, std::string_view user, std::vect
 
 APIRET Fill(AssignmentScreen& s) {
   std::vector<ALIAS_INFO_2> aliases;
-  if (APIRET rc = ReadAllAliases(s.domain, ALIAS_TYPE_ALL, aliases)) return rc;   // reported
+  // Aliases that could not be read are not listed, and keep their
+  // assignments like hidden ones.
+  std::vector<std::string> hidden;
+  if (APIRET rc = ReadAllAliases(s.domain, ALIAS_TYPE_ALL, aliases, &hidden)) return rc;   // reported
   std::vector<LOGON_ASN> stored;
   if (APIRET rc = ReadAssignments(s.domain, s.user, stored)) return rc;
   std::string downServers;
-  std::vector<std::string> hidden;
   for (const ALIAS_INFO_2& a : aliases) {
     if (!Visible(a, s.user, downServers)) {
       hidden.push_back(a.ai2_name);

@@ -31,8 +31,11 @@ std::string AliasServerText(const ALIAS_INFO_2& a);
 
 // Every alias of the types of the mask: a level-2 enumeration and, when it
 // does not hold them all, the names of the missing ones read one by one.
-// 0 or the code (reported); the aliases read are kept.
-APIRET ReadAllAliases(std::string_view domain, uint16_t typeMask, std::vector<ALIAS_INFO_2>& out);
+// 0 or the code (reported); the aliases read are kept.  An alias whose
+// reading failed and was passed over after "Continue ?" is named in
+// unread (when given).
+APIRET ReadAllAliases(std::string_view domain, uint16_t typeMask, std::vector<ALIAS_INFO_2>& out,
+                      std::vector<std::string>* unread = nullptr);
 
 struct AliasScreen {
   NetScreen<AliasEntry> s;

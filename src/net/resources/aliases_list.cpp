@@ -173,7 +173,8 @@ std::string AliasServerText(const ALIAS_INFO_2& a) {
   }
 }
 
-APIRET ReadAllAliases(std::string_view domain, uint16_t typeMask, std::vector<ALIAS_INFO_2>& out) {
+APIRET ReadAllAliases(std::string_view domain, uint16_t typeMask, std::vector<ALIAS_INFO_2>& out,
+                      std::vector<std::string>* unread) {
   uint32_t read = 0, total = 0;
   APIRET rc = NetAliasEnum(domain, typeMask, ALIAS_ENUM_BUFFER, out, read, total);
   if (rc != ERROR_MORE_DATA) {
@@ -204,6 +205,7 @@ APIRET ReadAllAliases(std::string_view domain, uint16_t typeMask, std::vector<AL
     if (rc == NERR_AliasNotFound) continue;   // deleted meanwhile
     ReportError(rc, n.ai0_name);
     if (!AskContinue()) return rc;
+    if (unread != nullptr) unread->push_back(n.ai0_name);
   }
   return 0;
 }
