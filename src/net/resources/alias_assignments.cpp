@@ -28,12 +28,6 @@ constexpr size_t DOWN_LIST_MAX = 8196;
 constexpr uint16_t FIXED_WIDTH = 20;
 constexpr int MSG_MULTI_FILES_ONLY = 2126;
 
-std::string Upper8(std::string_view s) {
-  std::string u(s.substr(0, std::min<size_t>(s.size(), ALIASLEN)));
-  for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return u;
-}
-
 bool SameName(std::string_view a, std::string_view b) { return UpperStr(std::string(a)) == UpperStr(std::string(b)); }
 
 std::vector<std::string> Devices(std::string_view text) {
@@ -66,8 +60,8 @@ bool AssignmentOrder(const AssignmentEntry& a, const AssignmentEntry& b) {
     const bool aFiles = a.type == ALIAS_TYPE_FILE, bFiles = b.type == ALIAS_TYPE_FILE;
     if (aFiles != bFiles) return bFiles;
   }
-  if (Upper8(a.device) != Upper8(b.device)) return Upper8(a.device) < Upper8(b.device);
-  return Upper8(a.name) < Upper8(b.name);
+  if (AliasSortKey(a.device) != AliasSortKey(b.device)) return AliasSortKey(a.device) < AliasSortKey(b.device);
+  return AliasSortKey(a.name) < AliasSortKey(b.name);
 }
 
 // The resource whose permissions decide whether the user sees an alias.

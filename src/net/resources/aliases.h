@@ -25,6 +25,9 @@ struct AliasEntry {
   ALIAS_INFO_2 record;      // as read
 };
 
+// The first 8 characters of a text, upper-cased: what alias lists sort by.
+std::string AliasSortKey(std::string_view text);
+
 // The server text of a record: its server without "\\"; for an external
 // alias "External" and " DOS", " OS2" or " DOS/OS2".
 std::string AliasServerText(const ALIAS_INFO_2& a);

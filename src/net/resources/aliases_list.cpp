@@ -24,13 +24,7 @@ constexpr int MSG_EXTERNAL_ACCESS = 2103;
 constexpr int MSG_EXTERNAL_DEFINITION = 2121;
 constexpr int DEFINITION_LIMIT_VERSION = 4;
 
-std::string Upper8(std::string_view s) {
-  std::string u(s.substr(0, std::min<size_t>(s.size(), ALIASLEN)));
-  for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return u;
-}
-
-bool ByAliasName(const AliasEntry& a, const AliasEntry& b) { return Upper8(a.name) < Upper8(b.name); }
+bool ByAliasName(const AliasEntry& a, const AliasEntry& b) { return AliasSortKey(a.name) < AliasSortKey(b.name); }
 
 std::string BareServer(std::string_view s) {
   while (!s.empty() && s.front() == '\\') s.remove_prefix(1);
@@ -157,6 +151,12 @@ NetKey AliasKey(const std::string& domain, int key, const AliasEntry* e) {
 }
 
 }  // namespace
+
+std::string AliasSortKey(std::string_view text) {
+  std::string u(text.substr(0, std::min<size_t>(text.size(), ALIASLEN)));
+  for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return u;
+}
 
 AliasEditorFn& AliasEditorHook() {
   static AliasEditorFn editor = nullptr;

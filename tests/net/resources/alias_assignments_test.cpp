@@ -99,6 +99,26 @@ class AssignmentsTest : public AliasScreenTest {
   AssignmentScreen s;
 };
 
+// StoreUserAliasAssignments on its own, as cloning uses it.
+TEST_F(AssignmentsTest, StoredAssignmentsRewriteListUAndAFailedStoreLeavesItAlone) {
+  std::vector<LOGON_ASN> list = {{"LASER", ALIAS_TYPE_PRINTER, "LPT2"},
+                                 {"DATA", ALIAS_TYPE_FILE, "F"},
+                                 {"MORE", ALIAS_TYPE_FILE, "*"}};
+  ASSERT_EQ(StoreUserAliasAssignments("", "JOE", 1, list), 0u);
+  const std::string listU = "\r\nLASER\r\n\r\n\x02\r\nDATA\r\nF\r\nMORE\r\n*\r\n\x02\r\n\r\n";
+  EXPECT_EQ(HostFile("IBMLAN/DCDB/USERS/JOE/LIST.U"), listU);
+  std::vector<LOGON_ASN> back;
+  uint32_t avail = 0;
+  ASSERT_EQ(NetUserGetLogonAsn("", "JOE", 1, ALIAS_TYPE_ALL, 16384, back, avail), 0u);
+  ASSERT_EQ(back.size(), 3u);
+  EXPECT_EQ(back[0].la_device, "LPT2");
+  // A device text longer than the list's field is refused: LIST.U keeps
+  // what it held.
+  list.push_back({"DATA", ALIAS_TYPE_FILE, "G,H,I,J,K"});
+  EXPECT_NE(StoreUserAliasAssignments("", "JOE", 1, list), 0u);
+  EXPECT_EQ(HostFile("IBMLAN/DCDB/USERS/JOE/LIST.U"), listU);
+}
+
 TEST_F(AssignmentsTest, KeysSetDrivesAndPortsAndEnterStoresThemWithListU) {
   Store({{"DATA", ALIAS_TYPE_FILE, "G"}});
   ASSERT_TRUE(AssignmentScreenOpen(s, "", "JOE"));
