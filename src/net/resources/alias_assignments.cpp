@@ -144,12 +144,16 @@ APIRET Fill(AssignmentScreen& s) {
   return 0;
 }
 
+// The alias under the cursor ("" on an empty list).
+std::string CursorAlias(const AssignmentScreen& s) {
+  const AssignmentEntry* current = s.columns.RowAt(s.window, s.window->cursor);
+  return current ? current->name : std::string();
+}
+
 // Pushes the rows again (after a change of a device text or the order),
-// the cursor kept on the alias it was on.
-void Show(AssignmentScreen& s) {
+// the cursor put on the alias keep.
+void Show(AssignmentScreen& s, const std::string& keep) {
   ListWindow* w = s.window;
-  const AssignmentEntry* current = s.columns.RowAt(w, w->cursor);
-  std::string keep = current ? current->name : std::string();
   w->fillIndex = 0;
   ListWindowPushEntry(w, nullptr);
   for (const AssignmentEntry& e : s.rows)
@@ -247,8 +251,9 @@ void PostKey(ListWindow* w, int* key, MOUEVENTINFO*) {
     return;
   }
   if (k == KEY_F5) {
+    const std::string keep = CursorAlias(s);   // before the rows move under the entries
     std::stable_sort(s.rows.begin(), s.rows.end(), AssignmentOrder);
-    Show(s);
+    Show(s, keep);
     *key = 0;
     return;
   }
@@ -264,6 +269,7 @@ void PostKey(ListWindow* w, int* key, MOUEVENTINFO*) {
   switch (k) {
     case KEY_ENTER:
       if (Store(s)) w->runState = LW_ENDED;
+      else w->redraw = static_cast<uint16_t>(w->redraw | LW_DRAW_FRAME | LW_DRAW_LIST);   // over the wait box
       *key = 0;
       return;
     case KEY_SPACE: e.device.clear(); break;
@@ -295,7 +301,7 @@ void PostKey(ListWindow* w, int* key, MOUEVENTINFO*) {
     }
   }
   e.device.resize(std::min(e.device.size(), DEVICE_TEXT_MAX));
-  Show(s);
+  Show(s, e.name);
   *key = 0;
 }
 
@@ -357,7 +363,7 @@ bool AssignmentScreenOpen(AssignmentScreen& s, std::string_view domain, std::str
   s.columns.AddTo(w);
   ListWindowAllocate(w);
   w->fixedWidth = FIXED_WIDTH;
-  Show(s);
+  Show(s, "");
   return true;
 }
 

@@ -134,6 +134,7 @@ TEST_F(AssignmentsTest, KeysSetDrivesAndPortsAndEnterStoresThemWithListU) {
   EXPECT_NE(answers.ScreenAt(0).find(">>> Manage Assignments <<<"), std::string::npos);
   EXPECT_EQ(Stored(), (Names{"DATA=G"}));
   EXPECT_EQ(Rows(), (Names{"MODEM=COM7", "LASER=LPT2", "DATA=*", "MORE=F"}));
+  EXPECT_EQ(s.columns.RowAt(s.window, s.window->cursor)->name, "MODEM");   // F5 keeps the cursor's alias
   EXPECT_EQ(Drive({KEY_ENTER}), 0);
   EXPECT_EQ(Stored(), (Names{"MODEM=COM7", "LASER=LPT2", "DATA=*", "MORE=F"}));
   EXPECT_EQ(ListU(), "\r\nLASER\r\n\r\n\x02\r\nDATA\r\n*\r\nMORE\r\nF\r\n\x02\r\n\r\n");
