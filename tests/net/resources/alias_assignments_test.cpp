@@ -47,6 +47,9 @@ class AssignmentsTest : public AliasScreenTest {
   }
   void TearDown() override {
     AssignmentScreenClose(s);
+    PanelHooks() = PanelCommandHooks{};
+    AliasEditorHook() = nullptr;
+    ForgetEditor();
     AliasScreenTest::TearDown();
   }
   void Store(const Asn& list) {
@@ -322,11 +325,19 @@ TEST_F(AssignmentsTest, TheEditModeMenuOpensTheUsersAssignments) {
   EXPECT_EQ(Stored(), (Names{"DATA=E"}));
 }
 
+// An environment variable put back as it was.
+struct EnvSaved {
+  explicit EnvSaved(const char* n) : name(n), had(std::getenv(n) != nullptr), value(had ? std::getenv(n) : "") {}
+  ~EnvSaved() { had ? setenv(name, value.c_str(), 1) : unsetenv(name); }
+  const char* name;
+  bool had;
+  std::string value;
+};
+
 // External alias definitions open in the editor the system tools run for
 // the panel's Edit file.
 TEST_F(AssignmentsTest, AnExternalAliasFileOpensInTheSystemToolsEditor) {
-  const char* kept = std::getenv("EDITOR");
-  const std::string keptEditor = kept ? kept : "";
+  EnvSaved editor("EDITOR"), qevedit("QEVEDIT");
   unsetenv("QEVEDIT");
   const std::string script = dir + "/ed.sh";
   std::ofstream(script) << "#!/bin/sh\necho \"edited $(basename \"$1\")\" >> \"$1\"\n";
@@ -346,11 +357,6 @@ TEST_F(AssignmentsTest, AnExternalAliasFileOpensInTheSystemToolsEditor) {
   Run({KEY_HOME, KEY_DOWN, 'E', KEY_ESC});   // DATA, EXT, ...
   EXPECT_EQ(answers.Seen(), 1);
   EXPECT_EQ(HostFile("IBMLAN/DCDB/FILES/EXT.CMD"), "@echo off\nedited EXT.CMD\n");
-  ForgetEditor();
-  PanelHooks() = PanelCommandHooks{};
-  AliasEditorHook() = nullptr;
-  if (kept) setenv("EDITOR", keptEditor.c_str(), 1);
-  else unsetenv("EDITOR");
 }
 
 }  // namespace
