@@ -16,7 +16,8 @@ truncate -s 8G "$fixture/big.bin"
 # the screen shows once it is up, or "main-screen" when the screen is the
 # user's own (the alternate screen is off while the program runs on).
 # The panel lists \.., \sub, big.bin, file1.txt... from the top.  Nobody
-# is logged on, so the ACL screen first reports that the ACL may not be read.
+# is logged on, so the ACL screen first reports that the ACL may not be read,
+# and a user's alias assignments are refused before their screen opens.
 # A new screen joins the test by adding its row here.
 SCREENS=(
   "file panel         | Home                       | file3.txt"
@@ -67,6 +68,7 @@ SCREENS=(
   "clone dialog       | M-F2 Enter c               | Source UserId :"
   "wide user list     | M-F12 u Enter              | This Machine  Wide Userlist"
   "server accounts    | M-F12 s                    | Managing Server Accounts"
+  "alias assignments  | M-F2 Enter e a             | Access is denied."
 
   "ACL read refused   | Home Down M-F9             | Access is denied."
   "ACL screen         | Home Down M-F9 Enter       | Audit-Flags"

@@ -25,14 +25,20 @@ struct AliasEntry {
   ALIAS_INFO_2 record;      // as read
 };
 
+// The first 8 characters of a text, upper-cased: what alias lists sort by.
+std::string AliasSortKey(std::string_view text);
+
 // The server text of a record: its server without "\\"; for an external
 // alias "External" and " DOS", " OS2" or " DOS/OS2".
 std::string AliasServerText(const ALIAS_INFO_2& a);
 
 // Every alias of the types of the mask: a level-2 enumeration and, when it
 // does not hold them all, the names of the missing ones read one by one.
-// 0 or the code (reported); the aliases read are kept.
-APIRET ReadAllAliases(std::string_view domain, uint16_t typeMask, std::vector<ALIAS_INFO_2>& out);
+// 0 or the code (reported); the aliases read are kept.  An alias whose
+// reading failed and was passed over after "Continue ?" is named in
+// unread (when given).
+APIRET ReadAllAliases(std::string_view domain, uint16_t typeMask, std::vector<ALIAS_INFO_2>& out,
+                      std::vector<std::string>* unread = nullptr);
 
 struct AliasScreen {
   NetScreen<AliasEntry> s;
@@ -56,6 +62,44 @@ AliasEditorFn& AliasEditorHook();
 
 // The alias pick-list: KEY_ENTER with the chosen name, else the closing key.
 int AliasChooser(std::string_view domain, std::string& name, uint16_t typeMask);
+
+// ---- A user's alias assignments ----------------------------------------------------
+// One row of the assignment screen: an alias the user may reach and the
+// user's devices for it ("F", "F,G,H", "*", "LPT1", "COM2"; "" when none).
+struct AssignmentEntry {
+  std::string domain;
+  uint16_t type = ALIAS_TYPE_FILE;
+  std::string name;
+  std::string device;
+  std::string serverText;   // the alias's server, "External" without one
+  std::string queue;
+  std::string remark;
+  std::string path;
+};
+struct AssignmentScreen {
+  std::string domain, user;
+  std::vector<AssignmentEntry> rows;
+  // Stored assignments of aliases the screen does not list (hidden by the
+  // ACL check, or on a server that did not answer): stored again as read.
+  std::vector<LOGON_ASN> kept;
+  ListColumns<AssignmentEntry> columns;
+  ListWindow* window = nullptr;
+  APIRET lastRc = 0;        // of the reading, then of the last store
+  bool stored = false;
+};
+// Reads the aliases and the user's assignments and opens the list; false
+// (the failure reported) when either cannot be read: a user whose
+// assignments could not be read is never shown, nor stored, as having none.
+bool AssignmentScreenOpen(AssignmentScreen& s, std::string_view domain, std::string_view user);
+// 0 after Enter stored the assignments, CANCELLED after Esc.
+int AssignmentScreenRun(AssignmentScreen& s);
+void AssignmentScreenClose(AssignmentScreen& s);
+// The assignments Enter stores: one per device of each row, in list
+// order, then the kept ones.
+std::vector<LOGON_ASN> AssignmentList(const AssignmentScreen& s);
+// The whole screen, the screen put back afterwards: 0 when stored,
+// CANCELLED, or the code of a failed reading.
+int UserAliasAssignments(std::string_view domain, std::string_view user);
 
 // Stores a user's logon assignments (level 1) after making sure the
 // user's DCDB entry exists, then rewrites the user's LIST.U: 0 or the

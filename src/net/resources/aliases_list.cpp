@@ -24,13 +24,7 @@ constexpr int MSG_EXTERNAL_ACCESS = 2103;
 constexpr int MSG_EXTERNAL_DEFINITION = 2121;
 constexpr int DEFINITION_LIMIT_VERSION = 4;
 
-std::string Upper8(std::string_view s) {
-  std::string u(s.substr(0, std::min<size_t>(s.size(), ALIASLEN)));
-  for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return u;
-}
-
-bool ByAliasName(const AliasEntry& a, const AliasEntry& b) { return Upper8(a.name) < Upper8(b.name); }
+bool ByAliasName(const AliasEntry& a, const AliasEntry& b) { return AliasSortKey(a.name) < AliasSortKey(b.name); }
 
 std::string BareServer(std::string_view s) {
   while (!s.empty() && s.front() == '\\') s.remove_prefix(1);
@@ -158,6 +152,12 @@ NetKey AliasKey(const std::string& domain, int key, const AliasEntry* e) {
 
 }  // namespace
 
+std::string AliasSortKey(std::string_view text) {
+  std::string u(text.substr(0, std::min<size_t>(text.size(), ALIASLEN)));
+  for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return u;
+}
+
 AliasEditorFn& AliasEditorHook() {
   static AliasEditorFn editor = nullptr;
   return editor;
@@ -173,7 +173,8 @@ std::string AliasServerText(const ALIAS_INFO_2& a) {
   }
 }
 
-APIRET ReadAllAliases(std::string_view domain, uint16_t typeMask, std::vector<ALIAS_INFO_2>& out) {
+APIRET ReadAllAliases(std::string_view domain, uint16_t typeMask, std::vector<ALIAS_INFO_2>& out,
+                      std::vector<std::string>* unread) {
   uint32_t read = 0, total = 0;
   APIRET rc = NetAliasEnum(domain, typeMask, ALIAS_ENUM_BUFFER, out, read, total);
   if (rc != ERROR_MORE_DATA) {
@@ -204,6 +205,7 @@ APIRET ReadAllAliases(std::string_view domain, uint16_t typeMask, std::vector<AL
     if (rc == NERR_AliasNotFound) continue;   // deleted meanwhile
     ReportError(rc, n.ai0_name);
     if (!AskContinue()) return rc;
+    if (unread != nullptr) unread->push_back(n.ai0_name);
   }
   return 0;
 }
