@@ -139,7 +139,8 @@ NetKey PublicKey(ApplicationScreen& a, int key, const ApplicationEntry* e) {
 
 NetKey UserKey(ApplicationScreen& a, int key, const ApplicationEntry* e) {
   if (e == nullptr) {
-    RefuseKey();
+    // "A" is taken on an empty list as in the public list, and does nothing here.
+    if (key != 'A') RefuseKey();
     return NetKey::Done;
   }
   if (key == KEY_ENTER) {
@@ -282,23 +283,17 @@ int ApplicationList(std::string_view server, std::string_view user) {
   if (!user.empty()) SaveScreen(saved);
   ApplicationScreen a;
   ApplicationScreenSetUp(a, server, user);
-  int rc = 0;
-  if (!ApplicationScreenOpen(a)) {
-    rc = static_cast<int>(a.userRead != 0 ? a.userRead : a.s.lastRc);
-  } else {
-    for (;;) {
-      int key = 0;
-      ListWindowRun(a.s.window, &key);
-      if (a.s.window->runState != LW_REFILL) break;
-      if (!ApplicationScreenRefill(a)) {
-        a.endKey = 0;
-        break;
-      }
-    }
-    rc = a.s.lastRc != 0 || a.userRead != 0 ? static_cast<int>(a.userRead != 0 ? a.userRead : a.s.lastRc)
-                                             : ApplicationScreenFinish(a);
-    ApplicationScreenClose(a);
+  bool read = ApplicationScreenOpen(a);
+  while (read) {
+    int key = 0;
+    ListWindowRun(a.s.window, &key);
+    if (a.s.window->runState != LW_REFILL) break;
+    read = ApplicationScreenRefill(a);
   }
+  // A reading that failed (reported) ends the screen with its code and
+  // stores nothing.
+  int rc = read ? ApplicationScreenFinish(a) : static_cast<int>(a.userRead != 0 ? a.userRead : a.s.lastRc);
+  ApplicationScreenClose(a);
   if (!user.empty()) RestoreScreen(saved);
   return rc;
 }

@@ -1,12 +1,14 @@
 // The application screens against a fresh embedded domain (server SRV1,
 // this machine) on a memory screen of 25 rows: a files alias TOOLS on
-// C:\DATA that programs live on, and the account JOE.
+// C:\DATA that programs live on, and the account JOE.  Typed() and
+// ResourceAnswers come from the resource screens' fixture.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "../accounts/accounts_fixture.h"
+#include "resources_fixture.h"
 #include "net/accounts/user_apps.h"
 #include "net/resources/apps.h"
 
@@ -67,12 +69,6 @@ class AppScreenTest : public AccountsTest {
     for (int i = 0; i < w->entryCount; ++i)
       if (!markedOnly || ListWindowIsMarked(w, i)) out.push_back(apps.s.columns.RowAt(w, i)->id);
     return out;
-  }
-  static std::vector<int> Typed(std::string_view text, std::vector<int> after = {}) {
-    std::vector<int> keys;
-    for (char c : text) keys.push_back(static_cast<uint8_t>(c));
-    keys.insert(keys.end(), after.begin(), after.end());
-    return keys;
   }
   ApplicationScreen apps;
 };

@@ -9,7 +9,6 @@
 #include "net/accounts/user_accounts.h"
 #include "net/net_context.h"
 #include "net/resources/apps_register.h"
-#include "resources_fixture.h"
 #include "ui/boxes.h"
 
 namespace {
@@ -215,17 +214,12 @@ TEST_F(DynamicTest, CopyGoesToTheNamedServerOrToThisWorkstation) {
   APP_INFO_3 wp = GetApp("WP");
   wp.app3_dynamic = {{"LASER", "LPT1"}};
   ASSERT_EQ(NetAppSetInfo("", "", "WP", 3, wp, 8192, 0), 0u);
-  // A second domain with its own controller SRV9.
-  DomainOpenConfig cfg;
-  cfg.database = dir + "/other.db";
-  cfg.computerName = "SRV9";
-  cfg.loginUser = "admin";
-  cfg.domainName = "OTHER";
-  cfg.drives = {{'C', dir + "/c"}};
-  APIRET orc = 0;
-  std::string msg;
-  auto b = EmbeddedDomain::Open(cfg, orc, msg);
-  ASSERT_TRUE(b) << msg;
+  // A second domain, in a database of its own, with its controller SRV9.
+  const std::string first = db;
+  db = dir + "/other.db";
+  auto b = OpenAs("SRV9");
+  db = first;
+  ASSERT_TRUE(b);
   ASSERT_EQ(b->NetUserPasswordSet("", "ADMIN", "", ADMIN_PW), 0u);
   ASSERT_EQ(Logon(*b, "ADMIN", ADMIN_PW), 0u);
   LanSetBackends({a, b});
