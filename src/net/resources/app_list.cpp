@@ -78,10 +78,13 @@ void MarkUserApps(ApplicationScreen& a) {
   w->redraw = static_cast<uint16_t>(w->redraw | LW_DRAW_LIST);
 }
 
-void DeleteApplication(const ApplicationEntry& e) {
-  if (MessageBox(e.id + "||" + e.remark + "||Delete Application", 'N', WarnColour, 4) != 'Y') return;
+// True when the definition was deleted.
+bool DeleteApplication(const ApplicationEntry& e) {
+  if (MessageBox(e.id + "||" + e.remark + "||Delete Application", 'N', WarnColour, 4) != 'Y') return false;
   PleaseWait("", BusyColour);
-  if (APIRET rc = NetAppDel(e.server, "", e.id)) ReportError(rc, e.id);
+  APIRET rc = NetAppDel(e.server, "", e.id);
+  if (rc != 0) ReportError(rc, e.id);
+  return rc == 0;
 }
 
 // Adds the marked applications to, or removes them from, the starter
@@ -127,7 +130,7 @@ NetKey PublicKey(ApplicationScreen& a, int key, const ApplicationEntry* e) {
     return NetKey::Done;
   }
   switch (key) {
-    case 'D': DeleteApplication(*e); return NetKey::Refill;
+    case 'D': return DeleteApplication(*e) ? NetKey::Refill : NetKey::Done;
     case KEY_ENTER:
     case 'E': ApplicationDialog(e->server, e->id, false, changed); return changed ? NetKey::Refill : NetKey::Done;
     case 'A': ApplicationDialog(ActiveTarget, "", true, changed); return changed ? NetKey::Refill : NetKey::Done;
