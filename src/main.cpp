@@ -19,6 +19,7 @@
 #include "net/net_register.h"
 #include "net/netbios/netbios_status.h"
 #include "net/resources/alias_app_register.h"
+#include "net/resources/apps_register.h"
 #include "net/resources/print_queues.h"
 #include "net/resources/resources_register.h"
 #include "system/system_register.h"
@@ -39,6 +40,7 @@ int main(int argc, char** argv) {
   RegisterNetbiosScreens();
   RegisterAccessScreens();
   RegisterAliasAppScreens();
+  RegisterApplicationScreens();
 
   StartupHooks hooks;
   // The copy engine's ACL and size-limit copying and the file list's

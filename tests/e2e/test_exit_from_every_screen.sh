@@ -75,6 +75,12 @@ SCREENS=(
   "ACL entry dialog   | Home Down M-F9 Enter a     | Add ACL-Entry"
   "ACL-Tree popup     | Home Down M-F9 Enter t     | ACL Tree Operations"
   "Special ACL Objects| M-F12 a                    | Special ACL Objects"
+
+  "Applications list  | M-F6 Enter                 | Appl. ID"
+  "Create Application | M-F6 Enter a               | Create Application"
+  "application dialog | M-F6 Enter a o             | Create OS/2 Application"
+  "dynamic assignments| M-F6 Enter a o F2          | Assign dynamic aliases"
+  "user applications  | M-F2 Enter e p             | Select Applications for UserId:"
 )
 
 trim() { local s=$1; s=${s#"${s%%[![:space:]]*}"}; s=${s%"${s##*[![:space:]]}"}; printf '%s' "$s"; }

@@ -44,12 +44,28 @@ APIRET ReadUserS(const std::string& path, std::string& bytes) {
   return rc;
 }
 
-// The list from USER.S, for a selector that cannot be read.
-APIRET AppsFromUserS(std::string_view target, const std::string& dir, std::vector<USER_APP>& out, uint32_t size) {
+// A USER.S whose last record is cut is read to its last whole record:
+// true when something was cut.  A file shorter than its header or longer
+// than a USER.S can be is left to the parser, which refuses it whole.
+bool CutToWholeRecords(std::string& bytes) {
+  if (bytes.size() < USER_S_HEADER || bytes.size() > USER_S_MAX) return false;
+  size_t sound = USER_S_HEADER + (bytes.size() - USER_S_HEADER) / USER_S_RECORD * USER_S_RECORD;
+  if (sound == bytes.size()) return false;
+  bytes.resize(sound);
+  return true;
+}
+
+// The list from USER.S, for a selector that cannot be read.  A file with
+// a cut last record gives the applications of its whole records, with the
+// damage shown unless quiet.
+APIRET AppsFromUserS(std::string_view target, const std::string& dir, std::vector<USER_APP>& out, uint32_t size,
+                     bool quiet) {
   out.clear();
   std::string bytes;
-  APIRET rc = ReadUserS(dir + "\\USER.S", bytes);
+  const std::string file = dir + "\\USER.S";
+  APIRET rc = ReadUserS(file, bytes);
   if (rc != 0) return rc;
+  if (CutToWholeRecords(bytes) && !quiet) ReportError(NERR_DcdbDamaged, file);
   std::vector<std::string> names;
   if ((rc = DcdbUserSParse(bytes, names)) != 0) return rc;
   APIRET lookUp = 0;
@@ -101,7 +117,7 @@ APIRET FetchUserApps(std::string_view target, std::string_view user, uint32_t le
   if (rc == NERR_AppSelNotAvail) {
     std::string dir;
     rc = UserDcdbDirectory(target, user, dir);
-    if (rc == 0) rc = AppsFromUserS(target, dir, out, size);
+    if (rc == 0) rc = AppsFromUserS(target, dir, out, size, quiet);
   }
   Report(rc, user, quiet);
   return rc;

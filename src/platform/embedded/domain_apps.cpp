@@ -1,5 +1,6 @@
 // Public applications of the embedded domain and the users' application
 // selectors, whose USER.S and LIST.S follow every change.
+#include "platform/embedded/domain_access.h"
 #include "platform/embedded/domain_aliases.h"
 #include "platform/embedded/embedded_switches.h"
 
@@ -65,6 +66,33 @@ APIRET NormaliseApp(const APP_INFO_3& in, APP_INFO_3& a) {
     if (!DomainValidName(d.ad_alias, ALIASLEN) || !ValidDynamicDevice(d.ad_device)) return ERROR_INVALID_PARAMETER;
   }
   return NO_ERROR;
+}
+
+bool DriveLocation(const std::string& loc) { return loc.size() == 1 || (loc.size() == 2 && loc[1] == ':'); }
+
+// A program on an alias lies on a files alias of the domain, and, where
+// the domain holds the drives of the alias's server, in a directory that
+// exists there.
+APIRET CheckProgramLocation(DomainDb& db, const APP_INFO_3& a) {
+  if (a.app2_prog_loc.empty() || DriveLocation(a.app2_prog_loc)) return NO_ERROR;
+  int64_t type = 0;
+  std::string server, path;
+  {
+    DomainStmt q(db, "SELECT type, server, path FROM alias WHERE name = ?1");
+    q.Bind(1, a.app2_prog_loc);
+    if (!q.Step()) return db.status ? db.status : ERROR_BAD_PATHNAME;
+    type = q.Int(0);
+    server = q.Text(1);
+    path = q.Text(2);
+  }
+  if (type != ALIAS_TYPE_FILE) return ERROR_BAD_PATHNAME;
+  while (!server.empty() && server.front() == '\\') server.erase(0, 1);
+  if (server.empty()) return NO_ERROR;   // an external alias: its files are not the domain's to see
+  while (!path.empty() && path.back() == '\\') path.pop_back();
+  if (a.app2_prog_path != "\\") path += a.app2_prog_path;
+  std::string host;
+  APIRET rc = AccessHostPath(db, NetUpper(server), path, host);
+  return rc == ERROR_FILE_NOT_FOUND || rc == ERROR_PATH_NOT_FOUND ? ERROR_BAD_PATHNAME : NO_ERROR;
 }
 
 constexpr const char* APP_COLUMNS =
@@ -143,6 +171,7 @@ APIRET DomainOem::NetAppAdd(std::string_view server, const APP_INFO_3& info, uin
   APP_INFO_3 a;
   if (APIRET rc = NormaliseApp(info, a)) return rc;
   if (NetRecordSize(a) > buf) return NERR_BufTooSmall;
+  if (APIRET rc = CheckProgramLocation(Db(), a)) return rc;
   DomainTxn txn(Db());
   if (txn.rc) return txn.rc;
   if (DomainHasRow(Db(), "SELECT 1 FROM application WHERE app_id = ?1", a.app2_id)) return NERR_AppExists;
@@ -188,6 +217,7 @@ APIRET DomainOem::NetAppSetInfo(std::string_view server, std::string_view id, co
   APP_INFO_3 a;
   if (APIRET rc = NormaliseApp(in, a)) return rc;
   if (NetRecordSize(a) > buf) return NERR_BufTooSmall;
+  if (APIRET rc = CheckProgramLocation(Db(), a)) return rc;
   DomainTxn txn(Db());
   if (txn.rc) return txn.rc;
   // NormaliseApp left the ID as the caller named the application.

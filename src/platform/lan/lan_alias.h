@@ -222,7 +222,9 @@ APIRET NetUserSetAppSel(std::string_view server, std::string_view user, uint32_t
 APIRET NetUserDCDBInit(std::string_view server, std::string_view user, uint32_t reserved);
 
 // Applications (levels 2 and 3; level 2 ignores the dynamic assignments).
-// A bad path or drive answers ERROR_BAD_PATHNAME.
+// A bad path or drive answers ERROR_BAD_PATHNAME, as does a program
+// location that is no files alias of the domain or a program directory
+// that the alias's server does not have.
 APIRET NetAppAdd(std::string_view server, std::string_view reserved, uint32_t level, const APP_INFO_3& info, uint32_t buf);
 APIRET NetAppDel(std::string_view server, std::string_view reserved, std::string_view id);
 APIRET NetAppGetInfo(std::string_view server, std::string_view reserved, std::string_view id, uint32_t level, uint32_t buf,

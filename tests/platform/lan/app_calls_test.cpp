@@ -14,6 +14,12 @@ class AppTest : public DomainTest {
     DomainTest::SetUp();
     oem = a->Oem();
     ASSERT_NE(oem, nullptr);
+    ALIAS_INFO_2 tools;
+    tools.ai2_name = "TOOLS";
+    tools.ai2_server = "\\\\SRV1";
+    tools.ai2_path = "C:\\DATA";
+    tools.ai2_when_shared = ALIAS_SHARED_ADMIN;
+    ASSERT_EQ(oem->NetAliasAdd("", tools, ALIAS_INFO_2_SIZE), 0u);
   }
   static APP_INFO_3 App(const std::string& id, uint8_t type, const std::string& remark) {
     APP_INFO_3 r;
@@ -96,6 +102,8 @@ TEST_F(AppTest, BadDefinitionsAreRefused) {
       {"path without backslash", [](APP_INFO_3& r) { r.app2_wd_path = "BIN"; }, ERROR_BAD_PATHNAME},
       {"drive 1", [](APP_INFO_3& r) { r.app2_prog_drive = '1'; }, ERROR_BAD_PATHNAME},
       {"location with backslash", [](APP_INFO_3& r) { r.app2_prog_loc = "A\\B"; }, ERROR_BAD_PATHNAME},
+      {"location no alias names", [](APP_INFO_3& r) { r.app2_prog_loc = "NOSUCH"; }, ERROR_BAD_PATHNAME},
+      {"program directory missing", [](APP_INFO_3& r) { r.app2_prog_path = "\\NOSUCH"; }, ERROR_BAD_PATHNAME},
       {"remark with a line feed", [](APP_INFO_3& r) { r.app2_remark = "x\nGEVIL"; }, ERROR_INVALID_PARAMETER},
       {"command of 120", [](APP_INFO_3& r) { r.app2_command = std::string(120, 'C'); }, ERROR_INVALID_PARAMETER},
       {"type 3", [](APP_INFO_3& r) { r.app2_app_type = 3; }, ERROR_INVALID_PARAMETER},
