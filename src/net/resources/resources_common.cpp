@@ -9,6 +9,7 @@
 #include "ui/dialog.h"
 #include "ui/popup.h"
 #include "ui/screen.h"
+#include "ui/text_box.h"
 
 namespace {
 
@@ -172,4 +173,27 @@ void ResourceOver(ListWindow* w, const std::function<void()>& screen) {
   screen();
   RestoreScreen(saved);
   w->redraw = static_cast<uint16_t>(w->redraw | LW_DRAW_FRAME | LW_DRAW_LIST);
+}
+
+int ResourceNameChooser(std::string_view title, int height, int lineWidth,
+                        const std::vector<std::pair<std::string, std::string>>& entries, std::string& name) {
+  constexpr int NAME_COLUMN = 11;
+  TextBox* box = TextBoxCreate();
+  box->width = 70;
+  box->height = static_cast<uint16_t>(height);
+  box->fixedWidth = NAME_COLUMN;
+  box->headingLines = 1;
+  box->footerLines = 1;
+  box->options = LW_SINGLE_BOX | LW_SHADOW | LW_HBAR | LW_VBAR | LW_ENTER_SELECTS | LW_FIND_KEYS | LW_SORTED;
+  box->title = std::string(title);
+  for (const auto& [entry, remark] : entries)
+    TextBoxAddLine(box, PadRight(PadRight(entry, NAME_COLUMN) + remark, lineWidth));
+  TextBoxRun(box);
+  int key = box->resultKey;
+  if (key == KEY_ENTER && box->resultText != nullptr) {
+    std::string_view line = box->resultText;
+    name = std::string(line.substr(0, line.find(' ')));
+  }
+  TextBoxDestroy(box);
+  return key;
 }

@@ -42,6 +42,14 @@ struct ResourceDialog {
 ResourceDialog ResourceDialogFrame(std::string_view title, int width, int height,
                                    const std::vector<std::pair<std::string, int>>& buttons);
 
+// The pick-list of the fields that take a name (an alias, an application
+// ID): a box 70 wide and height high, one line per entry (the name padded
+// to 11 columns, then its remark; the line padded to lineWidth), sorted,
+// with the find keys.  KEY_ENTER with the chosen name, else the closing
+// key.
+int ResourceNameChooser(std::string_view title, int height, int lineWidth,
+                        const std::vector<std::pair<std::string, std::string>>& entries, std::string& name);
+
 // "DISK", "PRINT", "COMM" or "IPC"; "?" for any other type.
 std::string ResourceTypeText(uint16_t type);
 // The rights letters R W C X D A P of the bits set, "N" for none; and back
