@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -64,6 +65,38 @@ TEST_F(LoadConfigTest, FoundAlongPathWhenNotAlongDpath) {
   EXPECT_EQ(LoadConfig(CONFIG_FILE_NAME, text), NO_ERROR);
   ConfigGet(text, "A", "K", out, 80, 0);
   EXPECT_EQ(out, "path");
+}
+
+TEST_F(LoadConfigTest, FoundInEachPlaceInAnyCase) {
+  MakeDir("work");
+  ASSERT_EQ(DosSetCurrentDir("\\WORK"), NO_ERROR);
+  struct Case { const char* file; const char* want; } cases[] = {
+      {"work/QEV.INI", "current"}, {"work/qev.ini", "current"}, {"conf/Qev.Ini", "dpath"},
+      {"conf/qev.INI", "dpath"},   {"empty/QEV.INI", "path"},   {"empty/qEV.inI", "path"},
+  };
+  for (const Case& c : cases) {
+    MakeFile(c.file, std::string("[A]\nK=") + c.want + "\n");
+    std::string text, out;
+    EXPECT_EQ(LoadConfig(CONFIG_FILE_NAME, text), NO_ERROR) << c.file;
+    ConfigGet(text, "A", "K", out, 80, 0);
+    EXPECT_EQ(out, c.want) << c.file;
+    std::remove(Host(c.file).c_str());
+  }
+}
+
+TEST_F(LoadConfigTest, TwoSpellingsInOneDirectoryAreNoGuessTheNextPlaceCounts) {
+  MakeFile("Qev.ini", "[A]\nK=one\n");
+  MakeFile("qev.INI", "[A]\nK=two\n");
+  MakeFile("empty/QEV.INI", "[A]\nK=path\n");
+  std::string text, out;
+  EXPECT_EQ(LoadConfig(CONFIG_FILE_NAME, text), NO_ERROR);
+  ConfigGet(text, "A", "K", out, 80, 0);
+  EXPECT_EQ(out, "path");
+  // The exact name answers before any other spelling.
+  MakeFile("QEV.INI", "[A]\nK=exact\n");
+  EXPECT_EQ(LoadConfig(CONFIG_FILE_NAME, text), NO_ERROR);
+  ConfigGet(text, "A", "K", out, 80, 0);
+  EXPECT_EQ(out, "exact");
 }
 
 TEST_F(LoadConfigTest, MissingFileIsSilentAndFreesTheOldText) {

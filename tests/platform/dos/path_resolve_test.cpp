@@ -41,6 +41,40 @@ TEST_F(PathResolve, ComponentsMatchExactlyFirstThenTheOneCaseInsensitiveName) {
   DosClose(h);
 }
 
+TEST_F(PathResolve, ShortNamesInAnotherCaseAreFoundWithoutAGuess) {
+  // Mixed spellings on the host, so that every spelling of a name counts.
+  MakeDir("cfg");
+  MakeFile("cfg/qEv.iNi", "mixed");
+  MakeFile("cfg/A1b2.C");
+  MakeFile("cfg/Twin.a");
+  MakeFile("cfg/TWIN.A");
+  MakeFile("cfg/\xC3\xA4.ini");   // a-umlaut: folds in the code page only
+  MakeFile("cfg/x~1.txt");
+  struct Case { const char* path; const char* want; } cases[] = {
+      {"D:\\CFG\\QEV.INI", "ok"},
+      {"d:\\cfg\\qev.ini", "ok"},
+      {"D:\\Cfg\\a1B2.c", "ok"},
+      {"D:\\CFG\\twin.A", "rc123"},
+      {"D:\\CFG\\Twin.a", "ok"},
+      {"D:\\CFG\\\x8E.INI", "ok"},
+      {"D:\\CFG\\X~1.TXT", "ok"},
+      {"D:\\CFG\\QEV.IN", "rc2"},
+      {"D:\\CFGX\\QEV.INI", "rc3"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ReadName(c.path), c.want) << c.path;
+
+  HFILE h;
+  uint32_t action;
+  ASSERT_EQ(DosOpen("D:\\CFG\\Qev.Ini", &h, &action, 0, 0, OPEN_ACTION_OPEN_IF_EXISTS,
+                    OPEN_ACCESS_READONLY | OPEN_SHARE_DENYNONE, nullptr),
+            NO_ERROR);
+  char buf[16];
+  uint32_t got;
+  ASSERT_EQ(DosRead(h, buf, sizeof buf, &got), NO_ERROR);
+  EXPECT_EQ(std::string(buf, got), "mixed");
+  DosClose(h);
+}
+
 TEST_F(PathResolve, CreatedNamesAreTakenLiterally) {
   MakeDir("Sub");
   ASSERT_EQ(DosCreateDir("D:\\sub", nullptr), NO_ERROR);   // "Sub" exists, "sub" is new
