@@ -1,12 +1,13 @@
 """Time from start to the first full screen of the file panel, against ls -1.
 
-    python3 bench/startup_list.py KELDAR DIR RUNS
+    python3 bench/startup_list.py KELDAR[,KELDAR...] DIR RUNS
 
 The program starts in DIR under a pseudo-terminal of 80x25 (HOME a fresh
 directory, DPATH empty, PATH as given) and counts as shown once every name
 of the first page has arrived; it is then killed.  `ls -1 DIR` runs to the
-end with its output to /dev/null.  Runs come in pairs, the order alternating
-within each pair; the load average is printed before and after.
+end with its output to /dev/null.  Each round runs ls and every program
+given once, the order turning from round to round; the load average is
+printed before and after.
 """
 import fcntl, os, pty, re, select, signal, statistics, struct, subprocess, sys, tempfile, termios, time
 
@@ -157,28 +158,36 @@ def time_ls(directory):
 
 
 def main():
-    binary, directory, runs = os.path.realpath(sys.argv[1]), os.path.realpath(sys.argv[2]), int(sys.argv[3])
+    binaries = [os.path.realpath(b) for b in sys.argv[1].split(",")]
+    directory, runs = os.path.realpath(sys.argv[2]), int(sys.argv[3])
     marks = first_page(directory)
     print(f"load average before: {os.getloadavg()}")
+    times = {b: [] for b in binaries}
+    ls = []
     with tempfile.TemporaryDirectory() as home:
         for _ in range(2):  # warm-up, also fills the cache
             time_ls(directory)
-            time_program(binary, directory, home, marks)
-        ours, ls = [], []
+            for b in binaries:
+                time_program(b, directory, home, marks)
         for i in range(runs):
-            if i % 2:
-                ours.append(time_program(binary, directory, home, marks))
-                ls.append(time_ls(directory))
-            else:
-                ls.append(time_ls(directory))
-                ours.append(time_program(binary, directory, home, marks))
+            # ls and each program once a round, the order turning each round.
+            order = [None] + binaries
+            k = i % len(order)
+            for b in order[k:] + order[:k]:
+                if b is None:
+                    ls.append(time_ls(directory))
+                else:
+                    times[b].append(time_program(b, directory, home, marks))
     print(f"load average after: {os.getloadavg()}")
-    for name, t in (("ls -1", ls), ("first screen", ours)):
+    ms = sorted(x * 1000 for x in ls)
+    print(f"{'ls -1':40} median {statistics.median(ms):7.1f} ms   min {ms[0]:7.1f}   max {ms[-1]:7.1f}")
+    for b in binaries:
+        t = times[b]
         ms = sorted(x * 1000 for x in t)
-        print(f"{name:14} median {statistics.median(ms):7.1f} ms   min {ms[0]:7.1f}   max {ms[-1]:7.1f}")
-    ratios = sorted(o / l for o, l in zip(ours, ls))
-    print(f"ratio of medians: {statistics.median(ours) / statistics.median(ls):.2f}   "
-          f"pairwise ratios: median {statistics.median(ratios):.2f}, {ratios[0]:.2f} - {ratios[-1]:.2f}")
+        ratios = sorted(o / l for o, l in zip(t, ls))
+        print(f"{b[-40:]:40} median {statistics.median(ms):7.1f} ms   min {ms[0]:7.1f}   max {ms[-1]:7.1f}   "
+              f"ratio of medians {statistics.median(t) / statistics.median(ls):.2f}, "
+              f"pairwise median {statistics.median(ratios):.2f}")
 
 
 if __name__ == "__main__":
