@@ -39,6 +39,15 @@ class LoadConfigTest : public DriveDTest {
     // Nothing along PATH may be found by accident.
     path.Set("D:\\EMPTY");
   }
+  // The value of key K in section A of the QEV.INI that LoadConfig finds,
+  // or "rc" and the code.
+  static std::string LoadedK() {
+    std::string text, out;
+    const APIRET rc = LoadConfig(CONFIG_FILE_NAME, text);
+    if (rc != NO_ERROR) return "rc" + std::to_string(rc);
+    ConfigGet(text, "A", "K", out, 80, 0);
+    return out;
+  }
   EnvGuard dpath{"DPATH"};
   EnvGuard path{"PATH"};
 };
@@ -53,18 +62,12 @@ TEST_F(LoadConfigTest, FoundAlongDpath) {
 TEST_F(LoadConfigTest, CurrentDirectoryComesFirst) {
   MakeFile("conf/QEV.INI", "[A]\nK=dpath\n");
   MakeFile("QEV.INI", "[A]\nK=current\n");
-  std::string text, out;
-  EXPECT_EQ(LoadConfig(CONFIG_FILE_NAME, text), NO_ERROR);
-  ConfigGet(text, "A", "K", out, 80, 0);
-  EXPECT_EQ(out, "current");
+  EXPECT_EQ(LoadedK(), "current");
 }
 
 TEST_F(LoadConfigTest, FoundAlongPathWhenNotAlongDpath) {
   MakeFile("empty/QEV.INI", "[A]\nK=path\n");
-  std::string text, out;
-  EXPECT_EQ(LoadConfig(CONFIG_FILE_NAME, text), NO_ERROR);
-  ConfigGet(text, "A", "K", out, 80, 0);
-  EXPECT_EQ(out, "path");
+  EXPECT_EQ(LoadedK(), "path");
 }
 
 TEST_F(LoadConfigTest, FoundInEachPlaceInAnyCase) {
@@ -76,10 +79,7 @@ TEST_F(LoadConfigTest, FoundInEachPlaceInAnyCase) {
   };
   for (const Case& c : cases) {
     MakeFile(c.file, std::string("[A]\nK=") + c.want + "\n");
-    std::string text, out;
-    EXPECT_EQ(LoadConfig(CONFIG_FILE_NAME, text), NO_ERROR) << c.file;
-    ConfigGet(text, "A", "K", out, 80, 0);
-    EXPECT_EQ(out, c.want) << c.file;
+    EXPECT_EQ(LoadedK(), c.want) << c.file;
     std::remove(Host(c.file).c_str());
   }
 }
@@ -88,15 +88,10 @@ TEST_F(LoadConfigTest, TwoSpellingsInOneDirectoryAreNoGuessTheNextPlaceCounts) {
   MakeFile("Qev.ini", "[A]\nK=one\n");
   MakeFile("qev.INI", "[A]\nK=two\n");
   MakeFile("empty/QEV.INI", "[A]\nK=path\n");
-  std::string text, out;
-  EXPECT_EQ(LoadConfig(CONFIG_FILE_NAME, text), NO_ERROR);
-  ConfigGet(text, "A", "K", out, 80, 0);
-  EXPECT_EQ(out, "path");
+  EXPECT_EQ(LoadedK(), "path");
   // The exact name answers before any other spelling.
   MakeFile("QEV.INI", "[A]\nK=exact\n");
-  EXPECT_EQ(LoadConfig(CONFIG_FILE_NAME, text), NO_ERROR);
-  ConfigGet(text, "A", "K", out, 80, 0);
-  EXPECT_EQ(out, "exact");
+  EXPECT_EQ(LoadedK(), "exact");
 }
 
 TEST_F(LoadConfigTest, MissingFileIsSilentAndFreesTheOldText) {

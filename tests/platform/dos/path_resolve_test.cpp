@@ -8,6 +8,19 @@ std::string ReadName(const std::string& path) {
   return rc ? "rc" + std::to_string(rc) : "ok";
 }
 
+// The first bytes of a file opened by its program path, or "rc" and the code.
+std::string OpenAndRead(const std::string& path) {
+  HFILE h;
+  uint32_t action;
+  APIRET rc = DosOpen(path, &h, &action, 0, 0, OPEN_ACTION_OPEN_IF_EXISTS, OPEN_ACCESS_READONLY | OPEN_SHARE_DENYNONE, nullptr);
+  if (rc) return "rc" + std::to_string(rc);
+  char buf[16];
+  uint32_t got = 0;
+  rc = DosRead(h, buf, sizeof buf, &got);
+  DosClose(h);
+  return rc ? "rc" + std::to_string(rc) : std::string(buf, got);
+}
+
 using PathResolve = DosDrive;
 
 TEST_F(PathResolve, ComponentsMatchExactlyFirstThenTheOneCaseInsensitiveName) {
@@ -28,17 +41,8 @@ TEST_F(PathResolve, ComponentsMatchExactlyFirstThenTheOneCaseInsensitiveName) {
   };
   for (const Case& c : cases) EXPECT_EQ(ReadName(c.path), c.want) << c.path;
 
-  HFILE h;
-  uint32_t action;
-  ASSERT_EQ(DosOpen("D:\\docs\\a.TXT", &h, &action, 0, 0, OPEN_ACTION_OPEN_IF_EXISTS, OPEN_ACCESS_READONLY | OPEN_SHARE_DENYNONE, nullptr),
-            ERROR_INVALID_NAME);
-  ASSERT_EQ(DosOpen("D:\\docs\\report.txt", &h, &action, 0, 0, OPEN_ACTION_OPEN_IF_EXISTS, OPEN_ACCESS_READONLY | OPEN_SHARE_DENYNONE, nullptr),
-            NO_ERROR);
-  char buf[16];
-  uint32_t got;
-  ASSERT_EQ(DosRead(h, buf, sizeof buf, &got), NO_ERROR);
-  EXPECT_EQ(std::string(buf, got), "report");
-  DosClose(h);
+  EXPECT_EQ(OpenAndRead("D:\\docs\\a.TXT"), "rc123");
+  EXPECT_EQ(OpenAndRead("D:\\docs\\report.txt"), "report");
 }
 
 TEST_F(PathResolve, ShortNamesInAnotherCaseAreFoundWithoutAGuess) {
@@ -63,16 +67,7 @@ TEST_F(PathResolve, ShortNamesInAnotherCaseAreFoundWithoutAGuess) {
   };
   for (const Case& c : cases) EXPECT_EQ(ReadName(c.path), c.want) << c.path;
 
-  HFILE h;
-  uint32_t action;
-  ASSERT_EQ(DosOpen("D:\\CFG\\Qev.Ini", &h, &action, 0, 0, OPEN_ACTION_OPEN_IF_EXISTS,
-                    OPEN_ACCESS_READONLY | OPEN_SHARE_DENYNONE, nullptr),
-            NO_ERROR);
-  char buf[16];
-  uint32_t got;
-  ASSERT_EQ(DosRead(h, buf, sizeof buf, &got), NO_ERROR);
-  EXPECT_EQ(std::string(buf, got), "mixed");
-  DosClose(h);
+  EXPECT_EQ(OpenAndRead("D:\\CFG\\Qev.Ini"), "mixed");
 }
 
 TEST_F(PathResolve, CreatedNamesAreTakenLiterally) {
