@@ -180,7 +180,8 @@ struct SortKey {
   uint32_t index;
 };
 
-// Fields appended to a key as bytes, most significant first.
+// Fields appended to a key as bytes, most significant first; the key is
+// written when the builder goes out of scope.
 class KeyBytes {
  public:
   explicit KeyBytes(SortKey& key) : key_(key) {}
@@ -261,7 +262,7 @@ void MakeKey(const FileEntry& e, uint32_t index, SortKey& k) {
 constexpr size_t PARALLEL_SORT_MIN = 16384;
 constexpr size_t SORT_PARTS_MAX = 4;
 
-// The processors of the machine (the last system value).
+// The machine's processors: the system table's last value.
 size_t SortProcessors() {
   uint64_t processors = 1;
   if (DosQuerySysInfo(QSV_MAX, QSV_MAX, &processors, 1) != NO_ERROR || processors < 1) processors = 1;
