@@ -157,7 +157,8 @@ constexpr int DATE_CREATION = 3;
 
 // The switches of reading, sorting and showing lists.  Owned by the main
 // thread (the file panel and the commands it runs); no other thread reads
-// them.
+// them, but for the helper threads of SortEntries while the main thread
+// waits for them.
 struct ListSwitches {
   // The limit the reader stops at.
   int maxEntries = MAX_ENTRIES;

@@ -73,7 +73,8 @@ APIRET LoadConfig(std::string_view fileName, std::string& text) {
   std::string path;
   const uint32_t control = SEARCH_ENVIRONMENT | SEARCH_CUR_DIRECTORY | SEARCH_IGNORENETERRS;
   APIRET rc = DosSearchPath(control, "DPATH", fileName, path);
-  if (rc != NO_ERROR) rc = DosSearchPath(control, "PATH", fileName, path);
+  // The current directory was searched with DPATH already.
+  if (rc != NO_ERROR) rc = DosSearchPath(control & ~SEARCH_CUR_DIRECTORY, "PATH", fileName, path);
   if (rc != NO_ERROR) return rc;
 
   HFILE file = 0;

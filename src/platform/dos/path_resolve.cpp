@@ -5,12 +5,15 @@
 // drive or share.  Each component matches its host entry exactly first;
 // when none has exactly that name, the one entry whose name matches without
 // regard to case is taken, and more than one such entry is an error.  The
-// last component of a path being created is taken literally.
+// last component of a path being created is taken literally.  A short
+// plain name that is not there exactly is looked for by its case spellings
+// before the directory's names are read.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -69,6 +72,58 @@ struct DirCloser {
   void operator()(DIR* d) const { closedir(d); }
 };
 
+// A name whose only host spellings are its own letters in either case:
+// printable ASCII without '\\' and '/', and without '~', since only a
+// stand-in (which always holds "~" and its hash) shows another host name
+// as ASCII.  Returns the count of its letters, -1 for any other name.
+int CaseSpellingLetters(std::string_view name) {
+  if (name.empty() || name == "." || name == "..") return -1;
+  int letters = 0;
+  for (char c : name) {
+    if (c < 0x20 || c > 0x7E || c == '\\' || c == '/' || c == '~') return -1;
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) ++letters;
+  }
+  return letters;
+}
+
+// Spellings tried before the names are read: always this many, and more in
+// a directory whose size tells that reading it would cost more (a host
+// directory entry takes some 20 to 40 bytes of its size, and a miss costs
+// about as much as reading one or two names).
+constexpr uint64_t PROBES_ALWAYS = 64;
+constexpr uint64_t DIR_BYTES_PER_PROBE = 64;
+constexpr int PROBE_LETTERS_MAX = 20;
+
+enum class Probe { None, One, Unsure };
+
+// Asks the open directory for every case spelling of name.  None: no entry
+// has any of them; One: exactly one has (its name in hostName); Unsure:
+// several answered or a question failed, and only reading the names can
+// tell (a file system that ignores case answers every spelling).
+Probe ProbeSpellings(int dirFd, const std::string& name, int letters, std::string& hostName) {
+  std::vector<size_t> at;
+  at.reserve(static_cast<size_t>(letters));
+  for (size_t i = 0; i < name.size(); ++i)
+    if ((name[i] >= 'a' && name[i] <= 'z') || (name[i] >= 'A' && name[i] <= 'Z')) at.push_back(i);
+  std::string spelling = name;
+  int hits = 0;
+  for (uint64_t bits = 0; bits < (uint64_t{1} << letters); ++bits) {
+    for (size_t k = 0; k < at.size(); ++k) {
+      const char c = name[at[k]];
+      const char lower = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+      spelling[at[k]] = (bits >> k) & 1 ? static_cast<char>(lower - 'a' + 'A') : lower;
+    }
+    struct stat st {};
+    if (fstatat(dirFd, spelling.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+      if (++hits > 1) return Probe::Unsure;
+      hostName = spelling;
+    } else if (errno != ENOENT) {
+      return Probe::Unsure;
+    }
+  }
+  return hits == 1 ? Probe::One : Probe::None;
+}
+
 }  // namespace
 
 // Finds the host entry of dir that a CP437 name stands for.  Returns 0 with
@@ -85,8 +140,32 @@ APIRET LookupName(const std::string& dir, const std::string& name, std::string& 
     if (found) *found = st;
     return NO_ERROR;
   }
-  std::unique_ptr<DIR, DirCloser> d(opendir(dir.c_str()));
-  if (!d) return errno == ENOENT || errno == ENOTDIR ? ERROR_PATH_NOT_FOUND : ErrnoToRc(errno);
+  const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? ERROR_PATH_NOT_FOUND : ErrnoToRc(errno);
+  // A short name is found by asking for its few spellings: reading a
+  // large directory for one name costs far more.
+  const int letters = CaseSpellingLetters(name);
+  if (letters >= 0 && letters <= PROBE_LETTERS_MAX) {
+    struct stat ds {};
+    const uint64_t budget =
+        std::max<uint64_t>(PROBES_ALWAYS, fstat(fd, &ds) == 0 ? static_cast<uint64_t>(ds.st_size) / DIR_BYTES_PER_PROBE : 0);
+    if ((uint64_t{1} << letters) <= budget) {
+      std::string spelled;
+      const Probe answer = ProbeSpellings(fd, name, letters, spelled);
+      if (answer != Probe::Unsure) {
+        close(fd);
+        if (answer == Probe::None) return ERROR_FILE_NOT_FOUND;
+        hostName = std::move(spelled);
+        return NO_ERROR;
+      }
+    }
+  }
+  std::unique_ptr<DIR, DirCloser> d(fdopendir(fd));
+  if (!d) {
+    const int err = errno;
+    close(fd);
+    return ErrnoToRc(err);
+  }
   std::vector<std::string> exacts, folded;
   bool asciiName = PlainAscii(name);
   while (dirent* e = readdir(d.get())) {

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -182,6 +185,65 @@ TEST_F(SortTest, ManyTiesSortSafely) {
   for (int key = SORT_NAME; key <= SORT_SIZE; ++key) {
     const Names out = Sorted(s, key, -1);
     ASSERT_EQ(out.size(), s.size());
+  }
+}
+
+// Names where a sort on prefixes could go wrong: long shared beginnings,
+// case alone, the code page's own letters, extensions of every length
+// around what a key can hold, dots first, paths, the same name twice.
+std::vector<Spec> TrickySet(size_t n, std::vector<std::string>& store) {
+  const char* stems[] = {"a", "A", "ab", "file_0123456789_0123456789_", "FILE_0123456789_0123456789_",
+                         "\x81" "ber", "\x9A" "ber", "x", ".profile", "C:\\DIR\\sub\\", "C:\\dir\\", "Data-", "data-"};
+  const char* exts[] = {"", ".", ".c", ".C", ".txt", ".TXT", ".tx", ".abcdefghijklm", ".abcdefghijklmn",
+                        ".abcdefghijklmnopqrstuvwxyz0", ".abcdefghijklmnopqrstuvwxyz1", ".\x81", ".tar.gz"};
+  std::mt19937 rng(7);
+  store.clear();
+  store.reserve(n);
+  for (size_t i = 0; i < n; ++i) {
+    std::string name = stems[rng() % std::size(stems)];
+    if (rng() % 4) name += std::to_string(rng() % 40);
+    name += exts[rng() % std::size(exts)];
+    store.push_back(name);
+  }
+  std::vector<Spec> specs;
+  for (const std::string& name : store) {
+    Spec sp{name.c_str()};
+    sp.dir = rng() % 5 == 0;
+    sp.size = rng() % 3 == 0 ? (uint64_t{1} << 40) + rng() % 3 : rng() % 3;
+    sp.writeDate = static_cast<uint16_t>(rng() % 3);
+    sp.creationDate = static_cast<uint16_t>(rng() % 3);
+    sp.attributes = rng() % 2 ? FILE_ARCHIVED : FILE_READONLY;
+    sp.eaSize = rng() % 4 == 0 ? 10 : 0;
+    specs.push_back(sp);
+  }
+  return specs;
+}
+
+TEST_F(SortTest, SameOrderAsTheComparatorAloneForEveryKey) {
+  // A short list is sorted on one thread, a long one in parts.
+  for (size_t n : {size_t{300}, size_t{20000}}) {
+    std::vector<std::string> store;
+    const std::vector<Spec> specs = TrickySet(n, store);
+    for (bool hide : {false, true}) {
+      for (int key = SORT_NAME; key <= SORT_SIZE; ++key) {
+        for (int direction : {-1, +1}) {
+          ListSwitch.hidePath = hide;
+          ListSwitch.sortKey = key;
+          ListSwitch.sortDirection = direction;
+          ListSwitch.dateMode = direction < 0 ? DATE_LAST_WRITE : DATE_CREATION;
+          FileList list;
+          Fill(list, specs);
+          std::vector<FileEntry> want(list.begin() + 1, list.begin() + list.count + 1);
+          std::sort(want.begin(), want.end(),
+                    [](const FileEntry& a, const FileEntry& b) { return CompareEntries(a, b) < 0; });
+          SortEntries(list, list.count);
+          int wrong = 0;
+          for (int i = 1; i <= list.count; ++i)
+            if (std::memcmp(&list[i], &want[static_cast<size_t>(i - 1)], sizeof(FileEntry)) != 0) ++wrong;
+          EXPECT_EQ(wrong, 0) << "n " << n << " key " << key << " direction " << direction << " hide " << hide;
+        }
+      }
+    }
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -38,6 +39,15 @@ class LoadConfigTest : public DriveDTest {
     // Nothing along PATH may be found by accident.
     path.Set("D:\\EMPTY");
   }
+  // The value of key K in section A of the QEV.INI that LoadConfig finds,
+  // or "rc" and the code.
+  static std::string LoadedK() {
+    std::string text, out;
+    const APIRET rc = LoadConfig(CONFIG_FILE_NAME, text);
+    if (rc != NO_ERROR) return "rc" + std::to_string(rc);
+    ConfigGet(text, "A", "K", out, 80, 0);
+    return out;
+  }
   EnvGuard dpath{"DPATH"};
   EnvGuard path{"PATH"};
 };
@@ -52,18 +62,36 @@ TEST_F(LoadConfigTest, FoundAlongDpath) {
 TEST_F(LoadConfigTest, CurrentDirectoryComesFirst) {
   MakeFile("conf/QEV.INI", "[A]\nK=dpath\n");
   MakeFile("QEV.INI", "[A]\nK=current\n");
-  std::string text, out;
-  EXPECT_EQ(LoadConfig(CONFIG_FILE_NAME, text), NO_ERROR);
-  ConfigGet(text, "A", "K", out, 80, 0);
-  EXPECT_EQ(out, "current");
+  EXPECT_EQ(LoadedK(), "current");
 }
 
 TEST_F(LoadConfigTest, FoundAlongPathWhenNotAlongDpath) {
   MakeFile("empty/QEV.INI", "[A]\nK=path\n");
-  std::string text, out;
-  EXPECT_EQ(LoadConfig(CONFIG_FILE_NAME, text), NO_ERROR);
-  ConfigGet(text, "A", "K", out, 80, 0);
-  EXPECT_EQ(out, "path");
+  EXPECT_EQ(LoadedK(), "path");
+}
+
+TEST_F(LoadConfigTest, FoundInEachPlaceInAnyCase) {
+  MakeDir("work");
+  ASSERT_EQ(DosSetCurrentDir("\\WORK"), NO_ERROR);
+  struct Case { const char* file; const char* want; } cases[] = {
+      {"work/QEV.INI", "current"}, {"work/qev.ini", "current"}, {"conf/Qev.Ini", "dpath"},
+      {"conf/qev.INI", "dpath"},   {"empty/QEV.INI", "path"},   {"empty/qEV.inI", "path"},
+  };
+  for (const Case& c : cases) {
+    MakeFile(c.file, std::string("[A]\nK=") + c.want + "\n");
+    EXPECT_EQ(LoadedK(), c.want) << c.file;
+    std::remove(Host(c.file).c_str());
+  }
+}
+
+TEST_F(LoadConfigTest, TwoSpellingsInOneDirectoryAreNoGuessTheNextPlaceCounts) {
+  MakeFile("Qev.ini", "[A]\nK=one\n");
+  MakeFile("qev.INI", "[A]\nK=two\n");
+  MakeFile("empty/QEV.INI", "[A]\nK=path\n");
+  EXPECT_EQ(LoadedK(), "path");
+  // The exact name answers before any other spelling.
+  MakeFile("QEV.INI", "[A]\nK=exact\n");
+  EXPECT_EQ(LoadedK(), "exact");
 }
 
 TEST_F(LoadConfigTest, MissingFileIsSilentAndFreesTheOldText) {

@@ -8,6 +8,19 @@ std::string ReadName(const std::string& path) {
   return rc ? "rc" + std::to_string(rc) : "ok";
 }
 
+// The first bytes of a file opened by its program path, or "rc" and the code.
+std::string OpenAndRead(const std::string& path) {
+  HFILE h;
+  uint32_t action;
+  APIRET rc = DosOpen(path, &h, &action, 0, 0, OPEN_ACTION_OPEN_IF_EXISTS, OPEN_ACCESS_READONLY | OPEN_SHARE_DENYNONE, nullptr);
+  if (rc) return "rc" + std::to_string(rc);
+  char buf[16];
+  uint32_t got = 0;
+  rc = DosRead(h, buf, sizeof buf, &got);
+  DosClose(h);
+  return rc ? "rc" + std::to_string(rc) : std::string(buf, got);
+}
+
 using PathResolve = DosDrive;
 
 TEST_F(PathResolve, ComponentsMatchExactlyFirstThenTheOneCaseInsensitiveName) {
@@ -28,17 +41,33 @@ TEST_F(PathResolve, ComponentsMatchExactlyFirstThenTheOneCaseInsensitiveName) {
   };
   for (const Case& c : cases) EXPECT_EQ(ReadName(c.path), c.want) << c.path;
 
-  HFILE h;
-  uint32_t action;
-  ASSERT_EQ(DosOpen("D:\\docs\\a.TXT", &h, &action, 0, 0, OPEN_ACTION_OPEN_IF_EXISTS, OPEN_ACCESS_READONLY | OPEN_SHARE_DENYNONE, nullptr),
-            ERROR_INVALID_NAME);
-  ASSERT_EQ(DosOpen("D:\\docs\\report.txt", &h, &action, 0, 0, OPEN_ACTION_OPEN_IF_EXISTS, OPEN_ACCESS_READONLY | OPEN_SHARE_DENYNONE, nullptr),
-            NO_ERROR);
-  char buf[16];
-  uint32_t got;
-  ASSERT_EQ(DosRead(h, buf, sizeof buf, &got), NO_ERROR);
-  EXPECT_EQ(std::string(buf, got), "report");
-  DosClose(h);
+  EXPECT_EQ(OpenAndRead("D:\\docs\\a.TXT"), "rc123");
+  EXPECT_EQ(OpenAndRead("D:\\docs\\report.txt"), "report");
+}
+
+TEST_F(PathResolve, ShortNamesInAnotherCaseAreFoundWithoutAGuess) {
+  // Mixed spellings on the host, so that every spelling of a name counts.
+  MakeDir("cfg");
+  MakeFile("cfg/qEv.iNi", "mixed");
+  MakeFile("cfg/A1b2.C");
+  MakeFile("cfg/Twin.a");
+  MakeFile("cfg/TWIN.A");
+  MakeFile("cfg/\xC3\xA4.ini");   // a-umlaut: folds in the code page only
+  MakeFile("cfg/x~1.txt");
+  struct Case { const char* path; const char* want; } cases[] = {
+      {"D:\\CFG\\QEV.INI", "ok"},
+      {"d:\\cfg\\qev.ini", "ok"},
+      {"D:\\Cfg\\a1B2.c", "ok"},
+      {"D:\\CFG\\twin.A", "rc123"},
+      {"D:\\CFG\\Twin.a", "ok"},
+      {"D:\\CFG\\\x8E.INI", "ok"},
+      {"D:\\CFG\\X~1.TXT", "ok"},
+      {"D:\\CFG\\QEV.IN", "rc2"},
+      {"D:\\CFGX\\QEV.INI", "rc3"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ReadName(c.path), c.want) << c.path;
+
+  EXPECT_EQ(OpenAndRead("D:\\CFG\\Qev.Ini"), "mixed");
 }
 
 TEST_F(PathResolve, CreatedNamesAreTakenLiterally) {
