@@ -6,6 +6,7 @@ KELDAR=$(realpath "$1")
 E2E_TMP=$(mktemp -d "${TMPDIR:-/tmp}/keldar-e2e.XXXXXX")
 SOCKET="$E2E_TMP/tmux.sock"
 SESSION=keldar
+KEEPER=e2e-keeper
 export HOME="$E2E_TMP/home" XDG_DATA_HOME="$E2E_TMP/home/.local/share"
 mkdir -p "$HOME"
 
@@ -33,7 +34,11 @@ start_keldar() {
   local term="TERM=${E2E_TERM:-xterm-256color}"
   [ "${E2E_TERM:-}" = unset ] && term="-u TERM"
   printf '%s\n' "$KELDAR $*" >"$E2E_TMP/cmd"
-  tm -f /dev/null new-session -d -s "$SESSION" -x 80 -y "${E2E_ROWS:-25}" -c "$dir" \
+  # A session of its own keeps the tmux server up between runs: a test that
+  # kills the program's session and starts the next one would otherwise
+  # meet a server still on its way out.
+  tm has-session -t "=$KEEPER" 2>/dev/null || tm -f /dev/null new-session -d -s "$KEEPER" "sleep 86400"
+  tm new-session -d -s "$SESSION" -x 80 -y "${E2E_ROWS:-25}" -c "$dir" \
     "${E2E_PREFIX:-} env $term LANG=C.UTF-8 LC_ALL=C.UTF-8 DPATH= PATH=/usr/bin:/bin $KELDAR $*; echo KELDAR-EXIT:\$?; sleep 30"
   tm set-option -t "$SESSION" remain-on-exit on >/dev/null
 }
