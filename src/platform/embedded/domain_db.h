@@ -86,9 +86,10 @@ class DomainDb {
   // nest; only the outermost one counts.
   void BatchBegin();
   void BatchEnd();
-  // The state the open run reads, or 0 when none is read: what a call
-  // kept from one state may serve another call only while this is the same.
-  uint64_t BatchId() const { return batchOpen_ ? batchId_ : 0; }
+  // The state the open run reads, or 0 when none is read (also when a
+  // failed statement ended its transaction): what a call kept from one
+  // state may serve another call only while this is the same.
+  uint64_t BatchId() { return batchOpen_ && InTransaction() ? batchId_ : 0; }
 
   // Prepared statements kept for reuse, by their SQL text; a statement
   // that is in use is not handed out twice.

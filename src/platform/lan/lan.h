@@ -511,7 +511,8 @@ class NetBackend {
   // below): the backend may answer the run from one consistent state of
   // its data and keep what it read for the rest of the run.  Every call
   // in between still answers as it would alone; a change made in between
-  // is seen by the calls after it.  Runs nest.  A backend may ignore them.
+  // is seen by the calls after it.  Only reading calls belong in a run.
+  // Runs nest.  A backend may ignore them.
   virtual void ReadBatchBegin(std::string_view server) { (void)server; }
   virtual void ReadBatchEnd(std::string_view server) { (void)server; }
 
