@@ -3,12 +3,13 @@
 
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
+RELEASE_BUILD ?= build-release
 FUZZ_BUILD ?= build-fuzz
 FUZZ_CI_SECONDS ?= 60
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_ARGS ?=
 
-.PHONY: run test build deps asan-test bench clean fuzz fuzz-ci fuzz-deps install deb
+.PHONY: run test build deps asan-test release-build bench clean fuzz fuzz-ci fuzz-deps install deb
 
 PREFIX  ?= /usr/local
 DESTDIR ?=
@@ -62,8 +63,15 @@ fuzz-ci: fuzz
 fuzz-deps:
 	@scripts/install-deps.sh --fuzz
 
-bench: build
-	scripts/bench.sh $(BUILD)
+# The whole tree, tests and benchmarks included, as a Release build: every
+# warning still an error.
+release-build: deps
+	cmake -S . -B $(RELEASE_BUILD) -DCMAKE_BUILD_TYPE=Release $(CMAKE_ARGS)
+	cmake --build $(RELEASE_BUILD) -j $(JOBS)
+
+# The benchmarks are measured in the Release build.
+bench: release-build
+	scripts/bench.sh $(RELEASE_BUILD)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(RELEASE_BUILD)

@@ -1,7 +1,8 @@
 // The embedded domain under the loads of the user and session screens: a
 // level-10 enumeration of 10,000 accounts completed the way the user lists
 // complete it (the records that fit, then the missing names at level 0 and
-// one level-10 query per missing account), a level-2 query per account,
+// one level-10 query per missing account; each call alone, and all as one
+// run of reads), a level-2 query per account,
 // a session enumeration with 1,000 sessions, and a bulk import of accounts
 // with passwords; and, to tell the parts of the
 // completion apart, a level-10 query and single enumerations.  Warm
@@ -78,9 +79,13 @@ BenchDomain& Domain() {
   return domain;
 }
 
+// state.range(0) = 1: the calls as one run of reads (ReadBatchBegin), as
+// the users lists make them; 0: each call on its own.
 void BM_UserEnumLevel10Completed(benchmark::State& state) {
   EmbeddedDomain& d = *Domain().server;
+  const bool oneRun = state.range(0) != 0;
   for (auto _ : state) {
+    if (oneRun) d.ReadBatchBegin("");
     std::vector<USER_INFO_10> users;
     uint32_t read = 0, total = 0;
     APIRET rc = d.NetUserEnum("", BUFFER, users, read, total);
@@ -101,11 +106,12 @@ void BM_UserEnumLevel10Completed(benchmark::State& state) {
         users.push_back(std::move(info));
       }
     }
+    if (oneRun) d.ReadBatchEnd("");
     benchmark::DoNotOptimize(users);
     state.counters["accounts"] = static_cast<double>(users.size());
   }
 }
-BENCHMARK(BM_UserEnumLevel10Completed)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UserEnumLevel10Completed)->ArgName("one_run")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_UserGetInfoLevel2(benchmark::State& state) {
   EmbeddedDomain& d = *Domain().server;

@@ -13,10 +13,14 @@ constexpr uint32_t USER_10_BUFFER = 181;
 
 APIRET ReadAllAccounts(std::string_view target, std::vector<USER_INFO_10>& out) {
   out.clear();
+  // The calls below are one run that reads one state of the accounts; it
+  // ends before any box waits for the user.
+  NetReadBatch batch(target);
   uint32_t read = 0, total = 0;
   APIRET rc = NetUserEnum(target, USER_ENUM_BUFFER, out, read, total);
   if (rc == 0) return 0;
   if (rc != ERROR_MORE_DATA) {
+    batch.End();
     ReportError(rc, target);
     return rc;
   }
@@ -33,6 +37,7 @@ APIRET ReadAllAccounts(std::string_view target, std::vector<USER_INFO_10>& out) 
     buf = static_cast<uint32_t>(need);
   }
   if (rc != 0) {
+    batch.End();
     ReportError(rc, "NetUserEnum()");
     return rc;
   }
@@ -46,6 +51,7 @@ APIRET ReadAllAccounts(std::string_view target, std::vector<USER_INFO_10>& out) 
     rc = NetUserGetInfo(target, n.usri0_name, USER_10_BUFFER, info, avail);
     if (rc == NERR_UserNotFound) continue;   // deleted since the names were read
     if (rc != 0) {
+      batch.End();
       if (ReportError(rc, n.usri0_name, ERR_ASK_CONTINUE) == 'Y') continue;
       return rc;
     }

@@ -163,6 +163,7 @@ void OpenFilesPreKey(ListWindow* w, int* key, MOUEVENTINFO* ev) {
 // list was cut.
 APIRET ReadOpenFiles(OpenFilesScreen& s, std::vector<OpenFileRow>& rows) {
   const size_t limit = static_cast<size_t>(s.look.capacity) + 1;
+  NetReadBatch batch(s.look.server);   // one run of reads; ended before a box waits
   FRK resume;   // cleared for every reading
   std::vector<FILE_INFO_2> ids;
   for (;;) {
@@ -181,6 +182,7 @@ APIRET ReadOpenFiles(OpenFilesScreen& s, std::vector<OpenFileRow>& rows) {
     APIRET rc = NetFileGetInfo2(s.look.server, f.fi2_id, FILE_INFO_BUFFER, info, avail);
     if (rc == NERR_FileIdNotFound) continue;   // closed meanwhile
     if (rc != 0) {
+      batch.End();
       ReportError(rc, "");
       break;
     }

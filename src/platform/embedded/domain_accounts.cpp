@@ -252,13 +252,47 @@ APIRET EmbeddedDomain::NetUserEnum(std::string_view server, uint32_t buf, std::v
                       buf, out, read, total);
 }
 
+// A run that asks for this many level-10 records is taken to be reading
+// the list: the rest come from one scan of every account.  Fewer are
+// read one by one, so a short run never pays for the scan.
+constexpr uint32_t USER10_SCAN_AFTER = 64;
+
+const USER_INFO_10* EmbeddedDomain::KeptUser10(const std::string& name, bool& scanned) {
+  scanned = false;
+  BatchKept* kept = Kept();
+  if (!kept) return nullptr;
+  if (!kept->usersScanned) {
+    if (++kept->user10Queries <= USER10_SCAN_AFTER) return nullptr;
+    DomainStmt q(*db_, "SELECT name, comment, usr_comment, full_name FROM account");
+    while (q.Step()) {
+      USER_INFO_10 r = ReadUserInfo10(q);
+      std::string key = r.usri10_name;
+      kept->users10.emplace(std::move(key), std::move(r));
+    }
+    if (db_->status != 0) {   // read query by query for the rest of the run
+      kept->users10.clear();
+      kept->user10Queries = 0;
+      db_->status = 0;
+      return nullptr;
+    }
+    kept->usersScanned = true;
+  }
+  scanned = true;
+  auto it = kept->users10.find(name);
+  return it == kept->users10.end() ? nullptr : &it->second;
+}
+
 APIRET EmbeddedDomain::NetUserGetInfo(std::string_view server, std::string_view user, uint32_t buf, USER_INFO_10& info,
                                       uint32_t& avail) {
   avail = 0;
   std::string machine;
   if (APIRET rc = ServerMachine(server, machine)) return rc;
+  std::string name = NetUpper(user);
+  bool scanned = false;
+  if (const USER_INFO_10* r = KeptUser10(name, scanned)) return NetFitRecord(*r, buf, info, avail);
+  if (scanned) return NERR_UserNotFound;
   DomainStmt q(*db_, "SELECT name, comment, usr_comment, full_name FROM account WHERE name = ?1");
-  q.Bind(1, NetUpper(user));
+  q.Bind(1, name);
   if (!q.Step()) return db_->status ? db_->status : NERR_UserNotFound;
   return NetFitRecord(ReadUserInfo10(q), buf, info, avail);
 }

@@ -313,7 +313,30 @@ int DomainDb::Changes() { return sqlite3_changes(handle); }
 int64_t DomainDb::TotalChanges() { return sqlite3_total_changes(handle); }
 bool DomainDb::InTransaction() { return sqlite3_get_autocommit(handle) == 0; }
 void DomainDb::RollbackOpen() {
+  batchOpen_ = false;
   if (InTransaction()) sqlite3_exec(handle, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+void DomainDb::BatchBegin() {
+  if (batchDepth_++ > 0 || handle == nullptr || InTransaction()) return;
+  // A deferred BEGIN: the state is the one the run's first statement
+  // finds.  Without it the calls simply read one by one.
+  APIRET kept = status;
+  batchOpen_ = DomainStmt(*this, "BEGIN").Run() == NO_ERROR;
+  if (batchOpen_) ++batchId_;
+  status = kept;
+}
+void DomainDb::BatchEnd() {
+  if (batchDepth_ == 0) return;
+  if (--batchDepth_ == 0) BatchClose();
+}
+void DomainDb::BatchClose() {
+  if (!batchOpen_) return;
+  batchOpen_ = false;
+  if (!InTransaction()) return;
+  APIRET kept = status;
+  if (DomainStmt(*this, "COMMIT").Run() != NO_ERROR) sqlite3_exec(handle, "ROLLBACK", nullptr, nullptr, nullptr);
+  status = kept;
 }
 
 DomainTxn::DomainTxn(DomainDb& db) : db_(db) {
@@ -322,6 +345,8 @@ DomainTxn::DomainTxn(DomainDb& db) : db_(db) {
     rc = ERROR_WRITE_PROTECT;
     return;
   }
+  // A write sees and makes the newest state, never a run's older one.
+  db_.BatchClose();
   rc = db_.Exec("BEGIN IMMEDIATE");
   open_ = rc == NO_ERROR;
 }

@@ -80,6 +80,17 @@ class DomainDb {
   // Ends an open transaction without its changes; nothing when none is open.
   void RollbackOpen();
 
+  // A run of reading calls (NetBackend::ReadBatchBegin): one read
+  // transaction from the run's first statement to its end, unless a write
+  // ends it first (the calls after that read as they would alone).  Runs
+  // nest; only the outermost one counts.
+  void BatchBegin();
+  void BatchEnd();
+  // The state the open run reads, or 0 when none is read (also when a
+  // failed statement ended its transaction): what a call kept from one
+  // state may serve another call only while this is the same.
+  uint64_t BatchId() { return batchOpen_ && InTransaction() ? batchId_ : 0; }
+
   // Prepared statements kept for reuse, by their SQL text; a statement
   // that is in use is not handed out twice.
   struct Cached {
@@ -98,6 +109,11 @@ class DomainDb {
   friend class DomainTxn;
   friend class DomainRead;
   sqlite3* handle = nullptr;
+  // Ends the run's read transaction (its end, or a write).
+  void BatchClose();
+  int batchDepth_ = 0;
+  bool batchOpen_ = false;
+  uint64_t batchId_ = 0;
 };
 
 // A write transaction: BEGIN IMMEDIATE now, ROLLBACK unless committed.

@@ -678,6 +678,7 @@ APIRET EmbeddedDomain::NetFileGetInfo2(std::string_view server, uint32_t fileId,
   avail = 0;
   std::string machine;
   if (APIRET rc = ServerMachine(server, machine)) return rc;
+  DomainRead snapshot(*db_);   // the caller's rights and the record from one state
   if (!Caller().Can(AF_OP_SERVER)) return ERROR_ACCESS_DENIED;
   DomainStmt q(*db_,
                "SELECT f.id, f.perms, f.num_locks, sh.path, f.path, s.account FROM open_file f "

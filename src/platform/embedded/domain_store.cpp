@@ -460,16 +460,44 @@ std::shared_ptr<EmbeddedDomain> EmbeddedDomain::Open(const DomainOpenConfig& con
 }
 
 DomainCaller EmbeddedDomain::Caller() {
+  BatchKept* kept = Kept();
+  if (kept && kept->callerKept) return kept->caller;
   DomainCaller c;
   DomainStmt q(*db_, "SELECT a.name, a.priv, a.auth_flags, a.flags FROM machine m JOIN account a ON a.name = m.wksta_user "
                      "WHERE m.name = ?1");
   q.Bind(1, computer_);
-  if (q.Step() && (q.Int(3) & UF_ACCOUNTDISABLE) == 0) {
+  bool found = q.Step();
+  if (found && (q.Int(3) & UF_ACCOUNTDISABLE) == 0) {
     c.name = q.Text(0);
     c.priv = static_cast<uint16_t>(q.Int(1));
     c.authFlags = static_cast<uint32_t>(q.Int(2));
   }
+  // A guest may be one only because the statement failed: asked again.
+  if (kept && found) {
+    kept->caller = c;
+    kept->callerKept = true;
+  }
   return c;
+}
+
+void EmbeddedDomain::ReadBatchBegin(std::string_view server) {
+  (void)server;   // one database answers for every machine of the domain
+  db_->BatchBegin();
+}
+void EmbeddedDomain::ReadBatchEnd(std::string_view server) {
+  (void)server;
+  db_->BatchEnd();
+  if (db_->BatchId() == 0) kept_ = BatchKept{};
+}
+
+EmbeddedDomain::BatchKept* EmbeddedDomain::Kept() {
+  uint64_t batch = db_->BatchId();
+  if (batch == 0) return nullptr;
+  if (kept_.batch != batch) {
+    kept_ = BatchKept{};
+    kept_.batch = batch;
+  }
+  return &kept_;
 }
 
 bool EmbeddedDomain::AnswersFor(std::string_view server) {

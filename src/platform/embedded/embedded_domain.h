@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -160,6 +161,12 @@ class EmbeddedDomain : public NetBackend {
   APIRET OpenFileRemove(std::string_view server, uint32_t fileId) override;
   bool OpenFileStillOpen(std::string_view server, uint32_t fileId) override;
 
+  // A run holds one read transaction (DomainDb::BatchBegin); in it the
+  // caller is read once, and level-10 queries beyond the first few are
+  // answered from one scan of the accounts.
+  void ReadBatchBegin(std::string_view server) override;
+  void ReadBatchEnd(std::string_view server) override;
+
   NetOemBackend* Oem() override;
   // One part answers access control, size limits, print queues and NetBIOS.
   NetAccessBackend* Access() override;
@@ -200,6 +207,24 @@ class EmbeddedDomain : public NetBackend {
   // noted or ended): taken when the transaction began, then its commit.
   std::pair<int64_t, int64_t> UncStamp();
   APIRET UncKeepCommit(DomainTxn& txn, std::pair<int64_t, int64_t> stamp);
+
+  // What a run of reading calls keeps from the state it reads: valid
+  // while DomainDb::BatchId() is still batch.
+  struct BatchKept {
+    uint64_t batch = 0;
+    DomainCaller caller;          // when callerKept
+    bool callerKept = false;
+    uint32_t user10Queries = 0;   // level-10 queries of the run so far
+    bool usersScanned = false;    // users10 holds every account
+    std::unordered_map<std::string, USER_INFO_10> users10;
+  };
+  BatchKept kept_;
+  // kept_ for the state read now, emptied when that is another one; nullptr
+  // outside a run.
+  BatchKept* Kept();
+  // The level-10 record of name from the run's scan; nullptr when the run
+  // reads query by query (yet).
+  const USER_INFO_10* KeptUser10(const std::string& name, bool& scanned);
 
   std::unique_ptr<DomainDb> db_;
   std::string computer_;

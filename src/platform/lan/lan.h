@@ -506,6 +506,16 @@ class NetBackend {
     return ERROR_NOT_SUPPORTED;
   }
 
+  // A hint around a run of reading calls to one server that belong
+  // together, such as a list completed record by record (NetReadBatch
+  // below): the backend may answer the run from one consistent state of
+  // its data and keep what it read for the rest of the run.  Every call
+  // in between still answers as it would alone; a change made in between
+  // is seen by the calls after it.  Only reading calls belong in a run.
+  // Runs nest.  A backend may ignore them.
+  virtual void ReadBatchBegin(std::string_view server) { (void)server; }
+  virtual void ReadBatchEnd(std::string_view server) { (void)server; }
+
   // The optional parts of a backend; nullptr when it has none.
   // The domain alias and application extensions (lan_alias.h).
   virtual NetOemBackend* Oem() { return nullptr; }
@@ -550,6 +560,23 @@ std::shared_ptr<NetBackend> LanBackendFor(std::string_view server);
 // Replaces the backend list (tests, later backends).  The first backend
 // that answers for a server serves it.
 void LanSetBackends(std::vector<std::shared_ptr<NetBackend>> backends);
+
+// A run of reading calls to one target ("\\NAME" or ""), told to the
+// backend that answers for it (NetBackend::ReadBatchBegin) while the
+// object lives.  End() closes the run early: before a box that waits for
+// the user, so that no state is held while nobody reads.
+class NetReadBatch {
+ public:
+  explicit NetReadBatch(std::string_view server);
+  ~NetReadBatch() { End(); }
+  NetReadBatch(const NetReadBatch&) = delete;
+  NetReadBatch& operator=(const NetReadBatch&) = delete;
+  void End();
+
+ private:
+  std::shared_ptr<NetBackend> backend_;
+  std::string server_;
+};
 
 // ---- The calls, with the target server as "\\NAME" or "" -------------------------
 APIRET NetWkstaGetInfo(std::string_view server, uint32_t level, uint32_t buf, WKSTA_INFO_10& info, uint32_t& avail);

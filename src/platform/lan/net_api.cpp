@@ -81,6 +81,15 @@ void LanShutdown() {
   LanSetBackends({});
 }
 
+NetReadBatch::NetReadBatch(std::string_view server) : backend_(LanBackendFor(server)), server_(Bare(server)) {
+  if (backend_) backend_->ReadBatchBegin(server_);
+}
+void NetReadBatch::End() {
+  if (!backend_) return;
+  backend_->ReadBatchEnd(server_);
+  backend_.reset();
+}
+
 #define LAN_FORWARD(server, call)                          \
   std::shared_ptr<NetBackend> b = LanBackendFor(server);   \
   if (!b) return ERROR_BAD_NETPATH;                        \

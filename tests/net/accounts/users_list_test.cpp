@@ -3,8 +3,10 @@
 // account deleted by another instance while it is shown, and the user
 // chooser's result for a large domain.
 #include <algorithm>
+#include <map>
 
 #include "accounts_fixture.h"
+#include "net/accounts/account_queries.h"
 #include "net/accounts/user_apps.h"
 
 namespace {
@@ -174,6 +176,39 @@ TEST_F(AccountsTest, SortPopupByCommentCarriesMarks) {
   EXPECT_EQ(Listed(), (Names{"ADMIN", "BOB", "CAT", "ANN"}));
   EXPECT_EQ(Marked(), (Names{"ANN"}));
   EXPECT_EQ(Accounts.sortMode, USERS_SORT_COMMENT);
+}
+
+// More accounts than a level-10 enumeration holds: the completed list has
+// each account once, with the record a query of that account alone gives.
+TEST_F(AccountsTest, CompletedAccountListMatchesQueriesOneByOne) {
+  for (int i = 0; i < 1200; ++i) {
+    USER_INFO_2 u;
+    u.usri2_name = "U" + std::to_string(10000 + i);
+    u.usri2_comment = "comment " + std::to_string(i);
+    u.usri2_usr_comment = i % 2 ? "a user comment long enough to fill the buffer" : "";
+    u.usri2_full_name = "Name " + std::to_string(i * 31);
+    ASSERT_EQ(a->NetUserAdd("", u, 4096), 0u);
+  }
+  std::vector<USER_INFO_10> first;
+  uint32_t read = 0, total = 0;
+  ASSERT_EQ(NetUserEnum("", 65000, first, read, total), ERROR_MORE_DATA);
+  ASSERT_LT(read, 1000u);   // the completion reads hundreds one by one
+  std::vector<USER_INFO_0> names;
+  ASSERT_EQ(NetUserEnum("", 1 << 20, names, read, total), 0u);
+  std::map<std::string, std::vector<std::string>> alone;
+  for (const USER_INFO_0& n : names) {
+    USER_INFO_10 u;
+    uint32_t avail = 0;
+    ASSERT_EQ(NetUserGetInfo("", n.usri0_name, 181, u, avail), 0u);
+    alone[u.usri10_name] = {u.usri10_comment, u.usri10_usr_comment, u.usri10_full_name};
+  }
+
+  std::vector<USER_INFO_10> all;
+  ASSERT_EQ(ReadAllAccounts("", all), 0u);
+  std::map<std::string, std::vector<std::string>> listed;
+  for (const USER_INFO_10& u : all) listed[u.usri10_name] = {u.usri10_comment, u.usri10_usr_comment, u.usri10_full_name};
+  EXPECT_EQ(all.size(), names.size());
+  EXPECT_EQ(listed, alone);
 }
 
 TEST_F(AccountsTest, ChooserResultHoldsEveryAccountOfALargeDomain) {

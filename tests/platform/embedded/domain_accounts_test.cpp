@@ -443,3 +443,76 @@ TEST_F(DomainTest, HiddenControlCharactersAreRefusedInEveryText) {
   u.usri2_full_name = "J\x81rgen M\x94ller";
   EXPECT_EQ(a->NetUserAdd("", u, 4096), 0u);
 }
+
+// A run of reading calls answers as the calls one by one would, from one
+// state of the domain: another instance's changes wait for the run's end,
+// while a change through the run's own instance ends that state at once
+// (for the records and for the caller's rights).
+TEST_F(DomainTest, ReadBatchAnswersAsSingleCallsFromOneState) {
+  std::vector<USER_INFO_2> users(150);   // more than a run reads one by one before it scans
+  std::vector<std::vector<std::string>> groups(users.size());
+  for (size_t i = 0; i < users.size(); ++i) {
+    users[i].usri2_name = "U" + std::string(i < 10 ? "00" : i < 100 ? "0" : "") + std::to_string(i);
+    users[i].usri2_priv = USER_PRIV_USER;
+    users[i].usri2_comment = "comment " + std::to_string(i * 7);
+    users[i].usri2_usr_comment = i % 3 ? "user's " + std::to_string(i) : "";
+    users[i].usri2_full_name = "Full Name " + std::to_string(i * i);
+  }
+  size_t failed = 0;
+  ASSERT_EQ(a->NetUserAddMany("", users, groups, failed), 0u);
+  auto other = OpenAs("SRV1");
+  ASSERT_TRUE(other);
+
+  struct Answer {
+    APIRET rc;
+    uint32_t avail;
+    std::string name, comment, usrComment, fullName;
+    bool operator==(const Answer&) const = default;
+  };
+  auto ask = [](EmbeddedDomain& d, const std::string& user, uint32_t buf) {
+    USER_INFO_10 u;
+    uint32_t avail = 0;
+    APIRET rc = d.NetUserGetInfo("", user, buf, u, avail);
+    return Answer{rc, avail, u.usri10_name, u.usri10_comment, u.usri10_usr_comment, u.usri10_full_name};
+  };
+  // Every account in a buffer that holds it and in one too small, one
+  // asked in lower case, one that is not there.
+  std::vector<std::pair<std::string, uint32_t>> asks;
+  for (const USER_INFO_2& u : users) asks.push_back({u.usri2_name, 181});
+  asks.insert(asks.end(), {{"U007", 10}, {"u042", 181}, {"ADMIN", 181}, {"NOBODY", 181}, {"U149", 10}});
+  std::vector<Answer> alone;
+  for (const auto& [user, buf] : asks) alone.push_back(ask(*a, user, buf));
+  EXPECT_EQ(alone[7].comment, "comment 49");
+  EXPECT_EQ(alone[150].rc, NERR_BufTooSmall);
+  EXPECT_EQ(alone[151].name, "U042");
+  EXPECT_EQ(alone[153].rc, NERR_UserNotFound);
+
+  a->ReadBatchBegin("");
+  EXPECT_EQ(ask(*a, "U000", 181), alone[0]);   // the run's state is taken here
+  // U010 is read query by query, U100 from the run's scan: both as before.
+  ASSERT_EQ(other->NetUserDel("", "U010"), 0u);
+  ASSERT_EQ(other->NetUserDel("", "U100"), 0u);
+  for (size_t i = 0; i < asks.size(); ++i) EXPECT_EQ(ask(*a, asks[i].first, asks[i].second), alone[i]) << asks[i].first;
+
+  // A change of its own: the newest state from then on.
+  AddUser("NEWONE", "PW");
+  EXPECT_EQ(ask(*a, "U010", 181).rc, NERR_UserNotFound);
+  EXPECT_EQ(ask(*a, "U100", 181).rc, NERR_UserNotFound);
+  EXPECT_EQ(ask(*a, "NEWONE", 181).rc, 0u);
+  ASSERT_EQ(Logoff(*a), 0u);
+  USER_INFO_2 level2;
+  uint32_t avail = 0;
+  EXPECT_EQ(a->NetUserGetInfo("", "U001", 4096, level2, avail), ERROR_ACCESS_DENIED);
+  a->ReadBatchEnd("");
+
+  // After the run nothing is held: another instance writes and a new run
+  // sees it.
+  ASSERT_EQ(Logon(*a, "ADMIN", ADMIN_PW), 0u);
+  a->ReadBatchBegin("");
+  EXPECT_EQ(ask(*a, "U001", 181), alone[1]);
+  a->ReadBatchEnd("");
+  ASSERT_EQ(other->NetUserDel("", "U001"), 0u);
+  a->ReadBatchBegin("");
+  for (int i = 0; i < 70; ++i) EXPECT_EQ(ask(*a, "U001", 181).rc, NERR_UserNotFound);
+  a->ReadBatchEnd("");
+}
