@@ -1,0 +1,157 @@
+# The calls of keldar-smb that have no public C client: the server
+# service's sessions and disks, and an SMB logon as a user.  keldar-smb runs
+# this once per call with /usr/bin/python3 and sends one request on
+# standard input, framed as its own pipe protocol (a field count line, then
+# each field as length ':' bytes):
+#   [config, host, domain, account, password, operation, arguments...]
+# and reads one reply the same way: [code, values...].  Codes are those of
+# the NET calls; the password never appears on a command line.
+import os
+import sys
+
+
+def read_message(data):
+    nl = data.index(b"\n")
+    count = int(data[:nl])
+    at = nl + 1
+    fields = []
+    for _ in range(count):
+        colon = data.index(b":", at)
+        n = int(data[at:colon])
+        at = colon + 1
+        fields.append(data[at:at + n].decode("utf-8", "surrogateescape"))
+        at += n
+    return fields
+
+
+def write_message(fields):
+    out = [str(len(fields)).encode() + b"\n"]
+    for f in fields:
+        b = str(f).encode("utf-8", "surrogateescape")
+        out.append(str(len(b)).encode() + b":" + b)
+    sys.stdout.buffer.write(b"".join(out))
+    sys.stdout.buffer.flush()
+
+
+# NT status of a failed call -> the NET code the console shows.
+NT_TO_NET = {
+    0xC000006D: 86,     # LOGON_FAILURE: the password is wrong
+    0xC000006A: 86,     # WRONG_PASSWORD
+    0xC0000064: 2221,   # NO_SUCH_USER
+    0xC0000072: 2238,   # ACCOUNT_DISABLED
+    0xC0000193: 2239,   # ACCOUNT_EXPIRED
+    0xC0000071: 2242,   # PASSWORD_EXPIRED
+    0xC0000224: 2242,   # PASSWORD_MUST_CHANGE
+    0xC0000234: 2702,   # ACCOUNT_LOCKED_OUT
+    0xC000006F: 2241,   # INVALID_LOGON_HOURS
+    0xC0000070: 2240,   # INVALID_WORKSTATION
+    0xC0000022: 5,      # ACCESS_DENIED
+    0xC00000B5: 53,     # IO_TIMEOUT
+    0xC000023C: 53,     # NETWORK_UNREACHABLE
+    0xC000023D: 53,     # HOST_UNREACHABLE
+    0xC0000236: 53,     # CONNECTION_REFUSED
+    0xC00000BE: 53,     # BAD_NETWORK_PATH
+    0xC000020C: 53,     # CONNECTION_DISCONNECTED
+    0xC0000120: 53,     # CANCELLED
+}
+# Windows codes of the server service -> NET codes.
+WERR_TO_NET = {5: 5, 87: 87, 124: 124, 2312: 2312, 2221: 2221, 53: 53}
+
+
+def nt_code(err):
+    code = err.args[0] if err.args else 0
+    if isinstance(code, int):
+        code &= 0xFFFFFFFF
+        if code in NT_TO_NET:
+            return NT_TO_NET[code]
+        if code < 0x10000:
+            return WERR_TO_NET.get(code, 2140)
+    return 2140
+
+
+def credentials(lp, domain, user, password):
+    from samba import credentials as c
+    creds = c.Credentials()
+    creds.guess(lp)
+    creds.set_domain(domain)
+    creds.set_username(user)
+    creds.set_password(password)
+    creds.set_kerberos_state(c.DONT_USE_KERBEROS)
+    return creds
+
+
+def srvsvc_conn(lp, host, creds):
+    from samba.dcerpc import srvsvc
+    return srvsvc.srvsvc("ncacn_np:%s[\\pipe\\srvsvc]" % host, lp, creds)
+
+
+def sessions(lp, host, creds, args):
+    from samba.dcerpc import srvsvc
+    conn = srvsvc_conn(lp, host, creds)
+    ctr = srvsvc.NetSessInfoCtr()
+    ctr.level = 1
+    ctr.ctr = srvsvc.NetSessCtr1()
+    ctr, total, _ = conn.NetSessEnum("\\\\" + host, None, None, ctr, 0xFFFFFFFF, 0)
+    out = [0, len(ctr.ctr.array or [])]
+    for s in ctr.ctr.array or []:
+        out += [s.client or "", s.user or "", s.num_open, s.time, s.idle_time, s.user_flags]
+    return out
+
+
+def session_del(lp, host, creds, args):
+    conn = srvsvc_conn(lp, host, creds)
+    client = args[0]
+    if not client.startswith("\\\\"):
+        client = "\\\\" + client
+    conn.NetSessDel("\\\\" + host, client, None)
+    return [0]
+
+
+def disks(lp, host, creds, args):
+    from samba.dcerpc import srvsvc
+    conn = srvsvc_conn(lp, host, creds)
+    info = srvsvc.NetDiskInfo()
+    info, total, _ = conn.NetDiskEnum("\\\\" + host, 0, info, 26, 0)
+    names = [d.disk for d in (info.disks or []) if d.disk]
+    return [0, len(names)] + names
+
+
+def logon(lp, host, creds, args):
+    # The SMB client needs the file server's own view of the settings.
+    from samba.samba3 import libsmb_samba_internal as libsmb
+    from samba.samba3 import param as s3param
+    s3 = s3param.get_context()
+    s3.load(CONFIG[0])
+    user_creds = credentials(s3, args[0], args[1], args[2])
+    libsmb.Conn(host, "IPC$", s3, user_creds)
+    return [0]
+
+
+CONFIG = [""]
+OPERATIONS = {"SESSENUM": sessions, "SESSDEL": session_del, "DISKENUM": disks, "LOGON": logon}
+
+
+def main():
+    try:
+        req = read_message(sys.stdin.buffer.read())
+    except (ValueError, IndexError):
+        write_message([87])
+        return
+    if len(req) < 6 or req[5] not in OPERATIONS:
+        write_message([87])
+        return
+    config, host, domain, account, password, op = req[:6]
+    try:
+        from samba import param
+        lp = param.LoadParm()
+        lp.load(config)
+        CONFIG[0] = config
+        creds = credentials(lp, domain, account, password)
+        write_message(OPERATIONS[op](lp, host, creds, req[6:]))
+    except Exception as err:  # NTSTATUSError, WERRORError, RuntimeError
+        if os.environ.get("KELDAR_SMB_DEBUG"):
+            print(repr(err), file=sys.stderr)
+        write_message([nt_code(err)])
+
+
+main()
