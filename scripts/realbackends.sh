@@ -95,7 +95,7 @@ write_nt4_scripts() {
   cat >"$bin/common" <<'EOF'
 # Rewrites a bind-mounted account file in place without the lines of NAME.
 drop_line() { local f=$1 name=$2 t; t=$(mktemp); grep -v "^$name:" "$f" >"$t" || true; cat "$t" >"$f"; rm -f "$t"; }
-next_id() { awk -F: -v lo="$2" '$3>=lo && $3>m {m=$3} END {print (m<lo ? lo : m+1)}' "$1"; }
+next_id() { awk -F: -v lo="$2" '$3>=lo && $3<60000 && $3>m {m=$3} END {print (m<lo ? lo : m+1)}' "$1"; }
 upper() { printf '%s' "$1" | tr '[:lower:]' '[:upper:]'; }
 EOF
   # Unix user names are kept upper case: the server checks membership
@@ -145,13 +145,22 @@ EOF
 #!/bin/bash
 exit 0
 EOF
-  # Shares added through the NET calls: one file per share, included by
-  # smb.conf through shares.conf.  Arguments: config name path comment max.
+  chmod 755 "$bin"/*
+}
+
+# Shares added through the NET calls: one file per share, included by
+# smb.conf through shares.conf.  Arguments: config name path comment max.
+write_share_scripts() {
+  local d=$1 bin=$1/bin
+  mkdir -p "$bin" "$d/shares.d"
+  : >"$d/shares.conf"
   cat >"$bin/addshare" <<EOF
 #!/bin/bash
 set -e
 name=\$(printf '%s' "\$2" | tr '[:upper:]' '[:lower:]')
 case "\$name" in *[!a-z0-9_\$-]*|'') exit 1;; esac
+# A line break in a path or remark would add lines to the configuration.
+case "\$3\$4" in *[[:cntrl:]]*) exit 1;; esac
 path=\$3
 case "\$path" in [A-Za-z]:*) path=\${path:2};; esac
 path=\$(printf '%s' "\$path" | tr '\\\\' /)
@@ -166,7 +175,7 @@ case "\$name" in *[!a-z0-9_\$-]*|'') exit 1;; esac
 rm -f "$d/shares.d/\$name.conf"
 cat "$d"/shares.d/*.conf >"$d/shares.conf" 2>/dev/null || : >"$d/shares.conf"
 EOF
-  chmod 755 "$bin"/*
+  chmod 755 "$bin"/addshare "$bin"/delshare
 }
 
 start_nt4() {
@@ -182,6 +191,7 @@ start_nt4() {
   echo "KBKBUILTIN:x:2544:root" >>"$d/etc/group"
   echo "KBKUSERS:x:2513:" >>"$d/etc/group"
   write_nt4_scripts
+  write_share_scripts "$d"
   local bin=$d/bin
   cat >"$d/smb.conf" <<EOF
 [global]
@@ -245,6 +255,7 @@ start_dc() {
   local d=$STATE/ad
   mkdir -p "$d"/{run,log,etc}
   : >"$d/empty.conf"
+  write_share_scripts "$d"
   echo "nameserver $DC_IP" >"$d/resolv.conf"
   local binds="$d/run:/run/samba $d/log:/var/log/samba $d/resolv.conf:/etc/resolv.conf"
   mkdir -p /run/samba /var/log/samba
@@ -255,10 +266,13 @@ start_dc() {
       --adminpass=\"\$KBK_PW\" --use-rfc2307 \
       --option='interfaces=$DC_IP/24' --option='bind interfaces only=yes' --option='disable netbios=yes' \
       --option='dns forwarder=$DC_IP' --option='log file=$d/log/log.%m' \
-      --option='load printers=no' --option='printcap name=/dev/null' --option='disable spoolss=yes' >$d/log/provision.log 2>&1
+      --option='load printers=no' --option='printcap name=/dev/null' --option='disable spoolss=yes' \
+      --option='add share command=$d/bin/addshare' --option='change share command=$d/bin/addshare' \
+      --option='delete share command=$d/bin/delshare' >$d/log/provision.log 2>&1
     conf=$d/t/etc/smb.conf
     mkdir -p $d/t/share
     chmod 1777 $d/t/share
+    echo 'include = $d/shares.conf' >>\$conf
     printf '\n[public]\n  path = $d/t/share\n  comment = Test files\n  read only = no\n' >>\$conf
     samba-tool domain passwordsettings set -s \$conf --complexity=off --history-length=0 \
       --min-pwd-age=0 --max-pwd-age=0 --min-pwd-length=0 >/dev/null
@@ -289,7 +303,8 @@ do_up() {
     command -v "$cmd" >/dev/null || { log "$cmd is missing: run install first"; exit 2; }
   done
   mkdir -p "$STATE"
-  chmod 700 "$STATE"
+  # Users of the test shares must pass through; only root lists it.
+  chmod 711 "$STATE"
   if [ -z "${KBK_ADMIN_PASSWORD:-}" ]; then
     KBK_ADMIN_PASSWORD="Kb-$(head -c 12 /dev/urandom | od -An -tx1 | tr -d ' \n')"
   fi

@@ -68,6 +68,7 @@ constexpr uint32_t NERR_INTERNAL = 2140;
 // no such thing.
 uint32_t MapCode(NET_API_STATUS status, uint32_t notFound) {
   uint32_t s = static_cast<uint32_t>(status);
+  if (s != 0 && std::getenv("KELDAR_SMB_DEBUG")) std::fprintf(stderr, "keldar-smb: library code %u\n", s);
   switch (s) {
     case 0: return 0;
     case 234: return 234;
@@ -92,7 +93,8 @@ uint32_t MapCode(NET_API_STATUS status, uint32_t notFound) {
     case 50: case 1: case 124: return NERR_NOT_SUPPORTED;
     case 5: return 5;
     case 87: return 87;
-    case 53: case 51: case 59: case 64: case 1231: case 1232: case 1225: case 1236: case 121: return 53;
+    // The network paths, the connections and the calls the server broke off.
+    case 53: case 51: case 59: case 64: case 121: case 1003: case 1225: case 1231: case 1232: case 1236: return 53;
     default: break;
   }
   if (s >= 2100 && s < 3000) return s;
@@ -144,9 +146,17 @@ uint32_t FlagsToAcb(uint32_t uf) {
 uint32_t FlagsRead(uint32_t uf) {
   return UF_SCRIPT_ | (uf & (UF_ACCOUNTDISABLE_ | UF_PASSWD_NOTREQD_ | UF_PASSWD_CANT_CHANGE_));
 }
-// Times of the server: "never" (all ones, and the zero some servers
-// answer) is -1 for the console.
-int64_t TimeRead(uint32_t t) { return (t == 0xFFFFFFFFu || t == 0) ? -1 : static_cast<int64_t>(t); }
+// Times of the server: "never" is -1 for the console.  The servers say
+// it as all ones, as zero, as the latest time they can store (early 2036),
+// and the AD DC as 159663333: its largest NT time cut to 32 bits.
+int64_t TimeRead(uint32_t t) {
+  if (t == 0xFFFFFFFFu || t == 0 || t >= 2085923199u || t == 159663333u) return -1;
+  return static_cast<int64_t>(t);
+}
+// Logon times: 0 when there was none.
+uint32_t StampRead(uint32_t t) { return TimeRead(t) < 0 ? 0 : t; }
+// Storage limits: all ones is unlimited.
+int64_t LimitRead(uint32_t v) { return v == 0xFFFFFFFFu ? -1 : static_cast<int64_t>(v); }
 uint32_t TimeWrite(int64_t t) { return t < 0 ? 0xFFFFFFFFu : static_cast<uint32_t>(t); }
 
 // ---- credentials ---------------------------------------------------------------
@@ -277,8 +287,8 @@ void UserGet(const std::string& h, const Args& a, Reply& r) {
   r << S(u->usri3_name) << N(u->usri3_password_age) << N(u->usri3_priv) << S(u->usri3_home_dir)
     << S(u->usri3_comment) << N(FlagsRead(u->usri3_flags)) << S(u->usri3_script_path) << N(u->usri3_auth_flags)
     << S(u->usri3_full_name) << S(u->usri3_usr_comment) << S(u->usri3_parms) << S(u->usri3_workstations)
-    << N(u->usri3_last_logon) << N(u->usri3_last_logoff) << I(TimeRead(u->usri3_acct_expires))
-    << I(TimeRead(u->usri3_max_storage)) << N(u->usri3_units_per_week) << hours << N(u->usri3_bad_pw_count)
+    << N(StampRead(u->usri3_last_logon)) << N(StampRead(u->usri3_last_logoff)) << I(TimeRead(u->usri3_acct_expires))
+    << I(LimitRead(u->usri3_max_storage)) << N(u->usri3_units_per_week) << hours << N(u->usri3_bad_pw_count)
     << N(u->usri3_num_logons) << S(u->usri3_logon_server) << N(u->usri3_country_code) << N(u->usri3_code_page)
     << N(u->usri3_password_expired);
 }
