@@ -6,7 +6,8 @@
 set -eu
 
 packages="cmake g++ make pkg-config libncurses-dev libsqlite3-dev libgtest-dev
-          libcrypt-dev libbenchmark-dev libarchive-dev tmux python3"
+          libcrypt-dev libbenchmark-dev libarchive-dev tmux python3
+          samba-dev"
 if [ "${1:-}" = "--fuzz" ]; then
   # clang's -fsanitize=fuzzer links the runtime of libclang-rt-14-dev.
   packages="$packages clang libclang-rt-14-dev libfuzzer-14-dev"

@@ -84,10 +84,12 @@ class SambaBackend : public NetBackend {
     }
     return NetFitRecords(out, buf, read, total);
   }
-  // Every configured server is a domain controller of its domain.
+  // Every configured server is a domain controller of its domain.  Asked
+  // of no server, the domain is looked for among all of them.
   APIRET NetGetDCName(std::string_view server, std::string_view domain, uint32_t buf, std::string& dc) override {
     const SambaServer* self = Find(server);
-    if (!self) return ERROR_BAD_NETPATH;
+    if (!self && !NetBareServer(server).empty()) return ERROR_BAD_NETPATH;
+    if (!self && domain.empty()) return NERR_DCNotFound;
     std::string want = domain.empty() ? self->domain : NetUpper(domain);
     for (const SambaServer& s : config_.servers) {
       if (s.domain != want) continue;
@@ -631,7 +633,9 @@ class SambaBackend : public NetBackend {
     s.sv2_name = v.Text();
     s.sv2_version_major = static_cast<uint8_t>(v.Number());
     s.sv2_version_minor = static_cast<uint8_t>(v.Number());
-    s.sv2_type = v.Number();
+    // The AD DC leaves its controller bit out; every configured server is
+    // the controller its domain's NetGetDCName names.
+    s.sv2_type = v.Number() | SV_TYPE_DOMAIN_CTRL;
     s.sv2_comment = v.Text();
     return v.ok() ? NO_ERROR : NERR_InternalError;
   }
