@@ -92,10 +92,14 @@ in_ns() {
 write_nt4_scripts() {
   local d=$STATE/nt4 bin=$STATE/nt4/bin
   mkdir -p "$bin"
-  cat >"$bin/common" <<'EOF'
+  echo 3000 >"$d/etc/next-id"
+  echo "KBK_IDS=$d/etc/next-id" >"$bin/common"
+  cat >>"$bin/common" <<'EOF'
 # Rewrites a bind-mounted account file in place without the lines of NAME.
 drop_line() { local f=$1 name=$2 t; t=$(mktemp); grep -v "^$name:" "$f" >"$t" || true; cat "$t" >"$f"; rm -f "$t"; }
-next_id() { awk -F: -v lo="$2" '$3>=lo && $3<60000 && $3>m {m=$3} END {print (m<lo ? lo : m+1)}' "$1"; }
+# Unix IDs are never given twice: the server keeps an ID's old SID in its
+# cache for a while, so a reused one would belong to the deleted account.
+next_id() { local f=$KBK_IDS n; n=$(cat "$f" 2>/dev/null || echo 3000); echo $((n + 1)) >"$f"; echo "$n"; }
 upper() { printf '%s' "$1" | tr '[:lower:]' '[:upper:]'; }
 EOF
   # Unix user names are kept upper case: the server checks membership
@@ -104,7 +108,7 @@ EOF
 #!/bin/bash
 . "$(dirname "$0")/common"
 n=$(upper "$1"); getent passwd "$n" >/dev/null && exit 0
-id=$(next_id /etc/passwd 3000)
+id=$(next_id)
 echo "$n:x:$id:100::/nonexistent:/usr/sbin/nologin" >>/etc/passwd
 EOF
   cat >"$bin/deluser" <<'EOF'
@@ -116,7 +120,7 @@ EOF
   cat >"$bin/addgroup" <<'EOF'
 #!/bin/bash
 . "$(dirname "$0")/common"
-n=$(upper "$1"); getent group "$n" >/dev/null || echo "$n:x:$(next_id /etc/group 3000):" >>/etc/group
+n=$(upper "$1"); getent group "$n" >/dev/null || echo "$n:x:$(next_id):" >>/etc/group
 getent group "$n" | cut -d: -f3
 EOF
   cat >"$bin/delgroup" <<'EOF'

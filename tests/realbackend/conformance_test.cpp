@@ -1,6 +1,7 @@
 // What the screens rely on from every backend of the NET calls, run
 // against the embedded domain, the classic PDC and the AD DC.  Where a
 // real server answers otherwise, the table says so and why.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -265,3 +266,27 @@ TEST_P(Conformance, CodesForMissingNamesAndCallsWithoutCounterpart) {
 
 INSTANTIATE_TEST_SUITE_P(Backends, Conformance, ::testing::Values(Kind::Embedded, Kind::Nt4, Kind::Ad),
                          [](const ::testing::TestParamInfo<Kind>& i) { return std::string(KindName(i.param)); });
+
+// A configured server that nobody answers for: every call is error 53
+// after the time-out, and the next call tries again.
+TEST(RealServer, AnAddressNobodyAnswersIsBadNetPath) {
+  if (access(KELDAR_SMB_PATH, X_OK) != 0) GTEST_SKIP() << "keldar-smb was not built (samba-dev missing)";
+  char tmpl[] = "/tmp/keldar-dead-XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  std::string creds = std::string(tmpl) + "/credentials";
+  {
+    std::ofstream(creds) << "password = unused\n";
+  }
+  chmod(creds.c_str(), 0600);
+  SambaConfig cfg;
+  cfg.helper = KELDAR_SMB_PATH;
+  cfg.timeoutMs = 2000;
+  cfg.servers.push_back({"GONE1", "10.77.1.99", "KBKNT4", "root", creds});
+  auto b = SambaBackendOpen(cfg);
+  for (int round = 0; round < 2; ++round) {
+    std::vector<USER_INFO_0> users;
+    uint32_t read = 0, total = 0;
+    EXPECT_EQ(b->NetUserEnum("GONE1", 4096, users, read, total), ERROR_BAD_NETPATH) << round;
+  }
+  std::filesystem::remove_all(tmpl);
+}

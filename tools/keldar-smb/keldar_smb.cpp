@@ -246,32 +246,23 @@ struct Rows {
 
 constexpr uint32_t CHUNK = 64 * 1024;
 
+void Rpc(const std::string& op, const std::string& h, const Args& a, Reply& r);
+
+// The user list with details goes by the python part, which needs two
+// calls per account where the library needs four.
 void UserEnum(const std::string& h, const Args& a, Reply& r) {
   bool details = !a.empty() && a[0] == "10";
+  if (details) return Rpc("USERENUM10", h, {accounts[h].domain}, r);
   Rows rows;
-  uint32_t c;
-  if (details) {
-    c = EnumAll<USER_INFO_10>(
-        [&](uint8_t** b, uint32_t* rd, uint32_t* t, uint32_t* res) {
-          return NetUserEnum(h.c_str(), 10, FILTER_NORMAL_ACCOUNT, b, CHUNK, rd, t, res);
-        },
-        [&](const USER_INFO_10& u) {
-          ++rows.n;
-          rows.fields.insert(rows.fields.end(), {S(u.usri10_name), S(u.usri10_comment), S(u.usri10_usr_comment),
-                                                 S(u.usri10_full_name)});
-        },
-        0);
-  } else {
-    c = EnumAll<USER_INFO_0>(
-        [&](uint8_t** b, uint32_t* rd, uint32_t* t, uint32_t* res) {
-          return NetUserEnum(h.c_str(), 0, FILTER_NORMAL_ACCOUNT, b, CHUNK, rd, t, res);
-        },
-        [&](const USER_INFO_0& u) {
-          ++rows.n;
-          rows.fields.push_back(S(u.usri0_name));
-        },
-        0);
-  }
+  uint32_t c = EnumAll<USER_INFO_0>(
+      [&](uint8_t** b, uint32_t* rd, uint32_t* t, uint32_t* res) {
+        return NetUserEnum(h.c_str(), 0, FILTER_NORMAL_ACCOUNT, b, CHUNK, rd, t, res);
+      },
+      [&](const USER_INFO_0& u) {
+        ++rows.n;
+        rows.fields.push_back(S(u.usri0_name));
+      },
+      0);
   if (c) return r.Code(c);
   rows.Into(r);
 }
@@ -626,22 +617,32 @@ void Rpc(const std::string& op, const std::string& h, const Args& a, Reply& r) {
     at += static_cast<size_t>(n);
   }
   close(in[1]);
+  // Progress messages are handed on as they come; the last message is
+  // the reply.
   WireDecoder dec;
-  WireMessage reply;
+  WireMessage reply, m;
   char buf[8192];
   int got = 0;
+  bool bad = false;
   for (;;) {
     ssize_t n = read(out[0], buf, sizeof buf);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     dec.Feed({buf, static_cast<size_t>(n)});
+    while ((got = dec.Next(m)) == 1) {
+      if (!m.empty() && m[0] == "P") {
+        Send(m);
+      } else {
+        reply = std::move(m);
+      }
+    }
+    bad = bad || got < 0;
   }
   close(out[0]);
-  got = dec.Next(reply);
   int status = 0;
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
-  if (got != 1 || reply.empty()) return r.Code(NERR_INTERNAL);
+  if (bad || reply.empty()) return r.Code(NERR_INTERNAL);
   r.m = {"R"};
   r.m.insert(r.m.end(), reply.begin(), reply.end());
 }
@@ -657,7 +658,7 @@ const std::map<std::string, Handler> HANDLERS = {
     {"GROUPUSERS", GroupUsers}, {"SHAREENUM", ShareEnum},    {"SHAREGET", ShareGet},      {"SHAREADD", ShareAdd},
     {"SHARESET", ShareSet},     {"SHAREDEL", ShareDel},      {"FILEENUM", FileEnum},      {"FILECLOSE", FileClose},
 };
-const char* const RPC_OPS[] = {"SESSENUM", "SESSDEL", "DISKENUM", "LOGON"};
+const char* const RPC_OPS[] = {"USERENUM10", "SESSENUM", "SESSDEL", "DISKENUM", "LOGON"};
 
 void Handle(const WireMessage& m) {
   Reply r;

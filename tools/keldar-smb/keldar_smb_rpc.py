@@ -46,6 +46,7 @@ NT_TO_NET = {
     0xC000006F: 2241,   # INVALID_LOGON_HOURS
     0xC0000070: 2240,   # INVALID_WORKSTATION
     0xC0000022: 5,      # ACCESS_DENIED
+    0xC00000DF: 2453,   # NO_SUCH_DOMAIN: the configured domain is not the server's
     0xC00000B5: 53,     # IO_TIMEOUT
     0xC000023C: 53,     # NETWORK_UNREACHABLE
     0xC000023D: 53,     # HOST_UNREACHABLE
@@ -116,6 +117,78 @@ def disks(lp, host, creds, args):
     return [0, len(names)] + names
 
 
+def directory_users(lp, host, creds):
+    # A directory server answers the whole list in one paged search; None
+    # when the server has no directory (a classic domain controller).
+    import ldb
+    from samba import Ldb
+    try:
+        db = Ldb(url="ldap://%s" % host, lp=lp, credentials=creds)
+    except ldb.LdbError:
+        return None
+    root = db.search(base="", scope=ldb.SCOPE_BASE, attrs=["defaultNamingContext"])
+    base = str(root[0]["defaultNamingContext"][0])
+
+    def text(msg, attr):
+        v = msg.get(attr)
+        return str(v[0]) if v is not None and len(v) else ""
+
+    out, cookie = [], ""
+    while True:
+        control = "paged_results:1:1000" + (":" + cookie if cookie else "")
+        res = db.search(base=base, scope=ldb.SCOPE_SUBTREE, expression="(sAMAccountType=805306368)",
+                        attrs=["sAMAccountName", "description", "comment", "displayName"], controls=[control])
+        for m in res:
+            out += [text(m, "sAMAccountName"), text(m, "description"), text(m, "comment"), text(m, "displayName")]
+        write_message(["P", len(out) // 4])
+        cookie = ""
+        for c in res.controls or []:
+            s = str(c)
+            if s.startswith("paged_results") and s.count(":") >= 2:
+                cookie = s.rsplit(":", 1)[-1]
+        if not cookie:
+            break
+    return [0, len(out) // 4] + out
+
+
+def users_with_details(lp, host, creds, args):
+    listed = directory_users(lp, host, creds)
+    if listed is not None:
+        return listed
+    # One display query for names, remarks and full names, then each
+    # account's own comment.  The server library's enumeration does four
+    # calls per account for the same; handles stay open (the connection
+    # ends them) unless there are more than a server keeps.
+    from samba.dcerpc import lsa, samr, security
+    domain = args[0]
+    conn = samr.samr("ncacn_np:%s[\\pipe\\samr]" % host, lp, creds)
+    h = conn.Connect2(None, security.SEC_FLAG_MAXIMUM_ALLOWED)
+    name = lsa.String()
+    name.string = domain
+    dh = conn.OpenDomain(h, security.SEC_FLAG_MAXIMUM_ALLOWED, conn.LookupDomain(h, name))
+    entries = []
+    while True:
+        _, _, info = conn.QueryDisplayInfo(dh, 1, len(entries), 1000, 0xFFFFFFFF)
+        got = info.entries or []
+        entries += got
+        if len(got) == 0 or len(got) < 1000:
+            break
+    # Normal accounts only (the AD DC leaves the flags of this list at 0).
+    entries = [e for e in entries if e.acct_flags == 0 or e.acct_flags & 0x10]
+    close = len(entries) > 1500
+    out = [0, len(entries)]
+    for n, e in enumerate(entries):
+        uh = conn.OpenUser(dh, security.SEC_FLAG_MAXIMUM_ALLOWED, e.rid)
+        i = conn.QueryUserInfo(uh, 2)
+        if close:
+            conn.Close(uh)
+        out += [e.account_name.string or "", e.description.string or "", i.comment.string or "",
+                e.full_name.string or ""]
+        if n % 250 == 249:
+            write_message(["P", n + 1])
+    return out
+
+
 def logon(lp, host, creds, args):
     # The SMB client needs the file server's own view of the settings.
     from samba.samba3 import libsmb_samba_internal as libsmb
@@ -128,7 +201,7 @@ def logon(lp, host, creds, args):
 
 
 CONFIG = [""]
-OPERATIONS = {"SESSENUM": sessions, "SESSDEL": session_del, "DISKENUM": disks, "LOGON": logon}
+OPERATIONS = {"USERENUM10": users_with_details, "SESSENUM": sessions, "SESSDEL": session_del, "DISKENUM": disks, "LOGON": logon}
 
 
 def main():
