@@ -252,7 +252,6 @@ void Rpc(const std::string& op, const std::string& h, const Args& a, Reply& r);
 // calls per account where the library needs four.
 void UserEnum(const std::string& h, const Args& a, Reply& r) {
   bool details = !a.empty() && a[0] == "10";
-  if (details) return Rpc("USERENUM10", h, {accounts[h].domain}, r);
   Rows rows;
   uint32_t c = EnumAll<USER_INFO_0>(
       [&](uint8_t** b, uint32_t* rd, uint32_t* t, uint32_t* res) {
@@ -264,6 +263,11 @@ void UserEnum(const std::string& h, const Args& a, Reply& r) {
       },
       0);
   if (c) return r.Code(c);
+  if (details) {
+    Args names{accounts[h].domain};
+    names.insert(names.end(), rows.fields.begin(), rows.fields.end());
+    return Rpc("USERENUM10", h, names, r);
+  }
   rows.Into(r);
 }
 

@@ -155,38 +155,57 @@ def users_with_details(lp, host, creds, args):
     listed = directory_users(lp, host, creds)
     if listed is not None:
         return listed
-    # One display query for names, remarks and full names, then each
-    # account's own comment.  The server library's enumeration does four
-    # calls per account for the same; handles stay open (the connection
-    # ends them) unless there are more than a server keeps.
+    # The names come from keldar-smb's own list (the server's lists on a
+    # new connection can lag behind adds and deletes made on another), then
+    # each account's record: two calls per account where the server
+    # library makes four.  Handles stay open (the connection ends them)
+    # unless there are more than a server keeps.
+    from samba import NTSTATUSError
     from samba.dcerpc import lsa, samr, security
-    domain = args[0]
+    domain, names = args[0], args[1:]
     conn = samr.samr("ncacn_np:%s[\\pipe\\samr]" % host, lp, creds)
     h = conn.Connect2(None, security.SEC_FLAG_MAXIMUM_ALLOWED)
     name = lsa.String()
     name.string = domain
     dh = conn.OpenDomain(h, security.SEC_FLAG_MAXIMUM_ALLOWED, conn.LookupDomain(h, name))
     entries = []
-    while True:
-        _, _, info = conn.QueryDisplayInfo(dh, 1, len(entries), 1000, 0xFFFFFFFF)
-        got = info.entries or []
-        entries += got
-        if len(got) == 0 or len(got) < 1000:
-            break
-    # Normal accounts only (the AD DC leaves the flags of this list at 0).
-    entries = [e for e in entries if e.acct_flags == 0 or e.acct_flags & 0x10]
+    for at in range(0, len(names), 1000):
+        wanted = []
+        for n in names[at:at + 1000]:
+            s = lsa.String()
+            s.string = n
+            wanted.append(s)
+        try:
+            rids, _ = conn.LookupNames(dh, wanted)
+            entries += [r for r in rids.ids]
+        except NTSTATUSError as err:
+            if not err.args or err.args[0] & 0xFFFFFFFF not in (0x00000107, 0xC0000073):
+                raise
+            # Some names are gone: look them up one by one.
+            for w in wanted:
+                try:
+                    rids, _ = conn.LookupNames(dh, [w])
+                    entries += [r for r in rids.ids]
+                except NTSTATUSError:
+                    pass
     close = len(entries) > 1500
-    out = [0, len(entries)]
+    out = []
     for n, e in enumerate(entries):
-        uh = conn.OpenUser(dh, security.SEC_FLAG_MAXIMUM_ALLOWED, e.rid)
-        i = conn.QueryUserInfo(uh, 2)
+        try:
+            uh = conn.OpenUser(dh, security.SEC_FLAG_MAXIMUM_ALLOWED, e)
+            i = conn.QueryUserInfo(uh, 21)
+        except NTSTATUSError as err:
+            # An account deleted while the list was read.
+            if err.args and err.args[0] & 0xFFFFFFFF == 0xC0000064:
+                continue
+            raise
         if close:
             conn.Close(uh)
-        out += [e.account_name.string or "", e.description.string or "", i.comment.string or "",
-                e.full_name.string or ""]
+        out += [i.account_name.string or "", i.description.string or "", i.comment.string or "",
+                i.full_name.string or ""]
         if n % 250 == 249:
             write_message(["P", n + 1])
-    return out
+    return [0, len(out) // 4] + out
 
 
 def logon(lp, host, creds, args):
