@@ -24,12 +24,16 @@ def read_message(data):
     return fields
 
 
-def write_message(fields):
+def encode(fields):
     out = [str(len(fields)).encode() + b"\n"]
     for f in fields:
         b = str(f).encode("utf-8", "surrogateescape")
         out.append(str(len(b)).encode() + b":" + b)
-    sys.stdout.buffer.write(b"".join(out))
+    return b"".join(out)
+
+
+def write_message(fields):
+    sys.stdout.buffer.write(encode(fields))
     sys.stdout.buffer.flush()
 
 
@@ -151,60 +155,98 @@ def directory_users(lp, host, creds):
     return [0, len(out) // 4] + out
 
 
-def users_with_details(lp, host, creds, args):
-    listed = directory_users(lp, host, creds)
-    if listed is not None:
-        return listed
-    # The names come from keldar-smb's own list (the server's lists on a
-    # new connection can lag behind adds and deletes made on another), then
-    # each account's record: two calls per account where the server
-    # library makes four.  Handles stay open (the connection ends them)
-    # unless there are more than a server keeps.
+def account_records(lp, host, creds, domain, names):
+    # The records of the named accounts over one connection: the names
+    # looked up at once, then two calls per account.  An account deleted
+    # meanwhile is left out.
     from samba import NTSTATUSError
     from samba.dcerpc import lsa, samr, security
-    domain, names = args[0], args[1:]
     conn = samr.samr("ncacn_np:%s[\\pipe\\samr]" % host, lp, creds)
     h = conn.Connect2(None, security.SEC_FLAG_MAXIMUM_ALLOWED)
     name = lsa.String()
     name.string = domain
     dh = conn.OpenDomain(h, security.SEC_FLAG_MAXIMUM_ALLOWED, conn.LookupDomain(h, name))
-    entries = []
-    for at in range(0, len(names), 1000):
-        wanted = []
-        for n in names[at:at + 1000]:
+
+    def wanted(batch):
+        out = []
+        for n in batch:
             s = lsa.String()
             s.string = n
-            wanted.append(s)
+            out.append(s)
+        return out
+
+    rids = []
+    for at in range(0, len(names), 1000):
+        batch = names[at:at + 1000]
         try:
-            rids, _ = conn.LookupNames(dh, wanted)
-            entries += [r for r in rids.ids]
+            found, _ = conn.LookupNames(dh, wanted(batch))
+            rids += list(found.ids)
         except NTSTATUSError as err:
             if not err.args or err.args[0] & 0xFFFFFFFF not in (0x00000107, 0xC0000073):
                 raise
-            # Some names are gone: look them up one by one.
-            for w in wanted:
+            for n in batch:  # some names are gone: the others one by one
                 try:
-                    rids, _ = conn.LookupNames(dh, [w])
-                    entries += [r for r in rids.ids]
+                    found, _ = conn.LookupNames(dh, wanted([n]))
+                    rids += list(found.ids)
                 except NTSTATUSError:
                     pass
-    close = len(entries) > 1500
     out = []
-    for n, e in enumerate(entries):
+    for rid in rids:
         try:
-            uh = conn.OpenUser(dh, security.SEC_FLAG_MAXIMUM_ALLOWED, e)
+            uh = conn.OpenUser(dh, security.SEC_FLAG_MAXIMUM_ALLOWED, rid)
             i = conn.QueryUserInfo(uh, 21)
+            conn.Close(uh)
         except NTSTATUSError as err:
-            # An account deleted while the list was read.
             if err.args and err.args[0] & 0xFFFFFFFF == 0xC0000064:
                 continue
             raise
-        if close:
-            conn.Close(uh)
         out += [i.account_name.string or "", i.description.string or "", i.comment.string or "",
                 i.full_name.string or ""]
-        if n % 250 == 249:
-            write_message(["P", n + 1])
+    return out
+
+
+def users_with_details(lp, host, creds, args):
+    listed = directory_users(lp, host, creds)
+    if listed is not None:
+        return listed
+    # The names come from keldar-smb's own list: a new connection's lists
+    # can lag behind the adds and deletes made on another.  The records are
+    # read over a few connections at once (the server serves them in
+    # parallel); each worker writes its part to a pipe of its own.
+    domain, names = args[0], args[1:]
+    workers = max(1, min(4, len(names) // 100))
+    size = (len(names) + workers - 1) // workers
+    parts = []
+    for w in range(workers):
+        r, wfd = os.pipe()
+        pid = os.fork()
+        if pid == 0:
+            os.close(r)
+            try:
+                fields = [0] + account_records(lp, host, creds, domain, names[w * size:(w + 1) * size])
+            except Exception as err:  # NTSTATUSError, RuntimeError
+                fields = [nt_code(err)]
+            with os.fdopen(wfd, "wb") as f:
+                f.write(encode(fields))
+            os._exit(0)
+        os.close(wfd)
+        parts.append((pid, r))
+    out, code = [], 0
+    for pid, r in parts:
+        with os.fdopen(r, "rb") as f:
+            data = f.read()
+        os.waitpid(pid, 0)
+        try:
+            fields = read_message(data)
+        except (ValueError, IndexError):
+            fields = ["2140"]
+        if int(fields[0]) != 0:
+            code = code or int(fields[0])
+            continue
+        out += fields[1:]
+        write_message(["P", len(out) // 4])
+    if code:
+        return [code]
     return [0, len(out) // 4] + out
 
 
