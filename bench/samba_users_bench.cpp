@@ -1,6 +1,6 @@
 // The real-server backend against the test servers of
-// scripts/realbackends.sh: the user list with details (1,000 accounts) and
-// one account's record, through the LAN seam and keldar-smb.  Run inside
+// scripts/realbackends.sh: the user list with details (1,000 accounts),
+// the Users screen's reading of it, and one account's record, through the LAN seam and keldar-smb.  Run inside
 // the client namespace:
 //   ip netns exec kbk-cli build/bench/samba_users_bench
 // The accounts KBKB0000..KBKB0999 are added on the first run and kept.
@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <string>
 
+#include "net/accounts/account_queries.h"
 #include "platform/lan/lan.h"
 #include "platform/samba/samba_backend.h"
 
@@ -62,11 +63,15 @@ bool Ready(const std::string& server) {
   return s == 1;
 }
 
+// False, with the reason on the benchmark, when the server is not there.
+bool Usable(benchmark::State& state, const char* server) {
+  if (Ready(server)) return true;
+  state.SkipWithError("the test servers do not answer: scripts/realbackends.sh up, then run in kbk-cli");
+  return false;
+}
+
 void UserListWithDetails(benchmark::State& state, const char* server) {
-  if (!Ready(server)) {
-    state.SkipWithError("the test servers do not answer: scripts/realbackends.sh up, then run in kbk-cli");
-    return;
-  }
+  if (!Usable(state, server)) return;
   size_t n = 0;
   for (auto _ : state) {
     std::vector<USER_INFO_10> users;
@@ -78,11 +83,21 @@ void UserListWithDetails(benchmark::State& state, const char* server) {
   state.counters["users"] = static_cast<double>(n);
 }
 
-void OneUserRecord(benchmark::State& state, const char* server) {
-  if (!Ready(server)) {
-    state.SkipWithError("the test servers do not answer: scripts/realbackends.sh up, then run in kbk-cli");
-    return;
+// As the Users screen reads its list: the records that fit its buffer,
+// then the names, then one query for each account that did not fit.
+void UsersScreenReading(benchmark::State& state, const char* server) {
+  if (!Usable(state, server)) return;
+  size_t n = 0;
+  for (auto _ : state) {
+    std::vector<USER_INFO_10> users;
+    if (ReadAllAccounts(server, users) != 0) state.SkipWithError("reading failed");
+    n = users.size();
   }
+  state.counters["users"] = static_cast<double>(n);
+}
+
+void OneUserRecord(benchmark::State& state, const char* server) {
+  if (!Usable(state, server)) return;
   for (auto _ : state) {
     USER_INFO_2 u;
     uint32_t avail = 0;
@@ -93,6 +108,8 @@ void OneUserRecord(benchmark::State& state, const char* server) {
 
 BENCHMARK_CAPTURE(UserListWithDetails, ClassicPdc, "\\\\PDC1")->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK_CAPTURE(UserListWithDetails, AdDc, "\\\\KDC1")->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK_CAPTURE(UsersScreenReading, ClassicPdc, "\\\\PDC1")->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK_CAPTURE(UsersScreenReading, AdDc, "\\\\KDC1")->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK_CAPTURE(OneUserRecord, ClassicPdc, "\\\\PDC1")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(OneUserRecord, AdDc, "\\\\KDC1")->Unit(benchmark::kMillisecond);
 

@@ -73,6 +73,16 @@ TEST_P(Conformance, EnumerationsKeepWholeRecordsAndTellTheTotal) {
   ASSERT_EQ(NetUserEnum(t->server, 1, details, read, total), ERROR_MORE_DATA);
   EXPECT_EQ(read, 0u);
   EXPECT_EQ(total, all.size());
+  // A record read after a change shows the change, even right after a list.
+  ASSERT_EQ(NetUserEnum(t->server, 65535, details, read, total), 0u);
+  USER_INFO_2 u;
+  uint32_t avail = 0;
+  ASSERT_EQ(NetUserGetInfo(t->server, "KBKCE2", 4096, u, avail), 0u);
+  u.usri2_usr_comment = "changed after the list";
+  ASSERT_EQ(NetUserSetInfo(t->server, "KBKCE2", u, 4096, PARMNUM_ALL), 0u);
+  USER_INFO_10 u10;
+  ASSERT_EQ(NetUserGetInfo(t->server, "KBKCE2", 4096, u10, avail), 0u);
+  EXPECT_EQ(u10.usri10_usr_comment, "changed after the list");
   for (const char* n : {"KBKCE1", "KBKCE2", "KBKCE3"}) EXPECT_EQ(NetUserDel(t->server, n), 0u);
 }
 

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <map>
 #include <mutex>
 
@@ -150,10 +151,13 @@ class SambaBackend : public NetBackend {
       out.push_back(std::move(u));
     }
     if (!v.ok()) return NERR_InternalError;
+    Remember(server, out);
     return NetFitRecords(out, buf, read, total);
   }
   APIRET NetUserGetInfo(std::string_view server, std::string_view user, uint32_t buf, USER_INFO_10& info,
                         uint32_t& avail) override {
+    USER_INFO_10 known;
+    if (Recall(server, user, known)) return NetFitRecord(std::move(known), buf, info, avail);
     USER_INFO_2 u;
     if (APIRET rc = UserRead(server, user, u)) return rc;
     USER_INFO_10 t{u.usri2_name, u.usri2_comment, u.usri2_usr_comment, u.usri2_full_name};
@@ -210,25 +214,14 @@ class SambaBackend : public NetBackend {
   }
   APIRET NetUserGetGroups(std::string_view server, std::string_view user, uint32_t buf, std::vector<GROUP_INFO_0>& out,
                           uint32_t& read, uint32_t& total) override {
-    out.clear();
-    read = total = 0;
-    std::vector<std::string> names;
-    if (APIRET rc = NameList(server, {"USERGROUPS", std::string(user)}, names)) return rc;
-    for (auto& n : names) out.push_back({std::move(n)});
-    return NetFitRecords(out, buf, read, total);
+    return NamesAs(server, {"USERGROUPS", std::string(user)}, buf, out, read, total);
   }
   // The server refuses a whole new list (it would drop the primary group),
   // so the difference is added and removed group by group; the primary
   // group stays.
   APIRET NetUserSetGroups(std::string_view server, std::string_view user, const std::vector<GROUP_INFO_0>& groups,
                           uint32_t buf, uint32_t count) override {
-    if (count > groups.size()) return ERROR_INVALID_PARAMETER;
-    if (static_cast<uint64_t>(count) * GROUP_INFO_0_SIZE > buf) return NERR_BufTooSmall;
-    std::vector<std::string> now;
-    if (APIRET rc = NameList(server, {"USERGROUPS", std::string(user)}, now)) return rc;
-    std::vector<std::string> want;
-    for (uint32_t i = 0; i < count; ++i) want.push_back(groups[i].grpi0_name);
-    return Reconcile(server, std::string(user), now, want, true);
+    return SetMembers(server, std::string(user), groups, buf, count, true);
   }
   // The old password is proved by a logon as the user (one that must
   // change its password has proved it too); the new one is then set.
@@ -315,22 +308,11 @@ class SambaBackend : public NetBackend {
   }
   APIRET NetGroupGetUsers(std::string_view server, std::string_view group, uint32_t buf, std::vector<USER_INFO_0>& out,
                           uint32_t& read, uint32_t& total) override {
-    out.clear();
-    read = total = 0;
-    std::vector<std::string> names;
-    if (APIRET rc = NameList(server, {"GROUPUSERS", std::string(group)}, names)) return rc;
-    for (auto& n : names) out.push_back({std::move(n)});
-    return NetFitRecords(out, buf, read, total);
+    return NamesAs(server, {"GROUPUSERS", std::string(group)}, buf, out, read, total);
   }
   APIRET NetGroupSetUsers(std::string_view server, std::string_view group, const std::vector<USER_INFO_0>& users,
                           uint32_t buf, uint32_t count) override {
-    if (count > users.size()) return ERROR_INVALID_PARAMETER;
-    if (static_cast<uint64_t>(count) * USER_INFO_0_SIZE > buf) return NERR_BufTooSmall;
-    std::vector<std::string> now;
-    if (APIRET rc = NameList(server, {"GROUPUSERS", std::string(group)}, now)) return rc;
-    std::vector<std::string> want;
-    for (uint32_t i = 0; i < count; ++i) want.push_back(users[i].usri0_name);
-    return Reconcile(server, std::string(group), now, want, false);
+    return SetMembers(server, std::string(group), users, buf, count, false);
   }
 
   // ---- shares ----
@@ -562,6 +544,42 @@ class SambaBackend : public NetBackend {
     return nullptr;
   }
 
+  // The last list with details of each server, for a few seconds: a list
+  // that did not fit its buffer is completed with one query per account,
+  // which the list just read answers.  Any change sent to the server
+  // forgets it.
+  static constexpr auto LIST_KEPT = std::chrono::seconds(5);
+  struct KnownUsers {
+    std::map<std::string, USER_INFO_10> byName;   // upper-case names
+    std::chrono::steady_clock::time_point at;
+  };
+  void Remember(std::string_view server, const std::vector<USER_INFO_10>& users) {
+    std::lock_guard<std::mutex> g(knownLock_);
+    KnownUsers& k = known_[NetUpper(NetBareServer(server))];
+    k.byName.clear();
+    for (const USER_INFO_10& u : users) k.byName[NetUpper(u.usri10_name)] = u;
+    k.at = std::chrono::steady_clock::now();
+  }
+  bool Recall(std::string_view server, std::string_view user, USER_INFO_10& out) {
+    std::lock_guard<std::mutex> g(knownLock_);
+    auto it = known_.find(NetUpper(NetBareServer(server)));
+    if (it == known_.end() || std::chrono::steady_clock::now() - it->second.at > LIST_KEPT) return false;
+    auto u = it->second.byName.find(NetUpper(user));
+    if (u == it->second.byName.end()) return false;
+    out = u->second;
+    return true;
+  }
+  void Forget(const std::string& name) {
+    std::lock_guard<std::mutex> g(knownLock_);
+    known_.erase(name);
+  }
+  static bool OnlyReads(const std::string& op) {
+    for (const char* r : {"WKSTA", "SERVER", "USERENUM", "USERGET", "USERGROUPS", "MODALSGET", "GROUPENUM", "GROUPUSERS",
+                          "SHAREENUM", "SHAREGET", "FILEENUM", "SESSENUM", "DISKENUM", "LOGON"})
+      if (op == r) return true;
+    return false;
+  }
+
   APIRET Unsupported(std::string_view server) const { return Find(server) ? NERR_NotSupported : ERROR_BAD_NETPATH; }
 
   // The helper of a server, started with its account when it is not
@@ -599,6 +617,7 @@ class SambaBackend : public NetBackend {
   APIRET Ask(std::string_view server, const WireMessage& request, WireMessage& reply) {
     const SambaServer* s = Find(server);
     if (!s) return ERROR_BAD_NETPATH;
+    if (!OnlyReads(request[0])) Forget(s->name);
     std::lock_guard<std::mutex> g(lock_);
     Link& link = links_[s->name];
     if (APIRET rc = Ready(*s, link)) return rc;
@@ -647,6 +666,35 @@ class SambaBackend : public NetBackend {
     for (uint32_t i = 0, n = v.Number(); i < n && v.ok(); ++i) names.push_back(v.Text());
     return v.ok() ? NO_ERROR : NERR_InternalError;
   }
+
+  // A list of names (groups of a user, members of a group) as records of
+  // one name each, fitted to the buffer.
+  template <typename R>
+  APIRET NamesAs(std::string_view server, const WireMessage& request, uint32_t buf, std::vector<R>& out, uint32_t& read,
+                 uint32_t& total) {
+    out.clear();
+    read = total = 0;
+    std::vector<std::string> names;
+    if (APIRET rc = NameList(server, request, names)) return rc;
+    for (auto& n : names) out.push_back(R{std::move(n)});
+    return NetFitRecords(out, buf, read, total);
+  }
+
+  // The first count records of list become the groups of a user (byUser)
+  // or the members of a group.
+  template <typename R>
+  APIRET SetMembers(std::string_view server, const std::string& who, const std::vector<R>& list, uint32_t buf,
+                    uint32_t count, bool byUser) {
+    if (count > list.size()) return ERROR_INVALID_PARAMETER;
+    if (static_cast<uint64_t>(count) * NetRecordSize(R{}) > buf) return NERR_BufTooSmall;
+    std::vector<std::string> now;
+    if (APIRET rc = NameList(server, {byUser ? "USERGROUPS" : "GROUPUSERS", who}, now)) return rc;
+    std::vector<std::string> want;
+    for (uint32_t i = 0; i < count; ++i) want.push_back(NameOf(list[i]));
+    return Reconcile(server, who, now, want, byUser);
+  }
+  static const std::string& NameOf(const GROUP_INFO_0& g) { return g.grpi0_name; }
+  static const std::string& NameOf(const USER_INFO_0& u) { return u.usri0_name; }
 
   // Adds and removes memberships until who (a user, or a group when
   // byUser is false) has exactly want.  The primary group of a user is
@@ -784,6 +832,8 @@ class SambaBackend : public NetBackend {
   SambaConfig config_;
   std::mutex lock_;   // one request at a time; the helpers and passwords
   std::map<std::string, Link> links_;
+  std::mutex knownLock_;
+  std::map<std::string, KnownUsers> known_;
 };
 
 }  // namespace
