@@ -60,7 +60,7 @@ TEST_P(Conformance, EnumerationsKeepWholeRecordsAndTellTheTotal) {
   }
   std::vector<USER_INFO_0> all;
   uint32_t read = 0, total = 0;
-  ASSERT_EQ(NetUserEnum(t->server, 65535, all, read, total), 0u);
+  ASSERT_EQ(NetUserEnum(t->server, UINT32_MAX, all, read, total), 0u);
   EXPECT_EQ(read, total);
   EXPECT_TRUE(HasName(all, "KBKCE2"));
   std::vector<USER_INFO_0> part;
@@ -74,7 +74,7 @@ TEST_P(Conformance, EnumerationsKeepWholeRecordsAndTellTheTotal) {
   EXPECT_EQ(read, 0u);
   EXPECT_EQ(total, all.size());
   // A record read after a change shows the change, even right after a list.
-  ASSERT_EQ(NetUserEnum(t->server, 65535, details, read, total), 0u);
+  ASSERT_EQ(NetUserEnum(t->server, UINT32_MAX, details, read, total), 0u);
   USER_INFO_2 u;
   uint32_t avail = 0;
   ASSERT_EQ(NetUserGetInfo(t->server, "KBKCE2", 4096, u, avail), 0u);
