@@ -7,7 +7,7 @@ set -eu
 
 packages="cmake g++ make pkg-config libncurses-dev libsqlite3-dev libgtest-dev
           libcrypt-dev libbenchmark-dev libarchive-dev tmux python3
-          libcups2-dev"
+          libcups2-dev samba-dev"
 if [ "${1:-}" = "--fuzz" ]; then
   # clang's -fsanitize=fuzzer links the runtime of libclang-rt-14-dev.
   packages="$packages clang libclang-rt-14-dev libfuzzer-14-dev"

@@ -19,6 +19,7 @@
 #include "platform/embedded/embedded_domain.h"
 #include "platform/lan/lan_util.h"
 #include "platform/netcmd/net_command.h"
+#include "platform/samba/samba_backend.h"
 
 namespace {
 
@@ -44,6 +45,8 @@ constexpr const char* USAGE =
     "          SESSION SHARE USE USER WHO,\n"
     "          OPEN \\\\SERVER\\SHARE\\PATH (holds a file open), DEMO (fills a new domain with samples).\n"
     "A password given as * is asked for without echo (read from standard input when it is no terminal).\n"
+    "\\\\SERVER before the command, as one of its words, or /DOMAIN:NAME sends it to a real server of\n"
+    "[RealServers] in QEV.INI.\n"
     "Exit codes: 0 done, 1 the command line was not understood, 2 the command or the domain refused it,\n"
     "3 the domain could not be opened.\n";
 
@@ -55,7 +58,8 @@ std::string Trimmed(std::string v) {
 
 // The settings of QEV.INI that name the domain, as the program reads
 // them.  false when a file named by --config cannot be read.
-bool ReadProgramConfig(const std::string& configFile, DomainOpenConfig& cfg, uint64_t& printLimit) {
+bool ReadProgramConfig(const std::string& configFile, DomainOpenConfig& cfg, uint64_t& printLimit, SambaConfig& real,
+                       std::string& realMessage) {
   std::string text;
   std::string name = configFile.empty() ? std::string(CONFIG_FILE_NAME) : configFile;
   if (!configFile.empty() && configFile[0] != '/') {
@@ -83,6 +87,8 @@ bool ReadProgramConfig(const std::string& configFile, DomainOpenConfig& cfg, uin
   }
   CupsUsePrintServers(printServers, problems);
   for (const std::string& p : problems) std::fprintf(stderr, "keldar-net: %s\n", p.c_str());
+  SambaReadConfig([&](int n, std::string& line) { return !ConfigGet(text, "RealServers", "", line, 1024, n); }, real,
+                  realMessage);
   std::string limit;
   ConfigGet(text, "Net", "PrintFileLimit", limit, 32, 0);
   limit = Trimmed(limit);
@@ -272,7 +278,9 @@ int main(int argc, char** argv) {
   // QEV.INI names the domain the program uses; the options override it.
   DomainOpenConfig cfg;
   uint64_t printLimit = NET_PRINT_FILE_LIMIT;
-  if (!ReadProgramConfig(configFile, cfg, printLimit)) {
+  SambaConfig real;
+  std::string realMessage;
+  if (!ReadProgramConfig(configFile, cfg, printLimit, real, realMessage)) {
     std::fprintf(stderr, "keldar-net: the configuration %s cannot be read\n", configFile.c_str());
     return 1;
   }
@@ -309,6 +317,33 @@ int main(int argc, char** argv) {
   }
   NetCommandIo io;
   io.readPassword = passwordStdin ? NetReadPasswordLine : NetReadPassword;
+  // The real servers of [RealServers] answer through the same seam: a
+  // command goes to one when it names it (\\NAME before the command, or
+  // as one of its words) or its domain (/DOMAIN:NAME).
+  NetBackend* target = domain.get();
+  std::shared_ptr<NetBackend> realBackend;
+  if (!realMessage.empty()) std::fprintf(stderr, "keldar-net: %s\n", realMessage.c_str());
+  if (!real.servers.empty()) {
+    std::string refused = SambaCheckCredentials(real);
+    if (!refused.empty()) std::fprintf(stderr, "keldar-net: %s\n", refused.c_str());
+    SambaSetPasswordPrompt([&io](const SambaServer& s, std::string& pw) {
+      return io.readPassword(("Password of " + s.domain + "\\" + s.account + " on \\\\" + s.name + ": ").c_str(), pw);
+    });
+    LanSetBackends({domain});
+    UseSambaServers(real);
+    realBackend = LanBackendFor("\\\\" + real.servers[0].name);
+    if (!words.empty() && words[0].rfind("\\\\", 0) == 0 && realBackend && realBackend->AnswersFor(NetBareServer(words[0]))) {
+      io.server = words[0];
+      words.erase(words.begin());
+      target = realBackend.get();
+    }
+    for (const std::string& w : words) {
+      std::string up = NetUpper(w);
+      bool names = up.rfind("\\\\", 0) == 0 && realBackend && realBackend->AnswersFor(NetBareServer(up.substr(0, up.find('\\', 2))));
+      for (const SambaServer& rs : real.servers) names = names || up == "/DOMAIN:" + rs.domain;
+      if (names) target = realBackend.get();
+    }
+  }
   io.passwordsFromInput = passwordStdin;
   io.format = format;
   io.printFileLimit = printLimit;
@@ -319,7 +354,7 @@ int main(int argc, char** argv) {
     return NetHoldOpenFile(d, "", id);
   };
   std::string out;
-  rc = NetCommandRun(*domain, words, io, out);
+  rc = NetCommandRun(*target, words, io, out);
   // Every text of the domain reaches the terminal with its controls shown
   // as stand-ins.
   // -q: a change that succeeded says nothing; what a command lists is

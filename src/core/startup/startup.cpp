@@ -13,6 +13,7 @@
 #include "core/runtime/input.h"
 #include "core/runtime/keys.h"
 #include "core/runtime/switches.h"
+#include "core/startup/real_servers.h"
 #include "fileops/net_hooks.h"
 #include "platform/cups/cups_spooler.h"
 #include "platform/dos/dos.h"
@@ -131,6 +132,9 @@ void StartDomain(const StartupHooks& hooks) {
     ReportError(rc, message.empty() ? "LanInitialise()" : message);
     return;
   }
+  std::string realServers;
+  StartRealServers(ConfigText, realServers);
+  if (!realServers.empty()) message += (message.empty() ? "" : "\n") + realServers;
   // A domain that opened with something to say (the computer name it made
   // from the host name, a database other accounts can read) says it once.
   if (!message.empty()) {

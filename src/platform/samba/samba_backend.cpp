@@ -1,0 +1,872 @@
+// The NET calls for configured Samba servers, each sent to that server's
+// keldar-smb and its reply turned into the records and codes of the seam.
+// Buffer sizes are applied here, after the whole list has come: a real
+// server answers enumerations in chunks of its own.
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <map>
+#include <mutex>
+
+#include "platform/lan/lan_util.h"
+#include "platform/samba/samba_backend.h"
+#include "platform/samba/samba_helper.h"
+
+namespace {
+
+std::mutex hooksLock;
+SambaPasswordPrompt passwordPrompt;
+SambaProgress progressHook;
+
+std::string Num(int64_t v) { return std::to_string(v); }
+
+bool SameName(std::string_view a, std::string_view b) { return NetUpper(a) == NetUpper(b); }
+
+// "KBKAD\Administrator" as the server names a session's user: the account.
+std::string AccountPart(const std::string& name) {
+  size_t cut = name.rfind('\\');
+  return cut == std::string::npos ? name : name.substr(cut + 1);
+}
+
+// The program beside the running one.
+std::string DefaultHelper() {
+  char buf[4096];
+  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0) return "keldar-smb";
+  std::string p(buf, static_cast<size_t>(n));
+  size_t cut = p.rfind('/');
+  return (cut == std::string::npos ? std::string(".") : p.substr(0, cut)) + "/keldar-smb";
+}
+
+uint16_t Clamp16(uint32_t v) { return static_cast<uint16_t>(std::min<uint32_t>(v, 0xFFFF)); }
+
+class SambaBackend : public NetBackend {
+ public:
+  explicit SambaBackend(SambaConfig config) : config_(std::move(config)) {
+    if (config_.helper.empty()) config_.helper = DefaultHelper();
+  }
+
+  bool AnswersFor(std::string_view server) override { return Find(server) != nullptr; }
+
+  // ---- server and workstation ----
+  APIRET NetWkstaGetInfo(std::string_view server, uint32_t buf, WKSTA_INFO_10& info, uint32_t& avail) override {
+    WireMessage r;
+    if (APIRET rc = Ask(server, {"WKSTA"}, r)) return rc;
+    WireReader v(r, 2);
+    WKSTA_INFO_10 w;
+    w.wki10_computername = v.Text();
+    w.wki10_langroup = v.Text();
+    w.wki10_ver_major = static_cast<uint8_t>(v.Number());
+    w.wki10_ver_minor = static_cast<uint8_t>(v.Number());
+    w.wki10_logon_domain = w.wki10_langroup;
+    if (!v.ok()) return NERR_InternalError;
+    return NetFitRecord(std::move(w), buf, info, avail);
+  }
+  APIRET NetServerGetInfo(std::string_view server, uint32_t buf, SERVER_INFO_2& info, uint32_t& avail) override {
+    SERVER_INFO_2 s;
+    if (APIRET rc = ServerInfo(server, s)) return rc;
+    return NetFitRecord(std::move(s), buf, info, avail);
+  }
+  // No browsing: the servers of the configuration in the domain asked for.
+  APIRET NetServerEnum2(std::string_view server, uint32_t buf, uint32_t typeMask, std::string_view domain,
+                        std::vector<SERVER_INFO_2>& out, uint32_t& read, uint32_t& total) override {
+    out.clear();
+    read = total = 0;
+    const SambaServer* self = Find(server);
+    if (!self) return ERROR_BAD_NETPATH;
+    std::string want = domain.empty() ? self->domain : NetUpper(domain);
+    for (const SambaServer& s : config_.servers) {
+      if (s.domain != want) continue;
+      SERVER_INFO_2 i;
+      if (ServerInfo(s.name, i) != NO_ERROR) continue;
+      if (typeMask != 0 && typeMask != 0xFFFFFFFFu && (i.sv2_type & typeMask) == 0) continue;
+      out.push_back(std::move(i));
+    }
+    return NetFitRecords(out, buf, read, total);
+  }
+  // Every configured server is a domain controller of its domain.  Asked
+  // of no server, the domain is looked for among all of them.
+  APIRET NetGetDCName(std::string_view server, std::string_view domain, uint32_t buf, std::string& dc) override {
+    const SambaServer* self = Find(server);
+    if (!self && !NetBareServer(server).empty()) return ERROR_BAD_NETPATH;
+    if (!self && domain.empty()) return NERR_DCNotFound;
+    std::string want = domain.empty() ? self->domain : NetUpper(domain);
+    for (const SambaServer& s : config_.servers) {
+      if (s.domain != want) continue;
+      std::string name = "\\\\" + s.name;
+      if (name.size() + 1 > buf) return NERR_BufTooSmall;
+      dc = name;
+      return NO_ERROR;
+    }
+    return NERR_DCNotFound;
+  }
+  APIRET NetServerDiskEnum(std::string_view server, uint32_t buf, std::vector<std::string>& drives, uint32_t& read,
+                           uint32_t& total) override {
+    drives.clear();
+    read = total = 0;
+    WireMessage r;
+    if (APIRET rc = Ask(server, {"DISKENUM"}, r)) return rc;
+    WireReader v(r, 2);
+    uint32_t n = v.Number();
+    for (uint32_t i = 0; i < n && v.ok(); ++i) drives.push_back(v.Text());
+    if (!v.ok()) return NERR_InternalError;
+    total = n;
+    uint64_t used = 0;
+    size_t keep = 0;
+    for (; keep < drives.size(); ++keep) {
+      used += drives[keep].size() + 1;
+      if (used > buf) break;
+    }
+    drives.resize(keep);
+    read = static_cast<uint32_t>(keep);
+    return read < total ? ERROR_MORE_DATA : NO_ERROR;
+  }
+
+  // ---- users ----
+  APIRET NetUserEnum(std::string_view server, uint32_t buf, std::vector<USER_INFO_0>& out, uint32_t& read,
+                     uint32_t& total) override {
+    out.clear();
+    read = total = 0;
+    WireMessage r;
+    if (APIRET rc = Ask(server, {"USERENUM", "0"}, r)) return rc;
+    WireReader v(r, 2);
+    for (uint32_t i = 0, n = v.Number(); i < n && v.ok(); ++i) out.push_back({v.Text()});
+    if (!v.ok()) return NERR_InternalError;
+    return NetFitRecords(out, buf, read, total);
+  }
+  APIRET NetUserEnum(std::string_view server, uint32_t buf, std::vector<USER_INFO_10>& out, uint32_t& read,
+                     uint32_t& total) override {
+    out.clear();
+    read = total = 0;
+    WireMessage r;
+    if (APIRET rc = Ask(server, {"USERENUM", "10"}, r)) return rc;
+    WireReader v(r, 2);
+    for (uint32_t i = 0, n = v.Number(); i < n && v.ok(); ++i) {
+      USER_INFO_10 u;
+      u.usri10_name = v.Text();
+      u.usri10_comment = v.Text();
+      u.usri10_usr_comment = v.Text();
+      u.usri10_full_name = v.Text();
+      out.push_back(std::move(u));
+    }
+    if (!v.ok()) return NERR_InternalError;
+    Remember(server, out);
+    return NetFitRecords(out, buf, read, total);
+  }
+  APIRET NetUserGetInfo(std::string_view server, std::string_view user, uint32_t buf, USER_INFO_10& info,
+                        uint32_t& avail) override {
+    USER_INFO_10 known;
+    if (Recall(server, user, known)) return NetFitRecord(std::move(known), buf, info, avail);
+    USER_INFO_2 u;
+    if (APIRET rc = UserRead(server, user, u)) return rc;
+    USER_INFO_10 t{u.usri2_name, u.usri2_comment, u.usri2_usr_comment, u.usri2_full_name};
+    return NetFitRecord(std::move(t), buf, info, avail);
+  }
+  APIRET NetUserGetInfo(std::string_view server, std::string_view user, uint32_t buf, USER_INFO_2& info,
+                        uint32_t& avail) override {
+    USER_INFO_2 u;
+    if (APIRET rc = UserRead(server, user, u)) return rc;
+    return NetFitRecord(std::move(u), buf, info, avail);
+  }
+  APIRET NetUserAdd(std::string_view server, const USER_INFO_2& info, uint32_t buf) override {
+    if (buf < USER_INFO_2_SIZE) return NERR_BufTooSmall;
+    if (info.usri2_name.empty() || info.usri2_name.size() > UNLEN) return NERR_BadUsername;
+    std::string password = info.usri2_password == USER_PASSWORD_KEEP ? std::string() : info.usri2_password;
+    WireMessage req{"USERADD", info.usri2_name};
+    UserFields(info, password, false, req);
+    WireMessage r;
+    APIRET rc = Ask(server, req, r);
+    NetWipe(password);
+    for (auto& f : req) NetWipe(f);
+    if (rc) return rc;
+    // The server keeps an administrator's rights in its group.
+    if (info.usri2_priv == USER_PRIV_ADMIN) {
+      if (APIRET g = Ask(server, {"GROUPADDUSER", "Domain Admins", info.usri2_name}, r)) {
+        Ask(server, {"USERDEL", info.usri2_name}, r);
+        return g;
+      }
+    }
+    return NO_ERROR;
+  }
+  APIRET NetUserSetInfo(std::string_view server, std::string_view user, const USER_INFO_2& info, uint32_t buf,
+                        uint32_t parmnum) override {
+    if (parmnum != PARMNUM_ALL) return ERROR_INVALID_PARAMETER;
+    if (buf < USER_INFO_2_SIZE) return NERR_BufTooSmall;
+    bool keep = info.usri2_password == USER_PASSWORD_KEEP;
+    std::string password = keep ? std::string() : info.usri2_password;
+    WireMessage req{"USERSET", std::string(user)};
+    UserFields(info, password, keep, req);
+    WireMessage r;
+    APIRET rc = Ask(server, req, r);
+    NetWipe(password);
+    for (auto& f : req) NetWipe(f);
+    return rc;
+  }
+  APIRET NetUserSetInfo(std::string_view server, std::string_view user, uint32_t parmnum, uint32_t value) override {
+    if (parmnum != USER_PASSWORD_EXPIRED_PARMNUM || value > 1) return ERROR_INVALID_PARAMETER;
+    WireMessage r;
+    return Ask(server, {"USEREXPIRE", std::string(user), Num(value)}, r);
+  }
+  APIRET NetUserDel(std::string_view server, std::string_view user) override {
+    WireMessage r;
+    return Ask(server, {"USERDEL", std::string(user)}, r);
+  }
+  APIRET NetUserGetGroups(std::string_view server, std::string_view user, uint32_t buf, std::vector<GROUP_INFO_0>& out,
+                          uint32_t& read, uint32_t& total) override {
+    return NamesAs(server, {"USERGROUPS", std::string(user)}, buf, out, read, total);
+  }
+  // The server refuses a whole new list (it would drop the primary group),
+  // so the difference is added and removed group by group; the primary
+  // group stays.
+  APIRET NetUserSetGroups(std::string_view server, std::string_view user, const std::vector<GROUP_INFO_0>& groups,
+                          uint32_t buf, uint32_t count) override {
+    return SetMembers(server, std::string(user), groups, buf, count, true);
+  }
+  // The old password is proved by a logon as the user (one that must
+  // change its password has proved it too); the new one is then set.
+  APIRET NetUserPasswordSet(std::string_view server, std::string_view user, std::string_view oldPassword,
+                            std::string_view newPassword) override {
+    const SambaServer* s = Find(server);
+    if (!s) return ERROR_BAD_NETPATH;
+    WireMessage r;
+    APIRET rc = Ask(server, {"LOGON", s->domain, std::string(user), std::string(oldPassword)}, r);
+    if (rc != NO_ERROR && rc != NERR_PasswordExpired) return rc;
+    return Ask(server, {"USERPASSWORD", std::string(user), std::string(newPassword)}, r);
+  }
+  APIRET NetUserModalsGet(std::string_view server, uint32_t buf, USER_MODALS_INFO_0& info, uint32_t& avail) override {
+    WireMessage r;
+    if (APIRET rc = Ask(server, {"MODALSGET"}, r)) return rc;
+    WireReader v(r, 2);
+    USER_MODALS_INFO_0 m;
+    m.usrmod0_min_passwd_len = Clamp16(v.Number());
+    m.usrmod0_max_passwd_age = v.Number();
+    m.usrmod0_min_passwd_age = v.Number();
+    m.usrmod0_force_logoff = v.Number();
+    m.usrmod0_password_hist_len = Clamp16(v.Number());
+    if (!v.ok()) return NERR_InternalError;
+    return NetFitRecord(std::move(m), buf, info, avail);
+  }
+  APIRET NetUserModalsSet(std::string_view server, const USER_MODALS_INFO_0& info, uint32_t buf) override {
+    if (buf < USER_MODALS_INFO_0_SIZE) return NERR_BufTooSmall;
+    WireMessage r;
+    return Ask(server, {"MODALSSET", Num(info.usrmod0_min_passwd_len), Num(info.usrmod0_max_passwd_age),
+                        Num(info.usrmod0_min_passwd_age), Num(info.usrmod0_force_logoff),
+                        Num(info.usrmod0_password_hist_len)},
+               r);
+  }
+
+  // ---- groups ----
+  APIRET NetGroupEnum(std::string_view server, uint32_t buf, std::vector<GROUP_INFO_0>& out, uint32_t& read,
+                      uint32_t& total) override {
+    out.clear();
+    read = total = 0;
+    std::vector<GROUP_INFO_1> all;
+    if (APIRET rc = Groups(server, all)) return rc;
+    for (auto& g : all) out.push_back({std::move(g.grpi1_name)});
+    return NetFitRecords(out, buf, read, total);
+  }
+  APIRET NetGroupEnum(std::string_view server, uint32_t buf, std::vector<GROUP_INFO_1>& out, uint32_t& read,
+                      uint32_t& total) override {
+    out.clear();
+    read = total = 0;
+    if (APIRET rc = Groups(server, out)) return rc;
+    return NetFitRecords(out, buf, read, total);
+  }
+  APIRET NetGroupGetInfo(std::string_view server, std::string_view group, uint32_t buf, GROUP_INFO_1& info,
+                         uint32_t& avail) override {
+    std::vector<GROUP_INFO_1> all;
+    if (APIRET rc = Groups(server, all)) return rc;
+    for (auto& g : all)
+      if (SameName(g.grpi1_name, group)) return NetFitRecord(std::move(g), buf, info, avail);
+    return NERR_GroupNotFound;
+  }
+  APIRET NetGroupAdd(std::string_view server, const GROUP_INFO_1& info, uint32_t buf) override {
+    if (buf < GROUP_INFO_1_SIZE) return NERR_BufTooSmall;
+    if (info.grpi1_name.empty() || info.grpi1_name.size() > GNLEN) return ERROR_INVALID_PARAMETER;
+    WireMessage r;
+    return Ask(server, {"GROUPADD", info.grpi1_name, info.grpi1_comment}, r);
+  }
+  APIRET NetGroupSetInfo(std::string_view server, std::string_view group, const GROUP_INFO_1& info, uint32_t buf,
+                         uint32_t parmnum) override {
+    if (parmnum != PARMNUM_ALL && parmnum != 2) return ERROR_INVALID_PARAMETER;
+    if (buf < GROUP_INFO_1_SIZE && parmnum == PARMNUM_ALL) return NERR_BufTooSmall;
+    WireMessage r;
+    return Ask(server, {"GROUPSET", std::string(group), info.grpi1_comment}, r);
+  }
+  APIRET NetGroupDel(std::string_view server, std::string_view group) override {
+    WireMessage r;
+    return Ask(server, {"GROUPDEL", std::string(group)}, r);
+  }
+  APIRET NetGroupAddUser(std::string_view server, std::string_view group, std::string_view user) override {
+    WireMessage r;
+    return Ask(server, {"GROUPADDUSER", std::string(group), std::string(user)}, r);
+  }
+  APIRET NetGroupDelUser(std::string_view server, std::string_view group, std::string_view user) override {
+    WireMessage r;
+    return Ask(server, {"GROUPDELUSER", std::string(group), std::string(user)}, r);
+  }
+  APIRET NetGroupGetUsers(std::string_view server, std::string_view group, uint32_t buf, std::vector<USER_INFO_0>& out,
+                          uint32_t& read, uint32_t& total) override {
+    return NamesAs(server, {"GROUPUSERS", std::string(group)}, buf, out, read, total);
+  }
+  APIRET NetGroupSetUsers(std::string_view server, std::string_view group, const std::vector<USER_INFO_0>& users,
+                          uint32_t buf, uint32_t count) override {
+    return SetMembers(server, std::string(group), users, buf, count, false);
+  }
+
+  // ---- shares ----
+  APIRET NetShareEnum(std::string_view server, uint32_t buf, std::vector<SHARE_INFO_0>& out, uint32_t& read,
+                      uint32_t& total) override {
+    out.clear();
+    read = total = 0;
+    std::vector<SHARE_INFO_2> all;
+    if (APIRET rc = Shares(server, all)) return rc;
+    for (auto& s : all) out.push_back({std::move(s.shi2_netname)});
+    return NetFitRecords(out, buf, read, total);
+  }
+  APIRET NetShareEnum(std::string_view server, uint32_t buf, std::vector<SHARE_INFO_1>& out, uint32_t& read,
+                      uint32_t& total) override {
+    out.clear();
+    read = total = 0;
+    std::vector<SHARE_INFO_2> all;
+    if (APIRET rc = Shares(server, all)) return rc;
+    for (auto& s : all) out.push_back({std::move(s.shi2_netname), s.shi2_type, std::move(s.shi2_remark)});
+    return NetFitRecords(out, buf, read, total);
+  }
+  APIRET NetShareEnum(std::string_view server, uint32_t buf, std::vector<SHARE_INFO_2>& out, uint32_t& read,
+                      uint32_t& total) override {
+    out.clear();
+    read = total = 0;
+    if (APIRET rc = Shares(server, out)) return rc;
+    return NetFitRecords(out, buf, read, total);
+  }
+  APIRET NetShareGetInfo(std::string_view server, std::string_view netname, uint32_t buf, SHARE_INFO_0& info,
+                         uint32_t& avail) override {
+    SHARE_INFO_2 s;
+    if (APIRET rc = ShareRead(server, netname, s)) return rc;
+    return NetFitRecord(SHARE_INFO_0{s.shi2_netname}, buf, info, avail);
+  }
+  APIRET NetShareGetInfo(std::string_view server, std::string_view netname, uint32_t buf, SHARE_INFO_1& info,
+                         uint32_t& avail) override {
+    SHARE_INFO_2 s;
+    if (APIRET rc = ShareRead(server, netname, s)) return rc;
+    return NetFitRecord(SHARE_INFO_1{s.shi2_netname, s.shi2_type, s.shi2_remark}, buf, info, avail);
+  }
+  APIRET NetShareGetInfo(std::string_view server, std::string_view netname, uint32_t buf, SHARE_INFO_2& info,
+                         uint32_t& avail) override {
+    SHARE_INFO_2 s;
+    if (APIRET rc = ShareRead(server, netname, s)) return rc;
+    return NetFitRecord(std::move(s), buf, info, avail);
+  }
+  APIRET NetShareAdd(std::string_view server, const SHARE_INFO_2& info, uint32_t buf) override {
+    if (buf < SHARE_INFO_2_SIZE) return NERR_BufTooSmall;
+    if (info.shi2_netname.empty() || info.shi2_netname.size() > NNLEN) return ERROR_INVALID_PARAMETER;
+    if (info.shi2_type != STYPE_DISKTREE) return NERR_NotSupported;
+    WireMessage r;
+    return Ask(server, ShareRequest("SHAREADD", info), r);
+  }
+  APIRET NetShareSetInfo(std::string_view server, std::string_view netname, const SHARE_INFO_2& info, uint32_t buf,
+                         uint32_t parmnum) override {
+    if (parmnum != PARMNUM_ALL) return ERROR_INVALID_PARAMETER;
+    if (buf < SHARE_INFO_2_SIZE) return NERR_BufTooSmall;
+    SHARE_INFO_2 s = info;
+    s.shi2_netname = std::string(netname);
+    WireMessage r;
+    return Ask(server, ShareRequest("SHARESET", s), r);
+  }
+  APIRET NetShareDel(std::string_view server, std::string_view netname, uint32_t) override {
+    WireMessage r;
+    return Ask(server, {"SHAREDEL", std::string(netname)}, r);
+  }
+
+  // ---- sessions and open files ----
+  APIRET NetSessionEnum(std::string_view server, uint32_t buf, std::vector<SESSION_INFO_2>& out, uint32_t& read,
+                        uint32_t& total) override {
+    out.clear();
+    read = total = 0;
+    WireMessage r;
+    if (APIRET rc = Ask(server, {"SESSENUM"}, r)) return rc;
+    WireReader v(r, 2);
+    for (uint32_t i = 0, n = v.Number(); i < n && v.ok(); ++i) {
+      SESSION_INFO_2 s;
+      s.sesi2_cname = v.Text();
+      s.sesi2_username = AccountPart(v.Text());
+      s.sesi2_num_opens = Clamp16(v.Number());
+      uint32_t t = v.Number();
+      s.sesi2_time = t == 0xFFFFFFFFu ? 0 : t;   // a server that does not count says all ones
+      uint32_t idle = v.Number();
+      s.sesi2_idle_time = idle == 0xFFFFFFFFu ? 0 : idle;
+      s.sesi2_user_flags = v.Number();
+      out.push_back(std::move(s));
+    }
+    if (!v.ok()) return NERR_InternalError;
+    return NetFitRecords(out, buf, read, total);
+  }
+  APIRET NetSessionDel(std::string_view server, std::string_view client, uint32_t) override {
+    WireMessage r;
+    APIRET rc = Ask(server, {"SESSDEL", std::string(client)}, r);
+    return rc == ERROR_INVALID_PARAMETER ? NERR_ClientNameNotFound : rc;
+  }
+  // Samba answers placeholders for connections: there is nothing true to show.
+  APIRET NetConnectionEnum(std::string_view server, std::string_view, uint32_t, std::vector<CONNECTION_INFO_1>& out,
+                           uint32_t& read, uint32_t& total) override {
+    out.clear();
+    read = total = 0;
+    return Find(server) ? NERR_NotSupported : ERROR_BAD_NETPATH;
+  }
+  APIRET NetFileEnum2(std::string_view server, std::string_view basePath, std::string_view user, uint32_t buf,
+                      std::vector<FILE_INFO_2>& out, uint32_t& read, uint32_t& total, FRK& resume) override {
+    out.clear();
+    read = total = 0;
+    std::vector<FILE_INFO_3> all;
+    if (APIRET rc = Files(server, basePath, user, all)) return rc;
+    std::sort(all.begin(), all.end(), [](const FILE_INFO_3& a, const FILE_INFO_3& b) { return a.fi3_id < b.fi3_id; });
+    for (const auto& f : all)
+      if (f.fi3_id > resume.value) out.push_back({f.fi3_id});
+    APIRET rc = NetFitRecords(out, buf, read, total);
+    if (!out.empty()) resume.value = out.back().fi2_id;
+    return rc;
+  }
+  // The server has no single-file read: the file is found in the list.
+  APIRET NetFileGetInfo2(std::string_view server, uint32_t fileId, uint32_t buf, FILE_INFO_3& info,
+                         uint32_t& avail) override {
+    avail = 0;
+    std::vector<FILE_INFO_3> all;
+    if (APIRET rc = Files(server, "", "", all)) return rc;
+    for (auto& f : all)
+      if (f.fi3_id == fileId) return NetFitRecord(std::move(f), buf, info, avail);
+    return NERR_FileIdNotFound;
+  }
+  // The server closes the file in the process that serves the client,
+  // a moment later: the call returns once the list no longer has it (or
+  // after two seconds), so the next list is right.
+  APIRET NetFileClose2(std::string_view server, uint32_t fileId) override {
+    WireMessage r;
+    if (APIRET rc = Ask(server, {"FILECLOSE", Num(fileId)}, r)) return rc;
+    for (int i = 0; i < 20; ++i) {
+      std::vector<FILE_INFO_3> all;
+      if (Files(server, "", "", all) != NO_ERROR) break;
+      if (std::none_of(all.begin(), all.end(), [&](const FILE_INFO_3& f) { return f.fi3_id == fileId; })) break;
+      usleep(100 * 1000);
+    }
+    return NO_ERROR;
+  }
+
+  // ---- what belongs to the workstation, or has no counterpart ----
+  APIRET NetUseAdd(std::string_view server, const USE_INFO_1&, uint32_t) override { return Unsupported(server); }
+  APIRET NetUseDel(std::string_view server, std::string_view, uint16_t) override { return Unsupported(server); }
+  APIRET NetUseEnum(std::string_view server, uint32_t, std::vector<USE_INFO_1>& out, uint32_t& read,
+                    uint32_t& total) override {
+    out.clear();
+    read = total = 0;
+    return Unsupported(server);
+  }
+  APIRET NetUseGetInfo(std::string_view server, std::string_view, uint32_t, USE_INFO_0&, uint32_t& avail) override {
+    avail = 0;
+    return Unsupported(server);
+  }
+  APIRET NetUseGetInfo(std::string_view server, std::string_view, uint32_t, USE_INFO_1&, uint32_t& avail) override {
+    avail = 0;
+    return Unsupported(server);
+  }
+  // Checks the user's logon at a server of the domain (an SMB session set
+  // up as the user) and reports the account; nothing is kept.
+  APIRET NetWkstaSetUID2(std::string_view domain, std::string_view user, std::string_view password, uint16_t,
+                         uint32_t buf, USER_LOGON_INFO_1& info, uint32_t& avail) override {
+    avail = 0;
+    const SambaServer* s = nullptr;
+    for (const SambaServer& c : config_.servers)
+      if (domain.empty() || SameName(c.domain, domain)) {
+        s = &c;
+        break;
+      }
+    if (!s) return NERR_DCNotFound;
+    if (user.empty()) return NERR_NotSupported;   // a logoff keeps nothing to end
+    WireMessage r;
+    APIRET rc = Ask(s->name, {"LOGON", s->domain, std::string(user), std::string(password)}, r);
+    USER_LOGON_INFO_1 l;
+    l.usrlog1_eff_name = NetUpper(user);
+    l.usrlog1_logon_server = "\\\\" + s->name;
+    if (rc == NERR_PasswordExpired) {
+      l.usrlog1_code = static_cast<uint16_t>(NERR_PasswordExpired);
+      info = l;
+      return rc;
+    }
+    if (rc) return rc;
+    USER_INFO_2 u;
+    if (UserRead(s->name, user, u) == NO_ERROR) {
+      l.usrlog1_priv = u.usri2_priv;
+      l.usrlog1_auth_flags = u.usri2_auth_flags;
+      l.usrlog1_num_logons = u.usri2_num_logons;
+      l.usrlog1_bad_pw_count = u.usri2_bad_pw_count;
+      l.usrlog1_last_logon = u.usri2_last_logon;
+    }
+    return NetFitRecord(std::move(l), buf, info, avail);
+  }
+  APIRET NetServerAdminCommand(std::string_view server, std::string_view, uint16_t& result, uint32_t, std::string& output,
+                               uint32_t& outLen, uint32_t& totalLen) override {
+    result = 0;
+    output.clear();
+    outLen = totalLen = 0;
+    return Unsupported(server);
+  }
+  APIRET UpmLogon(std::string_view, std::string_view, std::string_view, uint16_t, uint16_t) override {
+    return NERR_NotSupported;
+  }
+  APIRET UpmLogoff(std::string_view, std::string_view, uint16_t) override { return NERR_NotSupported; }
+  APIRET UpmGetLogons(uint16_t, uint32_t, std::vector<UPM_USER_LOGON>& out, uint32_t& count, uint32_t& avail) override {
+    out.clear();
+    count = avail = 0;
+    return NERR_NotSupported;
+  }
+  // The file service does not reach a real server's shares through this
+  // backend: they are the requester's business.
+  APIRET ResolveUnc(std::string_view, std::string_view, std::string&) override { return ERROR_BAD_NETPATH; }
+  APIRET OpenFileAdd(std::string_view, std::string_view, std::string_view, uint16_t, uint32_t& fileId) override {
+    fileId = 0;
+    return NERR_NotSupported;
+  }
+  APIRET OpenFileRemove(std::string_view, uint32_t) override { return NERR_NotSupported; }
+  bool OpenFileStillOpen(std::string_view, uint32_t) override { return false; }
+
+ private:
+  struct Link {
+    std::unique_ptr<SambaHelper> helper;
+    std::string password;   // kept for restarts of the helper
+    bool havePassword = false;
+  };
+
+  const SambaServer* Find(std::string_view server) const {
+    std::string bare = NetUpper(NetBareServer(server));
+    for (const SambaServer& s : config_.servers)
+      if (s.name == bare) return &s;
+    return nullptr;
+  }
+
+  // The last list with details of each server, for a few seconds: a list
+  // that did not fit its buffer is completed with one query per account,
+  // which the list just read answers.  Any change sent to the server
+  // forgets it.
+  static constexpr auto LIST_KEPT = std::chrono::seconds(5);
+  struct KnownUsers {
+    std::map<std::string, USER_INFO_10> byName;   // upper-case names
+    std::chrono::steady_clock::time_point at;
+  };
+  void Remember(std::string_view server, const std::vector<USER_INFO_10>& users) {
+    std::lock_guard<std::mutex> g(knownLock_);
+    KnownUsers& k = known_[NetUpper(NetBareServer(server))];
+    k.byName.clear();
+    for (const USER_INFO_10& u : users) k.byName[NetUpper(u.usri10_name)] = u;
+    k.at = std::chrono::steady_clock::now();
+  }
+  bool Recall(std::string_view server, std::string_view user, USER_INFO_10& out) {
+    std::lock_guard<std::mutex> g(knownLock_);
+    auto it = known_.find(NetUpper(NetBareServer(server)));
+    if (it == known_.end() || std::chrono::steady_clock::now() - it->second.at > LIST_KEPT) return false;
+    auto u = it->second.byName.find(NetUpper(user));
+    if (u == it->second.byName.end()) return false;
+    out = u->second;
+    return true;
+  }
+  void Forget(const std::string& name) {
+    std::lock_guard<std::mutex> g(knownLock_);
+    known_.erase(name);
+  }
+  static bool OnlyReads(const std::string& op) {
+    for (const char* r : {"WKSTA", "SERVER", "USERENUM", "USERGET", "USERGROUPS", "MODALSGET", "GROUPENUM", "GROUPUSERS",
+                          "SHAREENUM", "SHAREGET", "FILEENUM", "SESSENUM", "DISKENUM", "LOGON"})
+      if (op == r) return true;
+    return false;
+  }
+
+  APIRET Unsupported(std::string_view server) const { return Find(server) ? NERR_NotSupported : ERROR_BAD_NETPATH; }
+
+  // The helper of a server, started with its account when it is not
+  // running.
+  APIRET Ready(const SambaServer& s, Link& link) {
+    if (!link.havePassword) {
+      std::string message;
+      if (!s.credentials.empty()) {
+        if (APIRET rc = SambaReadCredentials(s.credentials, link.password, message)) return rc;
+      } else {
+        SambaPasswordPrompt prompt;
+        {
+          std::lock_guard<std::mutex> g(hooksLock);
+          prompt = passwordPrompt;
+        }
+        if (!prompt || !prompt(s, link.password)) return ERROR_INVALID_PASSWORD;
+      }
+      link.havePassword = true;
+    }
+    if (!link.helper) link.helper = std::make_unique<SambaHelper>(config_.helper);
+    if (link.helper->Running()) return NO_ERROR;
+    if (APIRET rc = link.helper->Start()) return rc;
+    WireMessage r;
+    WireMessage account{"ACCOUNT", s.host, s.domain, s.account, link.password};
+    APIRET rc = link.helper->Call(account, r, config_.timeoutMs, nullptr);
+    NetWipe(account[4]);
+    if (rc) return rc;
+    return Code(r);
+  }
+
+  static APIRET Code(const WireMessage& r) { return static_cast<APIRET>(std::strtoul(r[1].c_str(), nullptr, 10)); }
+
+  // Sends [op, host, args...] to the server's helper; the reply's code, or
+  // the helper's own failure.
+  APIRET Ask(std::string_view server, const WireMessage& request, WireMessage& reply) {
+    const SambaServer* s = Find(server);
+    if (!s) return ERROR_BAD_NETPATH;
+    if (!OnlyReads(request[0])) Forget(s->name);
+    std::lock_guard<std::mutex> g(lock_);
+    Link& link = links_[s->name];
+    if (APIRET rc = Ready(*s, link)) return rc;
+    WireMessage req;
+    req.reserve(request.size() + 1);
+    req.push_back(request[0]);
+    req.push_back(s->host);
+    req.insert(req.end(), request.begin() + 1, request.end());
+    SambaProgress progress;
+    {
+      std::lock_guard<std::mutex> h(hooksLock);
+      progress = progressHook;
+    }
+    APIRET rc = link.helper->Call(req, reply, config_.timeoutMs, progress);
+    for (auto& f : req) NetWipe(f);
+    if (rc) return rc;
+    // A password the server refuses for the administrator is asked again
+    // next time.
+    APIRET code = Code(reply);
+    if (code == ERROR_INVALID_PASSWORD && request[0] != "LOGON" && s->credentials.empty()) {
+      NetWipe(link.password);
+      link.havePassword = false;
+      link.helper->Stop();
+    }
+    return code;
+  }
+
+  APIRET ServerInfo(std::string_view server, SERVER_INFO_2& s) {
+    WireMessage r;
+    if (APIRET rc = Ask(server, {"SERVER"}, r)) return rc;
+    WireReader v(r, 2);
+    s.sv2_name = v.Text();
+    s.sv2_version_major = static_cast<uint8_t>(v.Number());
+    s.sv2_version_minor = static_cast<uint8_t>(v.Number());
+    // The AD DC leaves its controller bit out; every configured server is
+    // the controller its domain's NetGetDCName names.
+    s.sv2_type = v.Number() | SV_TYPE_DOMAIN_CTRL;
+    s.sv2_comment = v.Text();
+    return v.ok() ? NO_ERROR : NERR_InternalError;
+  }
+
+  APIRET NameList(std::string_view server, const WireMessage& request, std::vector<std::string>& names) {
+    WireMessage r;
+    if (APIRET rc = Ask(server, request, r)) return rc;
+    WireReader v(r, 2);
+    for (uint32_t i = 0, n = v.Number(); i < n && v.ok(); ++i) names.push_back(v.Text());
+    return v.ok() ? NO_ERROR : NERR_InternalError;
+  }
+
+  // A list of names (groups of a user, members of a group) as records of
+  // one name each, fitted to the buffer.
+  template <typename R>
+  APIRET NamesAs(std::string_view server, const WireMessage& request, uint32_t buf, std::vector<R>& out, uint32_t& read,
+                 uint32_t& total) {
+    out.clear();
+    read = total = 0;
+    std::vector<std::string> names;
+    if (APIRET rc = NameList(server, request, names)) return rc;
+    for (auto& n : names) out.push_back(R{std::move(n)});
+    return NetFitRecords(out, buf, read, total);
+  }
+
+  // The first count records of list become the groups of a user (byUser)
+  // or the members of a group.
+  template <typename R>
+  APIRET SetMembers(std::string_view server, const std::string& who, const std::vector<R>& list, uint32_t buf,
+                    uint32_t count, bool byUser) {
+    if (count > list.size()) return ERROR_INVALID_PARAMETER;
+    if (static_cast<uint64_t>(count) * NetRecordSize(R{}) > buf) return NERR_BufTooSmall;
+    std::vector<std::string> now;
+    if (APIRET rc = NameList(server, {byUser ? "USERGROUPS" : "GROUPUSERS", who}, now)) return rc;
+    std::vector<std::string> want;
+    for (uint32_t i = 0; i < count; ++i) want.push_back(NameOf(list[i]));
+    return Reconcile(server, who, now, want, byUser);
+  }
+  static const std::string& NameOf(const GROUP_INFO_0& g) { return g.grpi0_name; }
+  static const std::string& NameOf(const USER_INFO_0& u) { return u.usri0_name; }
+
+  // Adds and removes memberships until who (a user, or a group when
+  // byUser is false) has exactly want.  The primary group of a user is
+  // never removed.
+  APIRET Reconcile(std::string_view server, const std::string& who, const std::vector<std::string>& now,
+                   const std::vector<std::string>& want, bool byUser) {
+    auto has = [](const std::vector<std::string>& list, const std::string& n) {
+      return std::any_of(list.begin(), list.end(), [&](const std::string& x) { return SameName(x, n); });
+    };
+    WireMessage r;
+    for (const std::string& w : want) {
+      if (has(now, w)) continue;
+      APIRET rc = byUser ? Ask(server, {"GROUPADDUSER", w, who}, r) : Ask(server, {"GROUPADDUSER", who, w}, r);
+      if (rc) return rc;
+    }
+    for (const std::string& n : now) {
+      if (has(want, n) || (byUser && SameName(n, "Domain Users"))) continue;
+      APIRET rc = byUser ? Ask(server, {"GROUPDELUSER", n, who}, r) : Ask(server, {"GROUPDELUSER", who, n}, r);
+      if (rc) return rc;
+    }
+    return NO_ERROR;
+  }
+
+  // The members of a user record as USERADD and USERSET send them.
+  static void UserFields(const USER_INFO_2& u, const std::string& password, bool keep, WireMessage& req) {
+    req.insert(req.end(), {password, keep ? "1" : "0", u.usri2_home_dir, u.usri2_comment, Num(u.usri2_flags),
+                           u.usri2_script_path, u.usri2_full_name, u.usri2_usr_comment, u.usri2_workstations,
+                           Num(u.usri2_acct_expires), Num(u.usri2_max_storage),
+                           u.usri2_logon_hours.size() == LOGON_HOURS_BYTES ? u.usri2_logon_hours : std::string()});
+  }
+
+  APIRET UserRead(std::string_view server, std::string_view user, USER_INFO_2& u) {
+    WireMessage r;
+    if (APIRET rc = Ask(server, {"USERGET", std::string(user)}, r)) return rc;
+    WireReader v(r, 2);
+    u.usri2_name = v.Text();
+    u.usri2_password = std::string(USER_PASSWORD_KEEP);
+    u.usri2_password_age = static_cast<int32_t>(std::min<uint32_t>(v.Number(), INT32_MAX));
+    u.usri2_priv = Clamp16(v.Number());
+    u.usri2_home_dir = v.Text();
+    u.usri2_comment = v.Text();
+    u.usri2_flags = Clamp16(v.Number());
+    u.usri2_script_path = v.Text();
+    u.usri2_auth_flags = v.Number();
+    u.usri2_full_name = v.Text();
+    u.usri2_usr_comment = v.Text();
+    u.usri2_parms = v.Text();
+    u.usri2_workstations = v.Text();
+    u.usri2_last_logon = static_cast<int32_t>(v.Number());
+    u.usri2_last_logoff = static_cast<int32_t>(v.Number());
+    u.usri2_acct_expires = v.Signed();
+    u.usri2_max_storage = v.Signed();
+    u.usri2_units_per_week = Clamp16(v.Number());
+    u.usri2_logon_hours = v.Text();
+    u.usri2_bad_pw_count = Clamp16(v.Number());
+    u.usri2_num_logons = Clamp16(v.Number());
+    u.usri2_logon_server = v.Text();
+    u.usri2_country_code = Clamp16(v.Number());
+    u.usri2_code_page = Clamp16(v.Number());
+    if (!v.ok()) return NERR_InternalError;
+    if (u.usri2_logon_hours.size() != LOGON_HOURS_BYTES) u.usri2_logon_hours.assign(LOGON_HOURS_BYTES, '\xFF');
+    if (u.usri2_logon_server == "\\\\*") u.usri2_logon_server = "\\\\" + Find(server)->name;
+    return NO_ERROR;
+  }
+
+  APIRET Groups(std::string_view server, std::vector<GROUP_INFO_1>& out) {
+    WireMessage r;
+    if (APIRET rc = Ask(server, {"GROUPENUM"}, r)) return rc;
+    WireReader v(r, 2);
+    for (uint32_t i = 0, n = v.Number(); i < n && v.ok(); ++i) {
+      GROUP_INFO_1 g;
+      g.grpi1_name = v.Text();
+      g.grpi1_comment = v.Text();
+      out.push_back(std::move(g));
+    }
+    return v.ok() ? NO_ERROR : NERR_InternalError;
+  }
+
+  static bool ShareFrom(WireReader& v, SHARE_INFO_2& s) {
+    s.shi2_netname = v.Text();
+    uint32_t type = v.Number();
+    s.shi2_type = static_cast<uint16_t>(type & 0xFF);   // the special-share bit is not kept
+    s.shi2_remark = v.Text();
+    s.shi2_permissions = Clamp16(v.Number());
+    int32_t max = v.Signed();
+    s.shi2_max_uses = static_cast<int16_t>(max < 0 || max > 0x7FFF ? -1 : max);
+    s.shi2_current_uses = Clamp16(v.Number());
+    s.shi2_path = v.Text();
+    return v.ok();
+  }
+
+  APIRET Shares(std::string_view server, std::vector<SHARE_INFO_2>& out) {
+    WireMessage r;
+    if (APIRET rc = Ask(server, {"SHAREENUM"}, r)) return rc;
+    WireReader v(r, 2);
+    for (uint32_t i = 0, n = v.Number(); i < n && v.ok(); ++i) {
+      SHARE_INFO_2 s;
+      if (ShareFrom(v, s)) out.push_back(std::move(s));
+    }
+    return v.ok() ? NO_ERROR : NERR_InternalError;
+  }
+
+  APIRET ShareRead(std::string_view server, std::string_view netname, SHARE_INFO_2& s) {
+    WireMessage r;
+    if (APIRET rc = Ask(server, {"SHAREGET", std::string(netname)}, r)) return rc;
+    WireReader v(r, 2);
+    return ShareFrom(v, s) ? NO_ERROR : NERR_InternalError;
+  }
+
+  static WireMessage ShareRequest(const char* op, const SHARE_INFO_2& s) {
+    return {op, s.shi2_netname, Num(s.shi2_type), s.shi2_remark, Num(s.shi2_max_uses), s.shi2_path, s.shi2_passwd};
+  }
+
+  APIRET Files(std::string_view server, std::string_view basePath, std::string_view user, std::vector<FILE_INFO_3>& out) {
+    WireMessage r;
+    // The servers filter by a user name of their own form (the AD DC by
+    // none at all), so the whole list comes and is filtered here.
+    if (APIRET rc = Ask(server, {"FILEENUM", "", ""}, r)) return rc;
+    WireReader v(r, 2);
+    std::string base = NetUpper(basePath), who = NetUpper(user);
+    for (uint32_t i = 0, n = v.Number(); i < n && v.ok(); ++i) {
+      FILE_INFO_3 f;
+      f.fi3_id = v.Number();
+      f.fi3_permissions = Clamp16(v.Number());
+      f.fi3_num_locks = Clamp16(v.Number());
+      f.fi3_pathname = v.Text();
+      f.fi3_username = AccountPart(v.Text());
+      if (!base.empty() && NetUpper(f.fi3_pathname).compare(0, base.size(), base) != 0) continue;
+      if (!who.empty() && NetUpper(f.fi3_username) != who) continue;
+      out.push_back(std::move(f));
+    }
+    return v.ok() ? NO_ERROR : NERR_InternalError;
+  }
+
+  SambaConfig config_;
+  std::mutex lock_;   // one request at a time; the helpers and passwords
+  std::map<std::string, Link> links_;
+  std::mutex knownLock_;
+  std::map<std::string, KnownUsers> known_;
+};
+
+}  // namespace
+
+void SambaSetPasswordPrompt(SambaPasswordPrompt prompt) {
+  std::lock_guard<std::mutex> g(hooksLock);
+  passwordPrompt = std::move(prompt);
+}
+
+void SambaSetProgress(SambaProgress progress) {
+  std::lock_guard<std::mutex> g(hooksLock);
+  progressHook = std::move(progress);
+}
+
+std::shared_ptr<NetBackend> SambaBackendOpen(const SambaConfig& config) {
+  return std::make_shared<SambaBackend>(config);
+}
+
+std::string SambaCheckCredentials(const SambaConfig& config) {
+  std::string all;
+  for (const SambaServer& s : config.servers) {
+    if (s.credentials.empty()) continue;
+    std::string password, message;
+    if (SambaReadCredentials(s.credentials, password, message) != NO_ERROR)
+      all += (all.empty() ? "" : "\n") + std::string("\\\\") + s.name + ": " + message;
+    NetWipe(password);
+  }
+  return all;
+}
+
+void UseSambaServers(const SambaConfig& config) {
+  if (config.servers.empty()) return;
+  std::vector<std::shared_ptr<NetBackend>> list{SambaBackendOpen(config)};
+  if (std::shared_ptr<NetBackend> local = LanBackendFor("")) list.push_back(local);
+  LanSetBackends(std::move(list));
+}

@@ -1,0 +1,196 @@
+// The real-server backend without a server: its pipe protocol, its
+// configuration and credentials files, and what a helper that hangs,
+// dies or talks nonsense does to a call.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/samba/samba_backend.h"
+#include "platform/samba/samba_wire.h"
+
+TEST(SambaWire, MessagesSurviveAnyBytesAndArriveInPieces) {
+  WireMessage m{"USERADD", "", std::string("a\0b\n:9", 6), std::string(70000, 'x')};
+  std::string bytes = WireEncode(m) + WireEncode({"R", "0"});
+  WireDecoder d;
+  WireMessage out;
+  // Fed a byte at a time, nothing is taken until the message is whole.
+  for (size_t i = 0; i + 1 < WireEncode(m).size(); ++i) {
+    d.Feed(bytes.substr(i, 1));
+    ASSERT_EQ(d.Next(out), 0) << i;
+  }
+  d.Feed(bytes.substr(WireEncode(m).size() - 1));
+  ASSERT_EQ(d.Next(out), 1);
+  EXPECT_EQ(out, m);
+  ASSERT_EQ(d.Next(out), 1);
+  EXPECT_EQ(out, (WireMessage{"R", "0"}));
+  EXPECT_EQ(d.Next(out), 0);
+
+  for (const char* bad : {"x\n", "2\n1:R-1:", "1\n99999999999:", "99999999999999999999999"}) {
+    WireDecoder g;
+    g.Feed(bad);
+    EXPECT_EQ(g.Next(out), -1) << bad;
+  }
+  WireMessage r{"R", "0", "12", "no"};
+  WireReader v(r, 2);
+  EXPECT_EQ(v.Number(), 12u);
+  EXPECT_TRUE(v.ok());
+  v.Number();
+  EXPECT_FALSE(v.ok());   // "no" is no number
+  EXPECT_EQ(v.Text(), "");   // and past the end
+}
+
+TEST(SambaConfig, ServerLinesAndTheirMistakes) {
+  std::vector<std::string> lines{"PDC1 = 10.77.1.1 kbknt4 root /etc/creds", "\\\\kdc1=10.77.2.1 KBKAD Administrator",
+                                 "TimeOut = 3", "Helper = /opt/keldar-smb", "BAD = onlyhost", "X = a b c d e",
+                                 "; a remark"};
+  SambaConfig c;
+  std::string message;
+  SambaReadConfig(
+      [&](int n, std::string& t) {
+        if (n > static_cast<int>(lines.size())) return false;
+        t = lines[n - 1];
+        return true;
+      },
+      c, message);
+  ASSERT_EQ(c.servers.size(), 2u);
+  EXPECT_EQ(c.servers[0].name, "PDC1");
+  EXPECT_EQ(c.servers[0].domain, "KBKNT4");
+  EXPECT_EQ(c.servers[0].credentials, "/etc/creds");
+  EXPECT_EQ(c.servers[1].name, "KDC1");
+  EXPECT_EQ(c.servers[1].account, "Administrator");
+  EXPECT_EQ(c.servers[1].credentials, "");
+  EXPECT_EQ(c.timeoutMs, 3000u);
+  EXPECT_EQ(c.helper, "/opt/keldar-smb");
+  EXPECT_NE(message.find("BAD = onlyhost"), std::string::npos);
+  EXPECT_NE(message.find("X = a b c d e"), std::string::npos);
+}
+
+class SambaFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char t[] = "/tmp/keldar-samba-XXXXXX";
+    ASSERT_NE(mkdtemp(t), nullptr);
+    dir = t;
+  }
+  void TearDown() override { std::filesystem::remove_all(dir); }
+  std::string Write(const std::string& name, const std::string& text, mode_t mode) {
+    std::string p = dir + "/" + name;
+    std::ofstream(p) << text;
+    chmod(p.c_str(), mode);
+    return p;
+  }
+  std::string dir;
+};
+
+TEST_F(SambaFiles, CredentialsFileMustBeTheOwnersAlone) {
+  struct Case {
+    const char* text;
+    mode_t mode;
+    APIRET rc;
+    const char* password;
+  } cases[] = {
+      {"password = s3cret pw\n", 0600, 0, "s3cret pw"},
+      {"username = x\npassword=p=q\r\n", 0400, 0, "p=q"},
+      {"password = s3cret\n", 0640, ERROR_ACCESS_DENIED, ""},
+      {"password = s3cret\n", 0604, ERROR_ACCESS_DENIED, ""},
+      {"user = x\n", 0600, ERROR_INVALID_PASSWORD, ""},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    std::string p = Write("c" + std::to_string(n++), c.text, c.mode), pw, msg;
+    EXPECT_EQ(SambaReadCredentials(p, pw, msg), c.rc) << c.text << " " << c.mode;
+    EXPECT_EQ(pw, c.password);
+    if (c.rc == ERROR_ACCESS_DENIED) {
+      EXPECT_NE(msg.find("chmod 600"), std::string::npos);
+    }
+  }
+  std::string pw, msg;
+  EXPECT_EQ(SambaReadCredentials(dir + "/missing", pw, msg), ERROR_FILE_NOT_FOUND);
+  std::string wide = Write("wide", "password = x\n", 0644);
+  SambaConfig c;
+  c.servers.push_back({"PDC1", "10.0.0.1", "D", "root", wide});
+  EXPECT_NE(SambaCheckCredentials(c).find("\\\\PDC1: "), std::string::npos);
+  // The backend refuses to use it too, and never starts a helper for it.
+  auto b = SambaBackendOpen(c);
+  SERVER_INFO_2 s;
+  uint32_t avail = 0;
+  EXPECT_EQ(b->NetServerGetInfo("PDC1", 4096, s, avail), ERROR_ACCESS_DENIED);
+}
+
+// A helper that answers the greeting and the account, then does what
+// the script says; every call must come back with a code in good time.
+TEST_F(SambaFiles, HelperThatHangsDiesOrTalksNonsenseIsAnErrorAndARestart) {
+  std::string creds = Write("creds", "password = pw\n", 0600);
+  const std::string greet = "printf '3\\n1:R1:01:1'; printf '2\\n1:R1:0'; ";
+  struct Case {
+    const char* what;
+    std::string script;
+    APIRET rc;
+  } cases[] = {
+      {"hangs", greet + "exec sleep 30", ERROR_BAD_NETPATH},
+      {"dies", greet + "exit 1", NERR_InternalError},
+      {"garbles", greet + "printf 'zz\\n'; exec sleep 30", NERR_InternalError},
+      {"wrong version", "printf '3\\n1:R1:01:7'; exec sleep 30", NERR_InternalError},
+      {"cannot run", "", NERR_InternalError},
+  };
+  for (const Case& c : cases) {
+    SambaConfig cfg;
+    cfg.timeoutMs = 300;
+    cfg.helper = c.script.empty() ? dir + "/missing-helper" : Write("helper", "#!/bin/sh\n" + c.script + "\n", 0700);
+    cfg.servers.push_back({"PDC1", "10.0.0.1", "D", "root", creds});
+    auto b = SambaBackendOpen(cfg);
+    for (int round = 0; round < 2; ++round) {   // the second call runs a new helper
+      auto start = std::chrono::steady_clock::now();
+      std::vector<USER_INFO_0> users;
+      uint32_t read = 0, total = 0;
+      EXPECT_EQ(b->NetUserEnum("PDC1", 4096, users, read, total), c.rc) << c.what << " round " << round;
+      EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(6)) << c.what;
+    }
+  }
+}
+
+TEST_F(SambaFiles, ProgressHookEndsAWaitingRequest) {
+  std::string creds = Write("creds", "password = pw\n", 0600);
+  SambaConfig cfg;
+  cfg.timeoutMs = 20000;
+  cfg.helper = Write("helper", "#!/bin/sh\nprintf '3\\n1:R1:01:1'; printf '2\\n1:R1:0'; printf '2\\n1:P2:10'; exec sleep 30\n", 0700);
+  cfg.servers.push_back({"PDC1", "10.0.0.1", "D", "root", creds});
+  auto b = SambaBackendOpen(cfg);
+  std::vector<uint64_t> seen;
+  SambaSetProgress([&](uint64_t n) {
+    seen.push_back(n);
+    return seen.size() < 3;
+  });
+  std::vector<USER_INFO_0> users;
+  uint32_t read = 0, total = 0;
+  EXPECT_EQ(b->NetUserEnum("PDC1", 4096, users, read, total), ERROR_INTERRUPT);
+  SambaSetProgress(nullptr);
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_EQ(seen[0], 10u);   // the helper's count, then the silent waits
+  EXPECT_EQ(seen[1], UINT64_MAX);
+}
+
+TEST(SambaBackend, UnknownServersAndCallsWithoutCounterpart) {
+  SambaConfig cfg;
+  cfg.servers.push_back({"PDC1", "10.0.0.1", "D", "root", "/nonexistent"});
+  auto b = SambaBackendOpen(cfg);
+  EXPECT_TRUE(b->AnswersFor("PDC1"));
+  EXPECT_FALSE(b->AnswersFor("OTHER"));
+  std::vector<CONNECTION_INFO_1> conns;
+  uint32_t read = 0, total = 0;
+  EXPECT_EQ(b->NetConnectionEnum("PDC1", "", 4096, conns, read, total), NERR_NotSupported);
+  EXPECT_EQ(b->NetConnectionEnum("OTHER", "", 4096, conns, read, total), ERROR_BAD_NETPATH);
+  uint16_t result = 0;
+  std::string out;
+  uint32_t len = 0, all = 0;
+  EXPECT_EQ(b->NetServerAdminCommand("PDC1", "NET USER", result, 4096, out, len, all), NERR_NotSupported);
+  EXPECT_EQ(b->Oem(), nullptr);   // no aliases or applications: the seam answers 50
+  std::string dc;
+  EXPECT_EQ(b->NetGetDCName("PDC1", "", 64, dc), 0u);
+  EXPECT_EQ(dc, "\\\\PDC1");
+  EXPECT_EQ(b->NetGetDCName("PDC1", "ELSEWHERE", 64, dc), NERR_DCNotFound);
+}
