@@ -26,6 +26,17 @@ bool SkippedSystemFile(std::string_view source) {
   return name == "EA DATA. SF" || name == "SWAPPER.DAT";
 }
 
+// The bytes one cycle moves from file offset pos.  A bulk transfer (beyond
+// the largest chunk) ends on a BULK_ALIGN boundary of the file, so that
+// every later one starts and ends on one: the page cache then keeps the
+// target in large contiguous pieces instead of pieces that straddle a
+// page.  The chunks of the ramp are moved as they are.
+uint32_t TransferSize(uint64_t pos, uint32_t chunk) {
+  if (chunk <= CHUNK_LARGEST) return chunk;
+  uint64_t end = (pos + chunk) & ~static_cast<uint64_t>(BULK_ALIGN - 1);
+  return static_cast<uint32_t>(end - pos);
+}
+
 struct SourceEas {
   FEA2LIST list;
   bool present = false;
@@ -228,8 +239,9 @@ OpStatus CopyOnce(const Transfer& x, bool& full) {
 
   FileProgress p;
   p.startMs = CopyMsCount();
-  // A file that fits in one cycle goes in one.
-  uint32_t chunk = info.cbFile > CHUNK_FIRST && info.cbFile <= CHUNK_LARGEST ? static_cast<uint32_t>(info.cbFile)
+  // A file that fits in one cycle goes in one, asked for one byte more
+  // than its size so that the short transfer tells its end.
+  uint32_t chunk = info.cbFile >= CHUNK_FIRST && info.cbFile <= CHUNK_LARGEST ? static_cast<uint32_t>(info.cbFile) + 1
                                                                                : CHUNK_FIRST;
   uint64_t pos = 0;
   OpStatus result;
@@ -241,8 +253,9 @@ OpStatus CopyOnce(const Transfer& x, bool& full) {
     }
     FILECOPYDATA moved;
     APIRET rc;
+    const uint32_t want = TransferSize(pos, chunk);
     for (;;) {
-      rc = DosCopyFileData(hs.get(), ht.get(), chunk, moved);
+      rc = DosCopyFileData(hs.get(), ht.get(), want, moved);
       if (rc == NO_ERROR) break;
       if (!Retry(cb, rc, moved.writeSide ? "DosWrite()" : "DosRead()", moved.writeSide ? x.target : x.source)) break;
       // Both files back to where this cycle started.
@@ -263,6 +276,9 @@ OpStatus CopyOnce(const Transfer& x, bool& full) {
       break;
     }
     if (moved.cbCopied == 0) break;
+    // Short of what was asked where the file's size says it ends: the end,
+    // without another transfer to find out.
+    bool ended = moved.cbCopied < want && pos >= info.cbFile;
     CycleRates rates;
     uint32_t next = CopyRateCycle(p, cycleStart, moved.cbCopied, chunk, rates);
     if (cb.cycle) cb.cycle(p, rates);
@@ -271,6 +287,7 @@ OpStatus CopyOnce(const Transfer& x, bool& full) {
     // between them.
     if (next >= CHUNK_LARGEST && chunk >= CHUNK_LARGEST) next = std::min<uint32_t>(chunk * 2, CHUNK_BULK_LARGEST);
     chunk = next;
+    if (ended) break;
   }
 
   if (result.Done() && !device) {

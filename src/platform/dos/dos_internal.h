@@ -134,8 +134,14 @@ void EndHandlesOnDrive(uint32_t drive);
 uint32_t NetFileCheckIntervalMs();
 
 // ---- Attributes, dates, EAs ---------------------------------------------------------------
-// The private EA that holds the stored attribute bits and a set creation date.
-inline constexpr const char* PRIVATE_EA = "user.keldar.attr";
+// The private EA that holds the stored attribute bits and a set creation
+// date.  Its name is short so that, with a small EA beside it, it stays in
+// the inode of the common file systems instead of needing a block of its
+// own.  Records under the long name of earlier versions are still read
+// (the short one wins where both exist); writing one replaces it.
+inline constexpr const char* PRIVATE_EA = "user.k2";
+inline constexpr const char* PRIVATE_EA_OLD = "user.keldar.attr";
+inline bool IsPrivateEa(std::string_view hostName) { return hostName == PRIVATE_EA || hostName == PRIVATE_EA_OLD; }
 
 struct StoredAttr {
   bool present = false;
@@ -143,6 +149,7 @@ struct StoredAttr {
   uint32_t bits = 0;           // FILE_HIDDEN | FILE_SYSTEM | FILE_ARCHIVED
   bool hasCreation = false;
   int64_t creation = 0;        // seconds since the epoch
+  bool oldName = false;        // read from PRIVATE_EA_OLD: removed once the record is written
 };
 
 // Extended attribute access by path (following links unless nofollow) or by
@@ -159,6 +166,9 @@ bool XattrSet(const XattrTarget& t, const std::string& name, const std::vector<u
 bool XattrRemove(const XattrTarget& t, const std::string& name);
 
 StoredAttr ReadStoredAttr(const XattrTarget& t);
+// The record's value and back (oldName: it was stored under PRIVATE_EA_OLD).
+StoredAttr ParseStoredAttr(const uint8_t* v, size_t n, bool oldName);
+std::vector<uint8_t> StoredAttrBytes(const StoredAttr& a);
 APIRET WriteStoredAttr(const XattrTarget& t, const StoredAttr& a);
 
 // The attribute word of an entry from its stat record (of the link's target

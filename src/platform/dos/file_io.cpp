@@ -232,7 +232,7 @@ void RemoveEas(int fd) {
   std::vector<std::string> names;
   if (!XattrList(t, names)) return;
   for (const std::string& n : names) {
-    if (n.starts_with("user.") && n != PRIVATE_EA) XattrRemove(t, n);
+    if (n.starts_with("user.") && !IsPrivateEa(n)) XattrRemove(t, n);
   }
 }
 
@@ -652,9 +652,14 @@ APIRET DosCopyFileData(HFILE hSrc, HFILE hDst, uint32_t cb, FILECOPYDATA& r) {
   bool kernel = s->device == Device::None && d->device == Device::None && s->fd >= 0 && d->fd >= 0 &&
                 !s->noKernelCopy && !d->noKernelCopy && WriteBudget() < 0 && !FaultsArmed();
   while (kernel && r.cbCopied < cb) {
-    ssize_t n = copy_file_range(s->fd, nullptr, d->fd, nullptr, cb - r.cbCopied, 0);
+    const uint32_t asked = cb - r.cbCopied;
+    ssize_t n = copy_file_range(s->fd, nullptr, d->fd, nullptr, asked, 0);
     if (n > 0) {
       r.cbCopied += static_cast<uint32_t>(n);
+      // Short: nearly always the end of the file.  The caller, who knows
+      // the size, need not ask again to find out; one who asks again gets
+      // the rest or 0.
+      if (static_cast<uint32_t>(n) < asked) return NO_ERROR;
       continue;
     }
     if (n == 0) {
