@@ -34,7 +34,7 @@ bool SkippedSystemFile(std::string_view source) {
 uint32_t TransferSize(uint64_t pos, uint32_t chunk) {
   if (chunk <= CHUNK_LARGEST) return chunk;
   uint64_t end = (pos + chunk) & ~static_cast<uint64_t>(BULK_ALIGN - 1);
-  return static_cast<uint32_t>(end - pos);
+  return end > pos ? static_cast<uint32_t>(end - pos) : chunk;
 }
 
 struct SourceEas {
