@@ -176,6 +176,8 @@ APIRET WriteStoredAttr(const XattrTarget& t, const StoredAttr& a);
 uint32_t AttrWord(const struct stat& st, std::string_view hostName, const StoredAttr& a);
 // The program's EAs of an entry: (CP437 name, value) pairs.
 bool ListProgramEas(const XattrTarget& t, std::vector<FEA2>& eas);
+// The same from the host attribute names already listed.
+bool ReadProgramEas(const XattrTarget& t, const std::vector<std::string>& names, std::vector<FEA2>& eas);
 uint32_t EaListSize(const std::vector<FEA2>& eas);
 // Sets (value non-empty) or removes (empty) the EAs of an FEA2 list.
 APIRET ApplyFea2List(const XattrTarget& t, const FEA2LIST& list, uint32_t* oError);
@@ -194,8 +196,6 @@ StandardInfo MakeStandardInfo(const struct stat& st, int64_t birth, std::string_
                               const StoredAttr& a);
 // The standard record of the path and file information calls.
 void FillStatus(const StandardInfo& s, FILESTATUS3& info);
-// The host's birth time of a path or descriptor, 0 when unknown.
-int64_t BirthTime(const std::string& path, int fd, bool nofollow);
 // One statx call: the stat record and the birth time (0 when unknown) of
 // name in dirfd (AT_FDCWD for a path; "" with fd for the descriptor itself).
 bool StatWithBirth(int dirfd, const char* name, bool nofollow, struct stat& st, int64_t& birth);
@@ -250,13 +250,27 @@ bool DirHasNoXattrs(int dirfd);
 // capacity suffices).
 void HostToProgramNameInto(std::string_view hostName, std::string& out);
 
-// Applies a standard record to a path (fd < 0) or a descriptor.
-APIRET ApplyStandardInfo(const std::string& path, int fd, const FILESTATUS3& info);
+// What an open handle knows of its file, so that calls on the handle need
+// not ask the host again.
+struct HandleMemo {
+  // The file's identity, taken when it was opened (it never changes).
+  bool identity = false;
+  dev_t dev = 0;
+  ino_t ino = 0;
+  // A file this open created: its private record as this open wrote it
+  // (a file just made has no other writer that keeps to the share modes).
+  bool recordKnown = false;
+  StoredAttr record;
+};
+
+// Applies a standard record to a path (fd < 0) or a descriptor; memo (of
+// the descriptor's handle, when given) is used and kept up to date.
+APIRET ApplyStandardInfo(const std::string& path, int fd, const FILESTATUS3& info, HandleMemo* memo = nullptr);
 
 // ---- Open files ----
 // The descriptor, host path and access of an open handle; false for a bad
-// handle or a device.
-bool HandleFile(HFILE h, int& fd, std::string& hostPath, bool& writable);
+// handle or a device.  memo, when asked for, is the handle's own.
+bool HandleFile(HFILE h, int& fd, std::string& hostPath, bool& writable, HandleMemo** memo = nullptr);
 // True when another open of the file (in any instance) holds it with a deny
 // mode or an access that conflicts with deleting or renaming it.
 bool FileInUseByOthers(const std::string& hostPath);

@@ -78,6 +78,11 @@ bool ListProgramEas(const XattrTarget& t, std::vector<FEA2>& eas) {
   eas.clear();
   std::vector<std::string> names;
   if (!XattrList(t, names)) return errno == ENOTSUP;   // no EAs on this file system
+  return ReadProgramEas(t, names, eas);
+}
+
+bool ReadProgramEas(const XattrTarget& t, const std::vector<std::string>& names, std::vector<FEA2>& eas) {
+  eas.clear();
   for (const std::string& n : names) {
     if (!n.starts_with(USER_PREFIX) || IsPrivateEa(n)) continue;
     FEA2 ea;

@@ -444,14 +444,6 @@ bool StatWithBirth(int dirfd, const char* name, bool nofollow, struct stat& st, 
   return true;
 }
 
-int64_t BirthTime(const std::string& path, int fd, bool nofollow) {
-  struct stat st {};
-  int64_t birth = 0;
-  bool ok = fd >= 0 ? StatWithBirth(fd, "", false, st, birth)
-                    : StatWithBirth(AT_FDCWD, path.c_str(), nofollow, st, birth);
-  return ok ? birth : 0;
-}
-
 namespace {
 
 template <typename Convert>
@@ -485,9 +477,11 @@ StandardInfo MakeStandardInfo(const struct stat& st, int64_t birth, std::string_
                           [&cache](int64_t t, FDATE& d, FTIME& tm) { ToPacked(t, d, tm, cache); });
 }
 
-APIRET ApplyStandardInfo(const std::string& path, int fd, const FILESTATUS3& info) {
+APIRET ApplyStandardInfo(const std::string& path, int fd, const FILESTATUS3& info, HandleMemo* memo) {
   struct stat st {};
-  if ((fd >= 0 ? fstat(fd, &st) : stat(path.c_str(), &st)) != 0) return ErrnoToRc(errno);
+  int64_t birth = 0;
+  bool statted = fd >= 0 ? StatWithBirth(fd, "", false, st, birth) : StatWithBirth(AT_FDCWD, path.c_str(), false, st, birth);
+  if (!statted) return ErrnoToRc(errno);
   XattrTarget t{path, fd, false};
 
   // Dates first: a pair of zeros leaves that date as it is.
@@ -512,7 +506,7 @@ APIRET ApplyStandardInfo(const std::string& path, int fd, const FILESTATUS3& inf
   }
 
   // The stored bits and the creation date.
-  StoredAttr a = ReadStoredAttr(t);
+  StoredAttr a = memo && memo->recordKnown ? memo->record : ReadStoredAttr(t);
   if (a.error) return ErrnoToRc(a.error);
   StoredAttr want = a;
   uint32_t bits = info.attrFile & STORED_BITS;
@@ -526,7 +520,6 @@ APIRET ApplyStandardInfo(const std::string& path, int fd, const FILESTATUS3& inf
   }
   bool creationChanged = false;
   if (setCreation) {
-    int64_t birth = BirthTime(path, fd, false);
     int64_t current = a.hasCreation ? a.creation : birth ? birth : st.st_mtim.tv_sec;
     FDATE cd; FTIME ct, wt; FDATE wd;
     ToPacked(current, cd, ct);
@@ -541,6 +534,10 @@ APIRET ApplyStandardInfo(const std::string& path, int fd, const FILESTATUS3& inf
   }
   if (want.present && (!a.present || want.bits != a.bits || creationChanged)) {
     APIRET rc = WriteStoredAttr(t, want);
+    if (rc == NO_ERROR && memo && memo->recordKnown) {
+      memo->record = want;
+      memo->record.oldName = false;
+    }
     // Without extended attributes a creation date cannot be kept; the
     // bits the caller asked for only matter when they differ from what the
     // file shows anyway.

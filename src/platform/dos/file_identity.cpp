@@ -53,8 +53,15 @@ APIRET DosQueryFileId(HFILE h, FILEID& id) {
   int fd;
   std::string host;
   bool writable;
-  if (!HandleFile(h, fd, host, writable)) return ERROR_INVALID_HANDLE;
+  HandleMemo* memo = nullptr;
+  if (!HandleFile(h, fd, host, writable, &memo)) return ERROR_INVALID_HANDLE;
   struct stat st {};
+  if (memo->identity) {
+    st.st_dev = memo->dev;
+    st.st_ino = memo->ino;
+    id = IdOf(st);
+    return NO_ERROR;
+  }
   if (fstat(fd, &st) != 0) return ErrnoToRc(errno);
   id = IdOf(st);
   return NO_ERROR;

@@ -48,6 +48,7 @@ APIRET DosCopyFileMeta(HFILE hSource, HFILE hTarget, std::string_view replaced) 
   if (!HandleFile(hSource, sfd, shost, writable)) return ERROR_INVALID_HANDLE;
   if (!HandleFile(hTarget, tfd, thost, writable)) return ERROR_INVALID_HANDLE;
   if (!writable) return ERROR_ACCESS_DENIED;
+  // After the data was read: the access time is the one the read left.
   struct stat src {}, old {};
   if (fstat(sfd, &src) != 0) return ErrnoToRc(errno);
   bool replacing = !replaced.empty();
