@@ -11,6 +11,7 @@
 
 #include "fileops/copy_engine.h"
 #include "fileops/fileops_fixture.h"
+#include "platform/dos/host_xattr.h"
 
 namespace {
 
@@ -172,17 +173,6 @@ TEST_F(CopyMetaTest, RealTreeArrivesWithBytesLinksModesAndTimes) {
     }
   }
   EXPECT_GT(entries, 10u);
-}
-
-}  // namespace
-
-namespace {
-
-std::vector<uint8_t> HostXattr(const std::string& host, const char* name) {
-  std::vector<uint8_t> v(256);
-  ssize_t n = getxattr(host.c_str(), name, v.data(), v.size());
-  v.resize(n < 0 ? 0 : static_cast<size_t>(n));
-  return v;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "dos_fixture.h"
+#include "host_xattr.h"
 
 namespace {
 
@@ -177,13 +178,6 @@ TEST_F(FileInfo, FilesCreatedWithEasAndAttributesInOneOpen) {
 }  // namespace
 
 namespace {
-
-std::vector<uint8_t> HostXattr(const std::string& host, const char* name) {
-  std::vector<uint8_t> v(256);
-  ssize_t n = getxattr(host.c_str(), name, v.data(), v.size());
-  v.resize(n < 0 ? 0 : static_cast<size_t>(n));
-  return v;
-}
 
 std::vector<uint8_t> Record(uint8_t bits, int64_t creation, int dateBytes) {
   std::vector<uint8_t> v = {1, bits};
