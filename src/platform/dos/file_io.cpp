@@ -20,7 +20,9 @@
 // every further read and write fails with 6, as for a file id the server
 // no longer knows.
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -76,6 +78,7 @@ struct OpenFile {
   bool write = false;
   Device device = Device::None;
   bool noKernelCopy = false;   // copy_file_range refused this file once
+  int8_t extFs = -1;           // on ext2/3/4: 1, elsewhere 0, not asked yet -1
   uint32_t unit = 0;      // LPTn / COMn
   std::vector<uint8_t> spool;
   std::string netPath;    // network form of the path when opened through a network path
@@ -632,6 +635,22 @@ APIRET DosClose(HFILE h) {
 
 namespace {
 
+// Whether a file lies on ext2/3/4 (asked once per open).
+bool OnExtFs(OpenFile& f) {
+  if (f.extFs < 0) {
+    struct statfs fs {};
+    f.extFs = fstatfs(f.fd, &fs) == 0 && fs.f_type == EXT4_SUPER_MAGIC ? 1 : 0;
+  }
+  return f.extFs == 1;
+}
+
+// Beyond this a transfer between two files on ext2/3/4 goes through the
+// buffer: there the kernel's copy is a splice through a 64 KiB pipe,
+// which leaves the target's page cache in smaller pieces than 128 KiB
+// writes do, and measured some 5-10% slower on large files.  Elsewhere
+// (file systems that clone or copy on the server) the kernel copies.
+constexpr uint32_t EXT_KERNEL_COPY_MAX = 64u << 10;
+
 // The buffered form of DosCopyFileData: through DosRead and DosWrite, so
 // devices, the printer spool and the test switches behave as they do there.
 APIRET CopyThroughBuffer(HFILE hSrc, HFILE hDst, uint32_t cb, FILECOPYDATA& r) {
@@ -679,6 +698,7 @@ APIRET DosCopyFileData(HFILE hSrc, HFILE hDst, uint32_t cb, FILECOPYDATA& r) {
   // write may take (that is counted by DosWrite).
   bool kernel = s->device == Device::None && d->device == Device::None && s->fd >= 0 && d->fd >= 0 &&
                 !s->noKernelCopy && !d->noKernelCopy && WriteBudget() < 0 && !FaultsArmed();
+  if (kernel && cb > EXT_KERNEL_COPY_MAX && OnExtFs(*s) && OnExtFs(*d)) kernel = false;
   while (kernel && r.cbCopied < cb) {
     const uint32_t asked = cb - r.cbCopied;
     ssize_t n = copy_file_range(s->fd, nullptr, d->fd, nullptr, asked, 0);
