@@ -258,9 +258,18 @@ struct HandleMemo {
   dev_t dev = 0;
   ino_t ino = 0;
   // A file this open created: its private record as this open wrote it
-  // (a file just made has no other writer that keeps to the share modes).
+  // (a file just made has no other writer that keeps to the share modes),
+  // and its owner and group (only root could change them).
   bool recordKnown = false;
   StoredAttr record;
+  bool ownerKnown = false;
+  uid_t uid = 0;
+  gid_t gid = 0;
+  // A read-only open of an existing file: the host's record of it taken
+  // by the open, for the first description through the handle.
+  bool openStat = false;
+  struct stat st {};
+  int64_t birth = 0;
 };
 
 // Applies a standard record to a path (fd < 0) or a descriptor; memo (of

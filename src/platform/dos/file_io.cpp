@@ -415,7 +415,13 @@ APIRET DosOpen(std::string_view path, HFILE* ph, uint32_t* pulAction, uint64_t c
     f->fd = open(r.host.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (f->fd < 0) return errno == ELOOP ? ERROR_ACCESS_DENIED : ErrnoToRc(errno);
     struct stat now {};
-    if (fstat(f->fd, &now) != 0 || !S_ISREG(now.st_mode)) return ERROR_ACCESS_DENIED;
+    int64_t birth = 0;
+    if (!StatWithBirth(f->fd, "", false, now, birth) || !S_ISREG(now.st_mode)) return ERROR_ACCESS_DENIED;
+    if (!changes) {
+      f->memo.openStat = true;
+      f->memo.st = now;
+      f->memo.birth = birth;
+    }
     f->memo.identity = true;
     f->memo.dev = now.st_dev;
     f->memo.ino = now.st_ino;
@@ -462,6 +468,9 @@ APIRET DosOpen(std::string_view path, HFILE* ph, uint32_t* pulAction, uint64_t c
     f->memo.identity = true;
     f->memo.dev = made.st_dev;
     f->memo.ino = made.st_ino;
+    f->memo.ownerKnown = true;
+    f->memo.uid = made.st_uid;
+    f->memo.gid = made.st_gid;
     if (APIRET rc = TakeShareMarks(*f, share)) return undo(rc);
     f->read = read;
     if (cbFile && ftruncate(f->fd, static_cast<off_t>(cbFile)) != 0) return undo(ErrnoToRc(errno));

@@ -159,10 +159,18 @@ APIRET DosQueryFileInfoWithEas(HFILE h, FILESTATUS3& info, FEA2LIST& list) {
   int fd;
   std::string host;
   bool writable;
-  if (!HandleFile(h, fd, host, writable)) return ERROR_INVALID_HANDLE;
+  HandleMemo* memo = nullptr;
+  if (!HandleFile(h, fd, host, writable, &memo)) return ERROR_INVALID_HANDLE;
   struct stat st {};
   int64_t birth = 0;
-  if (!StatWithBirth(fd, "", false, st, birth)) return ErrnoToRc(errno);
+  if (memo->openStat) {
+    // The first description of a read-only open is the one its open took.
+    memo->openStat = false;
+    st = memo->st;
+    birth = memo->birth;
+  } else if (!StatWithBirth(fd, "", false, st, birth)) {
+    return ErrnoToRc(errno);
+  }
   XattrTarget t{"", fd, false};
   std::vector<std::string> names;
   std::vector<FEA2> eas;
