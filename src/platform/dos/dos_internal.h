@@ -280,6 +280,9 @@ APIRET ApplyStandardInfo(const std::string& path, int fd, const FILESTATUS3& inf
 // The descriptor, host path and access of an open handle; false for a bad
 // handle or a device.  memo, when asked for, is the handle's own.
 bool HandleFile(HFILE h, int& fd, std::string& hostPath, bool& writable, HandleMemo** memo = nullptr);
+// The host path and identity of an open handle's file (as its open found
+// it); false for a bad handle, a device, or a file that cannot be asked.
+bool HandleIdentity(HFILE h, std::string& hostPath, dev_t& dev, ino_t& ino);
 // True when another open of the file (in any instance) holds it with a deny
 // mode or an access that conflicts with deleting or renaming it.
 bool FileInUseByOthers(const std::string& hostPath);

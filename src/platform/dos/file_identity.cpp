@@ -50,19 +50,13 @@ APIRET DosQueryPathId(std::string_view path, FILEID& id) {
 }
 
 APIRET DosQueryFileId(HFILE h, FILEID& id) {
-  int fd;
   std::string host;
-  bool writable;
-  HandleMemo* memo = nullptr;
-  if (!HandleFile(h, fd, host, writable, &memo)) return ERROR_INVALID_HANDLE;
   struct stat st {};
-  if (memo->identity) {
-    st.st_dev = memo->dev;
-    st.st_ino = memo->ino;
-    id = IdOf(st);
-    return NO_ERROR;
+  if (!HandleIdentity(h, host, st.st_dev, st.st_ino)) {
+    int fd;
+    bool writable;
+    return HandleFile(h, fd, host, writable) ? ErrnoToRc(errno) : ERROR_INVALID_HANDLE;
   }
-  if (fstat(fd, &st) != 0) return ErrnoToRc(errno);
   id = IdOf(st);
   return NO_ERROR;
 }

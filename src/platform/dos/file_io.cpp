@@ -310,6 +310,22 @@ bool HandleFile(HFILE h, int& fd, std::string& hostPath, bool& writable, HandleM
   return true;
 }
 
+bool HandleIdentity(HFILE h, std::string& hostPath, dev_t& dev, ino_t& ino) {
+  OpenFile* f = FindHandle(h);
+  if (!f || f->device != Device::None || f->fd < 0) return false;
+  hostPath = f->host;
+  if (!f->memo.identity) {
+    struct stat st {};
+    if (fstat(f->fd, &st) != 0) return false;
+    f->memo.identity = true;
+    f->memo.dev = st.st_dev;
+    f->memo.ino = st.st_ino;
+  }
+  dev = f->memo.dev;
+  ino = f->memo.ino;
+  return true;
+}
+
 bool HandlesOpenOnDrive(uint32_t drive) {
   HandleTable& t = Handles();
   std::lock_guard<std::mutex> g(t.lock);

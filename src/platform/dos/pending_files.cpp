@@ -71,13 +71,7 @@ APIRET PendingFile::Create(std::string_view path, const std::function<APIRET()>&
   if (r.closed) return ERROR_INTERRUPT;
   if (APIRET rc = create()) return rc;
   Entry e;
-  int fd = -1;
-  bool writable = false;
-  dosimpl::HandleMemo* memo = nullptr;
-  if (opened && *opened && dosimpl::HandleFile(*opened, fd, e.host, writable, &memo) && memo->identity) {
-    e.dev = memo->dev;
-    e.ino = memo->ino;
-  } else {
+  if (!opened || !*opened || !dosimpl::HandleIdentity(*opened, e.host, e.dev, e.ino)) {
     dosimpl::Resolved where;
     struct stat st {};
     APIRET rc = dosimpl::ResolvePath(path, dosimpl::LastPart::Lookup, where);
