@@ -1,10 +1,12 @@
 // Copy and move benchmark: the copy engine against cp, the move against
 // mv, on the same data in the same run (warm cache).
 //
-//   copy_bench DIR [BIG_MB] [SMALL_FILES]
+//   copy_bench DIR [BIG_MB] [SMALL_FILES] [ROUNDS]
 //
 // DIR is a scratch directory on the file system to measure (emptied
-// first).  Prints one line per measurement and the ratios.
+// first).  The copies run ROUNDS times (5 unless given), taking turns with
+// cp.  Prints one line per measurement and the ratios.
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -69,16 +72,43 @@ void Drop(const std::string& path) {
   fs::remove_all(path, ec);
 }
 
+// The space a tree takes on the disk (data and attribute blocks), in KB.
+uint64_t DiskKb(const std::string& root) {
+  uint64_t blocks = 0;
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator(); ++it) {
+    struct stat st {};
+    if (lstat(it->path().c_str(), &st) == 0) blocks += static_cast<uint64_t>(st.st_blocks);
+  }
+  return blocks / 2;
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// One line per measurement: best and median of both, and their ratios.
+void Report(const std::string& what, const char* tool, const std::vector<double>& ref,
+            const std::vector<double>& ours, int rc) {
+  double refBest = *std::min_element(ref.begin(), ref.end());
+  double ourBest = *std::min_element(ours.begin(), ours.end());
+  std::printf("%s: %s best %.3f s median %.3f s, copy engine best %.3f s median %.3f s (rc %d), ratio best %.2f median %.2f\n",
+              what.c_str(), tool, refBest, Median(ref), ourBest, Median(ours), rc, ourBest / refBest,
+              Median(ours) / Median(ref));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: copy_bench DIR [BIG_MB] [SMALL_FILES]\n");
+    std::fprintf(stderr, "usage: copy_bench DIR [BIG_MB] [SMALL_FILES] [ROUNDS]\n");
     return 2;
   }
   std::string dir = fs::absolute(argv[1]).string();
   size_t bigMb = argc > 2 ? std::strtoul(argv[2], nullptr, 10) : 1024;
   int smallFiles = argc > 3 ? std::atoi(argv[3]) : 20000;
+  int rounds = argc > 4 ? std::max(1, std::atoi(argv[4])) : 5;
   Drop(dir);
   fs::create_directories(dir);
   if (DosConfigureDrives({{'D', dir}}) != NO_ERROR) return 1;
@@ -92,30 +122,49 @@ int main(int argc, char** argv) {
   // One big file.
   WriteFile(dir + "/big", bigMb << 20, 7);
   Run({"sh", "-c", "cat \"$0\" > /dev/null", dir + "/big"});  // warm
-  // Three rounds, taking turns, each after the dirty pages of the one
-  // before were written out and its copy removed (so each starts with the
-  // same pages in the cache); the best of each counts.
-  double cpBig = 1e9, k2Big = 1e9;
+  // Rounds taking turns, each after the dirty pages of the one before were
+  // written out and its copy removed (so each starts with the same pages
+  // in the cache); the best and the median of each count.
+  std::vector<double> cpBig, k2Big;
   int rc = 0;
-  for (int round = 0; round < 3; ++round) {
-    Drop(dir + "/big.cp");
-    Drop(dir + "/big.k2");
-    sync();
-    cpBig = std::min(cpBig, Run({"cp", "-a", "--reflink=never", dir + "/big", dir + "/big.cp"}));
-    Drop(dir + "/big.cp");   // both start with the same pages cached
-    sync();
+  // One run of the engine with the progress window open: its seconds.
+  auto engine = [&](const std::function<OpStatus(CopyJob&)>& copy) {
     CopyStatsReset();
     CopyWindowOpen();
     CopyJob job;
     job.cb = CopyScreenCallbacks();
     job.confirm = false;
     auto start = Clock::now();
-    rc = CommandResult(CopyFile(job, "D:\\big", "D:\\big.k2"), 0);
-    k2Big = std::min(k2Big, Seconds(start));
+    rc = CommandResult(copy(job), 0);
+    double t = Seconds(start);
     CopyWindowClose();
+    return t;
+  };
+  auto engineCopy = [&](const char* from, const char* to) {
+    return engine([&](CopyJob& job) { return CopyFile(job, from, to); });
+  };
+  for (int round = 0; round < rounds; ++round) {
+    Drop(dir + "/big.cp");
+    Drop(dir + "/big.k2");
+    sync();
+    cpBig.push_back(Run({"cp", "-a", "--reflink=never", dir + "/big", dir + "/big.cp"}));
+    Drop(dir + "/big.cp");   // both start with the same pages cached
+    sync();
+    k2Big.push_back(engineCopy("D:\\big", "D:\\big.k2"));
   }
-  std::printf("big file %zu MiB: cp %.3f s, copy engine %.3f s (rc %d), ratio %.2f\n", bigMb, cpBig, k2Big, rc,
-              k2Big / cpBig);
+  Report("big file " + std::to_string(bigMb) + " MiB", "cp", cpBig, k2Big, rc);
+  // The same onto an existing copy: cp truncates and rewrites it in place,
+  // the engine writes a temporary file, puts it on the disk and renames it
+  // over the old one (so a crash never leaves neither).
+  std::vector<double> cpOver, k2Over;
+  Run({"cp", "-a", "--reflink=never", dir + "/big", dir + "/big.cp"});
+  for (int round = 0; round < rounds; ++round) {
+    sync();
+    cpOver.push_back(Run({"cp", "-a", "--reflink=never", dir + "/big", dir + "/big.cp"}));
+    sync();
+    k2Over.push_back(engineCopy("D:\\big", "D:\\big.k2"));
+  }
+  Report("overwrite of the big file", "cp", cpOver, k2Over, rc);
   Drop(dir + "/big");
   Drop(dir + "/big.cp");
   Drop(dir + "/big.k2");
@@ -133,21 +182,24 @@ int main(int argc, char** argv) {
   }
   Run({"cp", "-a", "--reflink=never", dir + "/tree", dir + "/warm"});
   Drop(dir + "/warm");
-  sync();
-  double cpTree = Run({"cp", "-a", "--reflink=never", dir + "/tree", dir + "/tree.cp"});
-  fs::create_directories(dir + "/out");
-  sync();
-  CopyStatsReset();
-  CopyWindowOpen();
-  CopyJob job;
-  job.cb = CopyScreenCallbacks();
-  job.confirm = false;
-  auto start = Clock::now();
-  rc = CommandResult(CopyTree(job, "D:\\", "tree", "D:\\out"), 0);
-  double k2Tree = Seconds(start);
-  CopyWindowClose();
-  std::printf("tree %d files with EAs: cp %.3f s, copy engine %.3f s (rc %d), ratio %.2f\n", perDir * 100, cpTree,
-              k2Tree, rc, k2Tree / cpTree);
+  std::vector<double> cpTree, k2Tree;
+  uint64_t cpKb = 0, k2Kb = 0, srcKb = DiskKb(dir + "/tree");
+  for (int round = 0; round < rounds; ++round) {
+    Drop(dir + "/tree.cp");
+    Drop(dir + "/out");
+    fs::create_directories(dir + "/out");
+    sync();
+    cpTree.push_back(Run({"cp", "-a", "--reflink=never", dir + "/tree", dir + "/tree.cp"}));
+    cpKb = DiskKb(dir + "/tree.cp");
+    Drop(dir + "/tree.cp");
+    sync();
+    k2Tree.push_back(engine([](CopyJob& job) { return CopyTree(job, "D:\\", "tree", "D:\\out"); }));
+    k2Kb = DiskKb(dir + "/out/tree");
+  }
+  Report("tree " + std::to_string(perDir * 100) + " files with EAs", "cp", cpTree, k2Tree, rc);
+  std::printf("  on the disk: source %llu KB, cp's copy %llu KB, the engine's copy %llu KB\n",
+              static_cast<unsigned long long>(srcKb), static_cast<unsigned long long>(cpKb),
+              static_cast<unsigned long long>(k2Kb));
   Drop(dir + "/tree.cp");
   Drop(dir + "/out");
   Drop(dir + "/tree");
@@ -171,7 +223,7 @@ int main(int argc, char** argv) {
   sync();
   double mvTime = Run(mvArgs);
   sync();
-  start = Clock::now();
+  auto start = Clock::now();
   rc = MoveEntries(list, 1, list.count, "D:\\k2\\src\\sub", "D:\\k2\\src", MODE_TAGGED);
   double k2Move = Seconds(start);
   std::printf("move %d entries: mv %.3f s, move command %.3f s (rc %d), ratio %.2f\n", smallFiles, mvTime, k2Move, rc,

@@ -1,6 +1,6 @@
 #!/bin/sh
 # Builds and runs the copy and move benchmark against the libraries of a
-# build directory.  Usage: bench/copy_bench.sh BUILD_DIR SCRATCH_DIR [BIG_MB] [SMALL_FILES]
+# build directory.  Usage: bench/copy_bench.sh BUILD_DIR SCRATCH_DIR [BIG_MB] [SMALL_FILES] [ROUNDS]
 # The scratch directory must lie on the file system to be measured.
 set -e
 build=${1:?build directory}
@@ -11,4 +11,4 @@ libs=$(find "$build/src" -name 'lib*.a' | sort)
 c++ -std=c++20 -O2 -I"$src/src" "$src/bench/copy_bench.cpp" -o "$out" \
   -Wl,--start-group $libs -Wl,--end-group \
   $(pkg-config --libs ncursesw) -lsqlite3 -lcrypt -pthread
-"$out" "$scratch" "${3:-1024}" "${4:-20000}"
+"$out" "$scratch" "${3:-1024}" "${4:-20000}" "${5:-5}"

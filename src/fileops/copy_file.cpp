@@ -26,20 +26,31 @@ bool SkippedSystemFile(std::string_view source) {
   return name == "EA DATA. SF" || name == "SWAPPER.DAT";
 }
 
+// The bytes one cycle moves from file offset pos.  A bulk transfer (beyond
+// the largest chunk) ends on a BULK_ALIGN boundary of the file, so that
+// every later one starts and ends on one: the page cache then keeps the
+// target in large contiguous pieces instead of pieces that straddle a
+// page.  The chunks of the ramp are moved as they are.
+uint32_t TransferSize(uint64_t pos, uint32_t chunk) {
+  if (chunk <= CHUNK_LARGEST) return chunk;
+  uint64_t end = (pos + chunk) & ~static_cast<uint64_t>(BULK_ALIGN - 1);
+  return end > pos ? static_cast<uint32_t>(end - pos) : chunk;
+}
+
 struct SourceEas {
   FEA2LIST list;
   bool present = false;
 };
 
-// The EAs of the open source, in one pass.  A failure is the source's
-// read failing: the copy does not go on without them.
-APIRET ReadSourceEas(const OpCallbacks& cb, HFILE hs, std::string_view source, SourceEas& eas) {
+// The standard information and (for a file target) the EAs of the open
+// source, in one pass.  A failure is the source's read failing: the copy
+// does not go on without them.
+APIRET ReadSource(const OpCallbacks& cb, HFILE hs, std::string_view source, bool device, FILESTATUS3& info,
+                  SourceEas& eas) {
   for (;;) {
     eas.list.clear();
     eas.present = false;
-    EAOP2 eaop;
-    eaop.fpFEA2List = &eas.list;
-    APIRET rc = DosQueryFileInfo(hs, FIL_QUERYALLEAS, eaop);
+    APIRET rc = device ? DosQueryFileInfo(hs, FIL_STANDARD, info) : DosQueryFileInfoWithEas(hs, info, eas.list);
     if (rc == NO_ERROR) {
       eas.present = eas.list.size() > 4;
       return NO_ERROR;
@@ -105,11 +116,15 @@ TargetOpen OpenTarget(const Transfer& x, const FILEID& sourceId, bool device, st
         // Private until the source's mode is given at the end.
         uint32_t how = OPEN_ACTION_FAIL_IF_EXISTS | OPEN_ACTION_CREATE_IF_NEW | OPEN_ACTION_PRIVATE;
         if (x.newDir || exists) how |= OPEN_ACTION_EXACT_NAME;
-        rc = pending.Create(writeName, [&] {
-          return DosOpen(writeName, ht.out(), &action, 0, FILE_NORMAL, how,
-                         OPEN_ACCESS_WRITEONLY | OPEN_SHARE_DENYREADWRITE | OPEN_FLAGS_NOINHERIT,
-                         eaop.fpFEA2List ? &eaop : nullptr);
-        });
+        HFILE* slot = ht.out();
+        rc = pending.Create(
+            writeName,
+            [&] {
+              return DosOpen(writeName, slot, &action, 0, FILE_NORMAL, how,
+                             OPEN_ACCESS_WRITEONLY | OPEN_SHARE_DENYREADWRITE | OPEN_FLAGS_NOINHERIT,
+                             eaop.fpFEA2List ? &eaop : nullptr);
+            },
+            slot);
         if ((rc == ERROR_EAS_DIDNT_FIT || rc == ERROR_EAS_NOT_SUPPORTED) && !eaFallback) {
           eaFallback = true;
           rc = NO_ERROR;
@@ -160,6 +175,12 @@ void TellLoss(CopyJob& job, APIRET rc, const std::string& what, std::string_view
 APIRET SetTargetInfo(const Transfer& x, HFILE ht, const FILESTATUS3& info) {
   FILESTATUS3 set = info;
   set.attrFile = info.attrFile & ~FILE_DIRECTORY;
+  // The last-write and last-access times follow at full resolution
+  // (DosCopyFileMeta); zeros leave them here.
+  set.fdateLastWrite = FDATE{};
+  set.ftimeLastWrite = FTIME{};
+  set.fdateLastAccess = FDATE{};
+  set.ftimeLastAccess = FTIME{};
   APIRET rc = DosSetFileInfo(ht, FIL_STANDARD, set);
   if (rc == NO_ERROR) return NO_ERROR;
   // Only a file system that cannot hold the bits is a reason to copy
@@ -201,15 +222,12 @@ OpStatus CopyOnce(const Transfer& x, bool& full) {
   }
   FILESTATUS3 info;
   FILEID sourceId;
-  APIRET qrc = DosQueryFileInfo(hs.get(), FIL_STANDARD, info);
-  if (qrc == NO_ERROR) qrc = DosQueryFileId(hs.get(), sourceId);
-  if (qrc != NO_ERROR) {
-    Tell(cb, qrc, "DosQueryFileInfo()", x.source);
-    return OpStatus::Fail(qrc);
-  }
   bool device = IsDeviceName(x.target) || (x.target.size() == 5 && x.target.back() == ':' && IsDeviceName(x.target.substr(0, 4)));
-  if (!device)
-    if (APIRET rc = ReadSourceEas(cb, hs.get(), x.source, *x.eas)) return OpStatus::Fail(rc);
+  if (APIRET rc = ReadSource(cb, hs.get(), x.source, device, info, *x.eas)) return OpStatus::Fail(rc);
+  if (APIRET rc = DosQueryFileId(hs.get(), sourceId)) {
+    Tell(cb, rc, "DosQueryFileInfo()", x.source);
+    return OpStatus::Fail(rc);
+  }
 
   std::string writeName;
   PendingFile pending;
@@ -228,8 +246,9 @@ OpStatus CopyOnce(const Transfer& x, bool& full) {
 
   FileProgress p;
   p.startMs = CopyMsCount();
-  // A file that fits in one cycle goes in one.
-  uint32_t chunk = info.cbFile > CHUNK_FIRST && info.cbFile <= CHUNK_LARGEST ? static_cast<uint32_t>(info.cbFile)
+  // A file that fits in one cycle goes in one, asked for one byte more
+  // than its size so that the short transfer tells its end.
+  uint32_t chunk = info.cbFile >= CHUNK_FIRST && info.cbFile <= CHUNK_LARGEST ? static_cast<uint32_t>(info.cbFile) + 1
                                                                                : CHUNK_FIRST;
   uint64_t pos = 0;
   OpStatus result;
@@ -241,8 +260,9 @@ OpStatus CopyOnce(const Transfer& x, bool& full) {
     }
     FILECOPYDATA moved;
     APIRET rc;
+    const uint32_t want = TransferSize(pos, chunk);
     for (;;) {
-      rc = DosCopyFileData(hs.get(), ht.get(), chunk, moved);
+      rc = DosCopyFileData(hs.get(), ht.get(), want, moved);
       if (rc == NO_ERROR) break;
       if (!Retry(cb, rc, moved.writeSide ? "DosWrite()" : "DosRead()", moved.writeSide ? x.target : x.source)) break;
       // Both files back to where this cycle started.
@@ -263,6 +283,9 @@ OpStatus CopyOnce(const Transfer& x, bool& full) {
       break;
     }
     if (moved.cbCopied == 0) break;
+    // Short of what was asked where the file's size says it ends: the end,
+    // without another transfer to find out.
+    bool ended = moved.cbCopied < want && pos >= info.cbFile;
     CycleRates rates;
     uint32_t next = CopyRateCycle(p, cycleStart, moved.cbCopied, chunk, rates);
     if (cb.cycle) cb.cycle(p, rates);
@@ -271,6 +294,7 @@ OpStatus CopyOnce(const Transfer& x, bool& full) {
     // between them.
     if (next >= CHUNK_LARGEST && chunk >= CHUNK_LARGEST) next = std::min<uint32_t>(chunk * 2, CHUNK_BULK_LARGEST);
     chunk = next;
+    if (ended) break;
   }
 
   if (result.Done() && !device) {

@@ -14,6 +14,8 @@ inline constexpr const char* UNREADABLE_DIR_TEXT = "Directory cannot be read (no
 constexpr uint32_t CHUNK_LARGEST = 64512;
 // Transfers made by the system grow beyond the largest chunk up to this.
 constexpr uint32_t CHUNK_BULK_LARGEST = 1u << 20;
+// Transfers beyond the largest chunk end on a multiple of this in the file.
+constexpr uint32_t BULK_ALIGN = 64u << 10;
 
 // CopyFile into a directory this operation has just created (newDir): the
 // name is taken exactly, and an entry found there under it is not

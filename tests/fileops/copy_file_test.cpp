@@ -1,4 +1,6 @@
 // One file copied: what travels with it, and what every failure leaves.
+#include <cstdio>
+
 #include "fileops/copy_engine.h"
 
 #include "fileops/copy_internal.h"
@@ -299,3 +301,51 @@ TEST_F(CopyFileTest, OverwriteAnswersDecideEachTarget) {
 }
 
 }  // namespace
+
+// The progress after every cycle: strictly growing to the file's size, a
+// file of up to one chunk in one cycle, the ramp in the chunk sizes of the
+// window, and every bulk transfer (beyond the largest chunk, at most the
+// bulk size) ending on a 64 KiB boundary of the file unless it ends the file.
+TEST_F(CopyFileTest, CyclesEndOnTheirBoundariesAndProgressCountsEveryByte) {
+  for (size_t size : {size_t{3000}, size_t{4096}, size_t{40000}, size_t{64512}, size_t{64513}, size_t{200000},
+                      (size_t{3} << 20) + 777}) {
+    MakeFile("src", Pattern(size));
+    std::remove(Host("dst").c_str());
+    CopyStatsReset();
+    Script script;
+    CopyJob job = Job(script);
+    std::vector<uint64_t> ends;
+    job.cb.cycle = [&](FileProgress& p, const CycleRates&) { ends.push_back(p.bytes); };
+    ASSERT_TRUE(CopyFile(job, "D:\\src", "D:\\dst").Done()) << script.All();
+    EXPECT_TRUE(Read("dst") == Read("src")) << size;
+    EXPECT_EQ(Stats.totalBytes, size);
+    ASSERT_FALSE(ends.empty()) << size;
+    EXPECT_EQ(ends.back(), size);
+    if (size <= CHUNK_LARGEST) {
+      EXPECT_EQ(ends.size(), 1u) << size;
+    } else {
+      EXPECT_EQ(ends.front(), CHUNK_FIRST) << size;
+    }
+    uint64_t pos = 0;
+    bool bulk = false;
+    for (uint64_t end : ends) {
+      ASSERT_GT(end, pos) << size;
+      uint64_t moved = end - pos;
+      EXPECT_LE(moved, CHUNK_BULK_LARGEST) << size;
+      bool last = end == size;
+      if (moved > CHUNK_LARGEST) {
+        bulk = true;
+        if (!last) {
+          EXPECT_EQ(end % BULK_ALIGN, 0u) << size << " at " << end;
+        }
+      } else if (!last && size > CHUNK_LARGEST) {
+        EXPECT_FALSE(bulk) << "a ramp chunk after the bulk transfers at " << end;
+        EXPECT_TRUE(moved == 4096 || moved == 8192 || moved == 32768 || moved == 64512) << moved;
+      }
+      pos = end;
+    }
+    if (size > (size_t{1} << 20)) {
+      EXPECT_TRUE(bulk) << size;
+    }
+  }
+}

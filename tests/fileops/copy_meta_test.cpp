@@ -2,13 +2,16 @@
 // attribute letters, and times at full resolution, for files and trees.
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 
 #include "fileops/copy_engine.h"
 #include "fileops/fileops_fixture.h"
+#include "platform/dos/host_xattr.h"
 
 namespace {
 
@@ -173,3 +176,41 @@ TEST_F(CopyMetaTest, RealTreeArrivesWithBytesLinksModesAndTimes) {
 }
 
 }  // namespace
+
+// A source whose attribute record is in the long-named form of earlier
+// versions: its copy, alone or in a tree, has the same attribute letters,
+// creation date and EAs, in the short record only.
+TEST_F(CopyMetaTest, CopyOfAnOldFormRecordKeepsItsAttributes) {
+  MakeDir("t");
+  MakeFile("t/old", std::string(3000, 'd'));
+  const uint64_t created = 803217600;   // mid-1995
+  std::vector<uint8_t> record = {1, FILE_HIDDEN | FILE_SYSTEM};
+  for (int i = 0; i < 8; ++i) record.push_back(static_cast<uint8_t>(created >> (8 * i)));
+  ASSERT_EQ(setxattr(Host("t/old").c_str(), "user.keldar.attr", record.data(), record.size(), 0), 0);
+  SetEas("D:\\t\\old", {Ea("NOTE", std::string(32, 'e'))});
+  FILESTATUS3 src;
+  ASSERT_EQ(DosQueryPathInfo("D:\\t\\old", FIL_STANDARD, src), NO_ERROR);
+  ASSERT_EQ(src.attrFile, FILE_HIDDEN | FILE_SYSTEM);
+
+  Script script;
+  CopyJob job = Job(script);
+  ASSERT_TRUE(CopyFile(job, "D:\\t\\old", "F:\\one").Done()) << script.All();
+  ASSERT_TRUE(CopyTree(job, "D:\\", "t", "F:\\").Done()) << script.All();
+  for (const char* copy : {"one", "t/old"}) {
+    std::string program = std::string("F:\\") + copy;
+    std::replace(program.begin(), program.end(), '/', '\\');
+    FILESTATUS3 got;
+    ASSERT_EQ(DosQueryPathInfo(program, FIL_STANDARD, got), NO_ERROR) << copy;
+    EXPECT_EQ(got.attrFile, src.attrFile) << copy;
+    EXPECT_EQ(got.fdateCreation.year, src.fdateCreation.year) << copy;
+    EXPECT_EQ(got.fdateCreation.month, src.fdateCreation.month) << copy;
+    EXPECT_EQ(got.fdateCreation.day, src.fdateCreation.day) << copy;
+    EXPECT_EQ(got.ftimeCreation.hours, src.ftimeCreation.hours) << copy;
+    auto eas = GetEas(program);
+    ASSERT_EQ(eas.size(), 1u) << copy;
+    EXPECT_EQ(eas[0].name, "NOTE");
+    std::string host = other + "/" + copy;
+    EXPECT_TRUE(HostXattr(host, "user.keldar.attr").empty()) << copy;
+    EXPECT_EQ(HostXattr(host, "user.k2").size(), 6u) << copy;
+  }
+}

@@ -511,6 +511,9 @@ APIRET DosCopyDirMeta(std::string_view source, std::string_view target, bool kee
 // ---- Data between two open files -------------------------------------------------------
 // Every EA of an open file as an FEA2 list (level 4).
 APIRET DosQueryFileInfo(HFILE h, uint32_t level, EAOP2& eaop);
+// Level 1 and level 4 together, from one look at the file and one listing
+// of its extended attributes: what a copy reads of its source.
+APIRET DosQueryFileInfoWithEas(HFILE h, FILESTATUS3& info, FEA2LIST& eas);
 // Moves up to cb bytes from the current position of hSrc to the current
 // position of hDst, inside the system where it can (no copy through the
 // caller), else through a buffer of the platform; both positions advance

@@ -134,8 +134,14 @@ void EndHandlesOnDrive(uint32_t drive);
 uint32_t NetFileCheckIntervalMs();
 
 // ---- Attributes, dates, EAs ---------------------------------------------------------------
-// The private EA that holds the stored attribute bits and a set creation date.
-inline constexpr const char* PRIVATE_EA = "user.keldar.attr";
+// The private EA that holds the stored attribute bits and a set creation
+// date.  Its name is short so that, with a small EA beside it, it stays in
+// the inode of the common file systems instead of needing a block of its
+// own.  Records under the long name of earlier versions are still read
+// (the short one wins where both exist); writing one replaces it.
+inline constexpr const char* PRIVATE_EA = "user.k2";
+inline constexpr const char* PRIVATE_EA_OLD = "user.keldar.attr";
+inline bool IsPrivateEa(std::string_view hostName) { return hostName == PRIVATE_EA || hostName == PRIVATE_EA_OLD; }
 
 struct StoredAttr {
   bool present = false;
@@ -143,6 +149,7 @@ struct StoredAttr {
   uint32_t bits = 0;           // FILE_HIDDEN | FILE_SYSTEM | FILE_ARCHIVED
   bool hasCreation = false;
   int64_t creation = 0;        // seconds since the epoch
+  bool oldName = false;        // read from PRIVATE_EA_OLD: removed once the record is written
 };
 
 // Extended attribute access by path (following links unless nofollow) or by
@@ -159,6 +166,9 @@ bool XattrSet(const XattrTarget& t, const std::string& name, const std::vector<u
 bool XattrRemove(const XattrTarget& t, const std::string& name);
 
 StoredAttr ReadStoredAttr(const XattrTarget& t);
+// The record's value and back (oldName: it was stored under PRIVATE_EA_OLD).
+StoredAttr ParseStoredAttr(const uint8_t* v, size_t n, bool oldName);
+std::vector<uint8_t> StoredAttrBytes(const StoredAttr& a);
 APIRET WriteStoredAttr(const XattrTarget& t, const StoredAttr& a);
 
 // The attribute word of an entry from its stat record (of the link's target
@@ -166,6 +176,8 @@ APIRET WriteStoredAttr(const XattrTarget& t, const StoredAttr& a);
 uint32_t AttrWord(const struct stat& st, std::string_view hostName, const StoredAttr& a);
 // The program's EAs of an entry: (CP437 name, value) pairs.
 bool ListProgramEas(const XattrTarget& t, std::vector<FEA2>& eas);
+// The same from the host attribute names already listed.
+bool ReadProgramEas(const XattrTarget& t, const std::vector<std::string>& names, std::vector<FEA2>& eas);
 uint32_t EaListSize(const std::vector<FEA2>& eas);
 // Sets (value non-empty) or removes (empty) the EAs of an FEA2 list.
 APIRET ApplyFea2List(const XattrTarget& t, const FEA2LIST& list, uint32_t* oError);
@@ -184,8 +196,6 @@ StandardInfo MakeStandardInfo(const struct stat& st, int64_t birth, std::string_
                               const StoredAttr& a);
 // The standard record of the path and file information calls.
 void FillStatus(const StandardInfo& s, FILESTATUS3& info);
-// The host's birth time of a path or descriptor, 0 when unknown.
-int64_t BirthTime(const std::string& path, int fd, bool nofollow);
 // One statx call: the stat record and the birth time (0 when unknown) of
 // name in dirfd (AT_FDCWD for a path; "" with fd for the descriptor itself).
 bool StatWithBirth(int dirfd, const char* name, bool nofollow, struct stat& st, int64_t& birth);
@@ -240,13 +250,39 @@ bool DirHasNoXattrs(int dirfd);
 // capacity suffices).
 void HostToProgramNameInto(std::string_view hostName, std::string& out);
 
-// Applies a standard record to a path (fd < 0) or a descriptor.
-APIRET ApplyStandardInfo(const std::string& path, int fd, const FILESTATUS3& info);
+// What an open handle knows of its file, so that calls on the handle need
+// not ask the host again.
+struct HandleMemo {
+  // The file's identity, taken when it was opened (it never changes).
+  bool identity = false;
+  dev_t dev = 0;
+  ino_t ino = 0;
+  // A file this open created: its private record as this open wrote it
+  // (a file just made has no other writer that keeps to the share modes),
+  // and its owner and group (only root could change them).
+  bool recordKnown = false;
+  StoredAttr record;
+  bool ownerKnown = false;
+  uid_t uid = 0;
+  gid_t gid = 0;
+  // A read-only open of an existing file: the host's record of it taken
+  // by the open, for the first description through the handle.
+  bool openStat = false;
+  struct stat st {};
+  int64_t birth = 0;
+};
+
+// Applies a standard record to a path (fd < 0) or a descriptor; memo (of
+// the descriptor's handle, when given) is used and kept up to date.
+APIRET ApplyStandardInfo(const std::string& path, int fd, const FILESTATUS3& info, HandleMemo* memo = nullptr);
 
 // ---- Open files ----
 // The descriptor, host path and access of an open handle; false for a bad
-// handle or a device.
-bool HandleFile(HFILE h, int& fd, std::string& hostPath, bool& writable);
+// handle or a device.  memo, when asked for, is the handle's own.
+bool HandleFile(HFILE h, int& fd, std::string& hostPath, bool& writable, HandleMemo** memo = nullptr);
+// The host path and identity of an open handle's file (as its open found
+// it); false for a bad handle, a device, or a file that cannot be asked.
+bool HandleIdentity(HFILE h, std::string& hostPath, dev_t& dev, ino_t& ino);
 // True when another open of the file (in any instance) holds it with a deny
 // mode or an access that conflicts with deleting or renaming it.
 bool FileInUseByOthers(const std::string& hostPath);

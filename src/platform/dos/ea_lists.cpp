@@ -78,8 +78,13 @@ bool ListProgramEas(const XattrTarget& t, std::vector<FEA2>& eas) {
   eas.clear();
   std::vector<std::string> names;
   if (!XattrList(t, names)) return errno == ENOTSUP;   // no EAs on this file system
+  return ReadProgramEas(t, names, eas);
+}
+
+bool ReadProgramEas(const XattrTarget& t, const std::vector<std::string>& names, std::vector<FEA2>& eas) {
+  eas.clear();
   for (const std::string& n : names) {
-    if (!n.starts_with(USER_PREFIX) || n == PRIVATE_EA) continue;
+    if (!n.starts_with(USER_PREFIX) || IsPrivateEa(n)) continue;
     FEA2 ea;
     ea.name = HostToProgramName(std::string_view(n).substr(USER_PREFIX.size()));
     if (ea.name.empty() || ea.name.size() > 255) continue;
@@ -112,7 +117,7 @@ APIRET ApplyFea2List(const XattrTarget& t, const FEA2LIST& list, uint32_t* oErro
       if (static_cast<uint8_t>(c) < 0x20) return ERROR_INVALID_EA_NAME;
     }
     std::string hostName = std::string(USER_PREFIX) + ProgramToHostName(ea.name);
-    if (hostName == PRIVATE_EA) return ERROR_INVALID_EA_NAME;
+    if (IsPrivateEa(hostName)) return ERROR_INVALID_EA_NAME;
     bool ok = ea.value.empty() ? XattrRemove(t, hostName) : XattrSet(t, hostName, ea.value);
     if (ok) continue;
     switch (errno) {

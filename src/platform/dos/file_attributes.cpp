@@ -4,7 +4,9 @@
 // permission, hidden from a stored bit or a leading '.'.  System, archived,
 // a stored hidden bit and a creation date that was set live in one private
 // extended attribute: byte 0 = 1 (the format), byte 1 = the bits, then,
-// when a creation date was set, its epoch seconds as 8 bytes, low first.
+// when a creation date was set, its epoch seconds, low byte first: 4
+// bytes (unsigned) where they hold it, else 8 (signed).  The length tells
+// which: 2, 6 or 10 bytes.
 // A file without that attribute counts as archived (nothing says it was
 // saved since it was last written); a directory without it has no bits.
 #include <fcntl.h>
@@ -99,25 +101,52 @@ constexpr uint32_t STORED_BITS = FILE_HIDDEN | FILE_SYSTEM | FILE_ARCHIVED;
 
 namespace {
 
-StoredAttr ParseStoredAttr(const uint8_t* v, size_t n) {
+uint64_t Little(const uint8_t* v, int bytes) {
+  uint64_t u = 0;
+  for (int i = bytes - 1; i >= 0; --i) u = (u << 8) | v[i];
+  return u;
+}
+
+// The date of a 6-byte record is unsigned, so it reaches into 2106.
+constexpr int64_t SHORT_DATE_LAST = 0xFFFFFFFFLL;
+
+}  // namespace
+
+StoredAttr ParseStoredAttr(const uint8_t* v, size_t n, bool oldName) {
   StoredAttr a;
   if (n < 2 || v[0] != 1) return a;
   a.present = true;
+  a.oldName = oldName;
   a.bits = v[1] & STORED_BITS;
   if (n >= 10) {
-    uint64_t u = 0;
-    for (int i = 7; i >= 0; --i) u = (u << 8) | v[2 + i];
     a.hasCreation = true;
-    a.creation = static_cast<int64_t>(u);
+    a.creation = static_cast<int64_t>(Little(v + 2, 8));
+  } else if (n >= 6) {
+    a.hasCreation = true;
+    a.creation = static_cast<int64_t>(Little(v + 2, 4));
   }
   return a;
 }
 
-}  // namespace
+std::vector<uint8_t> StoredAttrBytes(const StoredAttr& a) {
+  std::vector<uint8_t> v = {1, static_cast<uint8_t>(a.bits & STORED_BITS)};
+  if (a.hasCreation) {
+    int bytes = a.creation >= 0 && a.creation <= SHORT_DATE_LAST ? 4 : 8;
+    auto u = static_cast<uint64_t>(a.creation);
+    for (int i = 0; i < bytes; ++i) v.push_back(static_cast<uint8_t>(u >> (8 * i)));
+  }
+  return v;
+}
 
 StoredAttr ReadStoredAttr(const XattrTarget& t) {
   std::vector<uint8_t> v;
-  if (!XattrGet(t, PRIVATE_EA, v)) {
+  bool oldName = false;
+  bool found = XattrGet(t, PRIVATE_EA, v);
+  if (!found && errno == ENODATA) {
+    oldName = true;
+    found = XattrGet(t, PRIVATE_EA_OLD, v);
+  }
+  if (!found) {
     // Nothing stored, a file system without xattrs, or a file whose
     // xattrs this user may not read (a link, no read permission): the
     // defaults.  Anything else is a failure of the device.
@@ -126,7 +155,7 @@ StoredAttr ReadStoredAttr(const XattrTarget& t) {
     if (e != ENODATA && e != ENOTSUP && e != EACCES && e != EPERM && e != ENOENT && e != ELOOP) none.error = e;
     return none;
   }
-  return ParseStoredAttr(v.data(), v.size());
+  return ParseStoredAttr(v.data(), v.size(), oldName);
 }
 
 // ---- Extended attributes of a directory's entries -------------------------------
@@ -212,12 +241,15 @@ void ReadEntryXattrs(const DirEntryRef& e, StoredAttr& stored, uint32_t& cbList,
     const char* cname = scratch.data() + start;
     start = i + 1;
     if (name.empty()) continue;
-    if (name == PRIVATE_EA) {
+    if (IsPrivateEa(name)) {
+      bool oldName = name != PRIVATE_EA;
+      // The short name wins wherever it is listed.
+      if (oldName && stored.present && !stored.oldName) continue;
       uint8_t v[64];
       ssize_t got = EntryGetXattr(e, cname, v, sizeof v);
-      if (got >= 0) stored = ParseStoredAttr(v, static_cast<size_t>(got));
+      if (got >= 0) stored = ParseStoredAttr(v, static_cast<size_t>(got), oldName);
       else if (errno == ERANGE) stored = ReadStoredAttr(XattrTarget{e.path, -1, e.nofollow});
-      else stored = StoredAttr{};
+      else if (!oldName || !stored.present) stored = StoredAttr{};
       continue;
     }
     if (!listing || !name.starts_with(USER_PREFIX)) continue;
@@ -239,14 +271,11 @@ bool DirHasNoXattrs(int dirfd) {
 }
 
 APIRET WriteStoredAttr(const XattrTarget& t, const StoredAttr& a) {
-  std::vector<uint8_t> v = {1, static_cast<uint8_t>(a.bits & STORED_BITS)};
-  if (a.hasCreation) {
-    auto u = static_cast<uint64_t>(a.creation);
-    for (int i = 0; i < 8; ++i) v.push_back(static_cast<uint8_t>(u >> (8 * i)));
-  }
-  if (XattrSet(t, PRIVATE_EA, v)) return NO_ERROR;
-  if (errno == ENOTSUP) return ERROR_NOT_SUPPORTED;
-  return ErrnoToRc(errno);
+  if (!XattrSet(t, PRIVATE_EA, StoredAttrBytes(a))) return errno == ENOTSUP ? ERROR_NOT_SUPPORTED : ErrnoToRc(errno);
+  // The record under the old name goes once the new one holds it all; one
+  // that cannot be removed is harmless, as the short name wins.
+  if (a.oldName) XattrRemove(t, PRIVATE_EA_OLD);
+  return NO_ERROR;
 }
 
 uint32_t AttrWord(const struct stat& st, std::string_view hostName, const StoredAttr& a) {
@@ -415,14 +444,6 @@ bool StatWithBirth(int dirfd, const char* name, bool nofollow, struct stat& st, 
   return true;
 }
 
-int64_t BirthTime(const std::string& path, int fd, bool nofollow) {
-  struct stat st {};
-  int64_t birth = 0;
-  bool ok = fd >= 0 ? StatWithBirth(fd, "", false, st, birth)
-                    : StatWithBirth(AT_FDCWD, path.c_str(), nofollow, st, birth);
-  return ok ? birth : 0;
-}
-
 namespace {
 
 template <typename Convert>
@@ -456,9 +477,11 @@ StandardInfo MakeStandardInfo(const struct stat& st, int64_t birth, std::string_
                           [&cache](int64_t t, FDATE& d, FTIME& tm) { ToPacked(t, d, tm, cache); });
 }
 
-APIRET ApplyStandardInfo(const std::string& path, int fd, const FILESTATUS3& info) {
+APIRET ApplyStandardInfo(const std::string& path, int fd, const FILESTATUS3& info, HandleMemo* memo) {
   struct stat st {};
-  if ((fd >= 0 ? fstat(fd, &st) : stat(path.c_str(), &st)) != 0) return ErrnoToRc(errno);
+  int64_t birth = 0;
+  bool statted = fd >= 0 ? StatWithBirth(fd, "", false, st, birth) : StatWithBirth(AT_FDCWD, path.c_str(), false, st, birth);
+  if (!statted) return ErrnoToRc(errno);
   XattrTarget t{path, fd, false};
 
   // Dates first: a pair of zeros leaves that date as it is.
@@ -483,7 +506,7 @@ APIRET ApplyStandardInfo(const std::string& path, int fd, const FILESTATUS3& inf
   }
 
   // The stored bits and the creation date.
-  StoredAttr a = ReadStoredAttr(t);
+  StoredAttr a = memo && memo->recordKnown ? memo->record : ReadStoredAttr(t);
   if (a.error) return ErrnoToRc(a.error);
   StoredAttr want = a;
   uint32_t bits = info.attrFile & STORED_BITS;
@@ -497,7 +520,6 @@ APIRET ApplyStandardInfo(const std::string& path, int fd, const FILESTATUS3& inf
   }
   bool creationChanged = false;
   if (setCreation) {
-    int64_t birth = BirthTime(path, fd, false);
     int64_t current = a.hasCreation ? a.creation : birth ? birth : st.st_mtim.tv_sec;
     FDATE cd; FTIME ct, wt; FDATE wd;
     ToPacked(current, cd, ct);
@@ -512,6 +534,10 @@ APIRET ApplyStandardInfo(const std::string& path, int fd, const FILESTATUS3& inf
   }
   if (want.present && (!a.present || want.bits != a.bits || creationChanged)) {
     APIRET rc = WriteStoredAttr(t, want);
+    if (rc == NO_ERROR && memo && memo->recordKnown) {
+      memo->record = want;
+      memo->record.oldName = false;
+    }
     // Without extended attributes a creation date cannot be kept; the
     // bits the caller asked for only matter when they differ from what the
     // file shows anyway.

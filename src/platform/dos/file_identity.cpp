@@ -50,12 +50,13 @@ APIRET DosQueryPathId(std::string_view path, FILEID& id) {
 }
 
 APIRET DosQueryFileId(HFILE h, FILEID& id) {
-  int fd;
   std::string host;
-  bool writable;
-  if (!HandleFile(h, fd, host, writable)) return ERROR_INVALID_HANDLE;
   struct stat st {};
-  if (fstat(fd, &st) != 0) return ErrnoToRc(errno);
+  if (!HandleIdentity(h, host, st.st_dev, st.st_ino)) {
+    int fd;
+    bool writable;
+    return HandleFile(h, fd, host, writable) ? ErrnoToRc(errno) : ERROR_INVALID_HANDLE;
+  }
   id = IdOf(st);
   return NO_ERROR;
 }

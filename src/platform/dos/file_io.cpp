@@ -20,7 +20,9 @@
 // every further read and write fails with 6, as for a file id the server
 // no longer knows.
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -46,21 +48,22 @@ constexpr off_t MARK_WRITE = 1;         // this open writes
 constexpr off_t MARK_DENY_READ = 2;     // this open denies others reading
 constexpr off_t MARK_DENY_WRITE = 3;    // this open denies others writing
 
-bool SetMark(int fd, off_t which) {
+// count marks from which on: held by this open, or by any other.
+bool SetMark(int fd, off_t which, off_t count = 1) {
   struct flock fl {};
   fl.l_type = F_RDLCK;
   fl.l_whence = SEEK_SET;
   fl.l_start = SHARE_MARKS + which;
-  fl.l_len = 1;
+  fl.l_len = count;
   return fcntl(fd, F_OFD_SETLK, &fl) == 0;
 }
 
-bool OthersMark(int fd, off_t which) {
+bool OthersMark(int fd, off_t which, off_t count = 1) {
   struct flock fl {};
   fl.l_type = F_WRLCK;
   fl.l_whence = SEEK_SET;
   fl.l_start = SHARE_MARKS + which;
-  fl.l_len = 1;
+  fl.l_len = count;
   if (fcntl(fd, F_OFD_GETLK, &fl) != 0) return false;
   return fl.l_type != F_UNLCK;
 }
@@ -75,6 +78,7 @@ struct OpenFile {
   bool write = false;
   Device device = Device::None;
   bool noKernelCopy = false;   // copy_file_range refused this file once
+  int8_t extFs = -1;           // on ext2/3/4: 1, elsewhere 0, not asked yet -1
   uint32_t unit = 0;      // LPTn / COMn
   std::vector<uint8_t> spool;
   std::string netPath;    // network form of the path when opened through a network path
@@ -84,6 +88,7 @@ struct OpenFile {
   uint32_t netFileId = 0;
   std::atomic<bool> serverClosed{false};
   std::atomic<int64_t> lastNetCheck{0};   // steady milliseconds
+  HandleMemo memo;
   ~OpenFile() {
     if (tracked && !serverClosed) {
       const NetRequesterHooks* hooks = NetRequester();
@@ -215,6 +220,12 @@ APIRET TakeShareMarks(OpenFile& f, uint32_t share) {
   }
   bool denyRead = share == OPEN_SHARE_DENYREAD || share == OPEN_SHARE_DENYREADWRITE;
   bool denyWrite = share == OPEN_SHARE_DENYWRITE || share == OPEN_SHARE_DENYREADWRITE;
+  if (f.read && f.write && denyRead && denyWrite) {
+    // All four marks (as on every file this program creates): one lock over
+    // them, and any mark of another open on any of them is a conflict.
+    if (!SetMark(fd, MARK_READ, 4) || OthersMark(fd, MARK_READ, 4)) return ERROR_SHARING_VIOLATION;
+    return NO_ERROR;
+  }
   // Mark first, then look: two opens racing each see the other and both
   // fail, rather than both being granted.
   if ((f.read && !SetMark(fd, MARK_READ)) || (f.write && !SetMark(fd, MARK_WRITE)) ||
@@ -232,20 +243,25 @@ void RemoveEas(int fd) {
   std::vector<std::string> names;
   if (!XattrList(t, names)) return;
   for (const std::string& n : names) {
-    if (n.starts_with("user.") && n != PRIVATE_EA) XattrRemove(t, n);
+    if (n.starts_with("user.") && !IsPrivateEa(n)) XattrRemove(t, n);
   }
 }
 
-// Stored bits of a file that was created or replaced with attr.
-APIRET SetCreatedAttr(int fd, uint32_t attr, bool replaced) {
+// Stored bits of a file that was created or replaced with attr; `written`
+// is the record the file has afterwards.
+APIRET SetCreatedAttr(int fd, uint32_t attr, bool replaced, StoredAttr& written) {
   XattrTarget t{"", fd, false};
   uint32_t bits = attr & (FILE_HIDDEN | FILE_SYSTEM);
   StoredAttr a = replaced ? ReadStoredAttr(t) : StoredAttr{};
+  written = a;
   if (!bits && !a.present) return NO_ERROR;
   a.present = true;
   a.bits = bits | FILE_ARCHIVED;
   a.hasCreation = false;
-  return WriteStoredAttr(t, a);
+  if (APIRET rc = WriteStoredAttr(t, a)) return rc;
+  written = a;
+  written.oldName = false;
+  return NO_ERROR;
 }
 
 // A file opened for writing counts as changed since its last backup.
@@ -284,12 +300,29 @@ APIRET OpenDasd(std::string_view path, bool read, bool write, uint32_t share, HF
 
 namespace dosimpl {
 
-bool HandleFile(HFILE h, int& fd, std::string& hostPath, bool& writable) {
+bool HandleFile(HFILE h, int& fd, std::string& hostPath, bool& writable, HandleMemo** memo) {
   OpenFile* f = FindHandle(h);
   if (!f || f->device != Device::None || f->fd < 0) return false;
   fd = f->fd;
   hostPath = f->host;
   writable = f->write;
+  if (memo) *memo = &f->memo;
+  return true;
+}
+
+bool HandleIdentity(HFILE h, std::string& hostPath, dev_t& dev, ino_t& ino) {
+  OpenFile* f = FindHandle(h);
+  if (!f || f->device != Device::None || f->fd < 0) return false;
+  hostPath = f->host;
+  if (!f->memo.identity) {
+    struct stat st {};
+    if (fstat(f->fd, &st) != 0) return false;
+    f->memo.identity = true;
+    f->memo.dev = st.st_dev;
+    f->memo.ino = st.st_ino;
+  }
+  dev = f->memo.dev;
+  ino = f->memo.ino;
   return true;
 }
 
@@ -398,10 +431,23 @@ APIRET DosOpen(std::string_view path, HFILE* ph, uint32_t* pulAction, uint64_t c
     f->fd = open(r.host.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (f->fd < 0) return errno == ELOOP ? ERROR_ACCESS_DENIED : ErrnoToRc(errno);
     struct stat now {};
-    if (fstat(f->fd, &now) != 0 || !S_ISREG(now.st_mode)) return ERROR_ACCESS_DENIED;
-    fcntl(f->fd, F_SETFL, fcntl(f->fd, F_GETFL) & ~O_NONBLOCK);
+    int64_t birth = 0;
+    if (!StatWithBirth(f->fd, "", false, now, birth) || !S_ISREG(now.st_mode)) return ERROR_ACCESS_DENIED;
+    if (!changes) {
+      f->memo.openStat = true;
+      f->memo.st = now;
+      f->memo.birth = birth;
+    }
+    f->memo.identity = true;
+    f->memo.dev = now.st_dev;
+    f->memo.ino = now.st_ino;
+    // Of the status flags F_SETFL changes, this open set O_NONBLOCK alone.
+    fcntl(f->fd, F_SETFL, 0);
     if (APIRET rc = TakeShareMarks(*f, share)) return rc;
-    if ((openMode & OPEN_FLAGS_SEQUENTIAL) && !changes) posix_fadvise(f->fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    // A file within the normal read-ahead gains nothing from the advice.
+    constexpr off_t READ_AHEAD = 128 << 10;
+    if ((openMode & OPEN_FLAGS_SEQUENTIAL) && !changes && now.st_size > READ_AHEAD)
+      posix_fadvise(f->fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     // The server records the open before anything of the file changes.
     if (APIRET rc = TrackNetOpen(*f, r, (read ? NET_OPEN_READ : 0) | (changes ? NET_OPEN_WRITE : 0))) return rc;
     if (replace) {
@@ -411,7 +457,8 @@ APIRET DosOpen(std::string_view path, HFILE* ph, uint32_t* pulAction, uint64_t c
       if (HasEas(peaop)) {
         if (APIRET rc = ApplyFea2List(XattrTarget{"", f->fd, false}, *peaop->fpFEA2List, &peaop->oError)) return rc;
       }
-      SetCreatedAttr(f->fd, attr, true);
+      StoredAttr written;
+      SetCreatedAttr(f->fd, attr, true, written);
       action = FILE_TRUNCATED;
     } else {
       if (write) MarkArchived(f->fd);
@@ -432,6 +479,14 @@ APIRET DosOpen(std::string_view path, HFILE* ph, uint32_t* pulAction, uint64_t c
       unlink(r.host.c_str());
       return rc;
     };
+    struct stat made {};
+    if (fstat(f->fd, &made) != 0) return undo(ErrnoToRc(errno));
+    f->memo.identity = true;
+    f->memo.dev = made.st_dev;
+    f->memo.ino = made.st_ino;
+    f->memo.ownerKnown = true;
+    f->memo.uid = made.st_uid;
+    f->memo.gid = made.st_gid;
     if (APIRET rc = TakeShareMarks(*f, share)) return undo(rc);
     f->read = read;
     if (cbFile && ftruncate(f->fd, static_cast<off_t>(cbFile)) != 0) return undo(ErrnoToRc(errno));
@@ -439,7 +494,8 @@ APIRET DosOpen(std::string_view path, HFILE* ph, uint32_t* pulAction, uint64_t c
       // The descriptor is what is written; the path names it for the fault hook.
       if (APIRET rc = ApplyFea2List(XattrTarget{r.host, f->fd, false}, *peaop->fpFEA2List, &peaop->oError)) return undo(rc);
     }
-    if (APIRET rc = SetCreatedAttr(f->fd, attr, false)) return undo(rc);
+    if (APIRET rc = SetCreatedAttr(f->fd, attr, false, f->memo.record)) return undo(rc);
+    f->memo.recordKnown = share == OPEN_SHARE_DENYWRITE || share == OPEN_SHARE_DENYREADWRITE;
     uint32_t perms = NET_OPEN_CREATE | (read ? NET_OPEN_READ : 0) | (write ? NET_OPEN_WRITE : 0);
     if (APIRET rc = TrackNetOpen(*f, r, perms)) return undo(rc);
     action = FILE_CREATED;
@@ -604,6 +660,22 @@ APIRET DosClose(HFILE h) {
 
 namespace {
 
+// Whether a file lies on ext2/3/4 (asked once per open).
+bool OnExtFs(OpenFile& f) {
+  if (f.extFs < 0) {
+    struct statfs fs {};
+    f.extFs = fstatfs(f.fd, &fs) == 0 && fs.f_type == EXT4_SUPER_MAGIC ? 1 : 0;
+  }
+  return f.extFs == 1;
+}
+
+// Beyond this a transfer between two files on ext2/3/4 goes through the
+// buffer: there the kernel's copy is a splice through a 64 KiB pipe,
+// which leaves the target's page cache in smaller pieces than 128 KiB
+// writes do, and measured some 5-10% slower on large files.  Elsewhere
+// (file systems that clone or copy on the server) the kernel copies.
+constexpr uint32_t EXT_KERNEL_COPY_MAX = 64u << 10;
+
 // The buffered form of DosCopyFileData: through DosRead and DosWrite, so
 // devices, the printer spool and the test switches behave as they do there.
 APIRET CopyThroughBuffer(HFILE hSrc, HFILE hDst, uint32_t cb, FILECOPYDATA& r) {
@@ -651,10 +723,16 @@ APIRET DosCopyFileData(HFILE hSrc, HFILE hDst, uint32_t cb, FILECOPYDATA& r) {
   // write may take (that is counted by DosWrite).
   bool kernel = s->device == Device::None && d->device == Device::None && s->fd >= 0 && d->fd >= 0 &&
                 !s->noKernelCopy && !d->noKernelCopy && WriteBudget() < 0 && !FaultsArmed();
+  if (kernel && cb > EXT_KERNEL_COPY_MAX && OnExtFs(*s) && OnExtFs(*d)) kernel = false;
   while (kernel && r.cbCopied < cb) {
-    ssize_t n = copy_file_range(s->fd, nullptr, d->fd, nullptr, cb - r.cbCopied, 0);
+    const uint32_t asked = cb - r.cbCopied;
+    ssize_t n = copy_file_range(s->fd, nullptr, d->fd, nullptr, asked, 0);
     if (n > 0) {
       r.cbCopied += static_cast<uint32_t>(n);
+      // Short: nearly always the end of the file.  The caller, who knows
+      // the size, need not ask again to find out; one who asks again gets
+      // the rest or 0.
+      if (static_cast<uint32_t>(n) < asked) return NO_ERROR;
       continue;
     }
     if (n == 0) {

@@ -182,7 +182,7 @@ bool DescribeDot(const std::string& hostPath, std::string_view shown, Slot& slot
   std::vector<FEA2> eas;
   if (XattrList(t, names) && !names.empty()) {
     for (const std::string& n : names) {
-      if (n == PRIVATE_EA) a = ReadStoredAttr(t);
+      if (IsPrivateEa(n)) a = ReadStoredAttr(t);
     }
     ListProgramEas(t, eas);
   }

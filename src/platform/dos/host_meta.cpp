@@ -18,10 +18,11 @@ constexpr mode_t PERMISSIONS = 0777;
 constexpr mode_t ID_BITS = S_ISUID | S_ISGID;
 
 // Owner and group onto the target where the process may give them; true
-// when both are now the wanted ones.
-bool GiveOwner(int fd, const std::string& path, uid_t uid, gid_t gid) {
+// when both are now the wanted ones.  memo: the target's handle, when it
+// knows the owner the file has.
+bool GiveOwner(int fd, const std::string& path, uid_t uid, gid_t gid, const HandleMemo* memo = nullptr) {
   auto give = [&](uid_t u) { return fd >= 0 ? fchown(fd, u, gid) : lchown(path.c_str(), u, gid); };
-  if (geteuid() == 0) return give(uid) == 0;
+  if (geteuid() == 0) return (memo && memo->ownerKnown && memo->uid == uid && memo->gid == gid) || give(uid) == 0;
   // An ordinary user may give the file a group he belongs to; the owner
   // stays.
   (void)give(static_cast<uid_t>(-1));
@@ -46,8 +47,10 @@ APIRET DosCopyFileMeta(HFILE hSource, HFILE hTarget, std::string_view replaced) 
   std::string shost, thost;
   bool writable;
   if (!HandleFile(hSource, sfd, shost, writable)) return ERROR_INVALID_HANDLE;
-  if (!HandleFile(hTarget, tfd, thost, writable)) return ERROR_INVALID_HANDLE;
+  HandleMemo* targetMemo = nullptr;
+  if (!HandleFile(hTarget, tfd, thost, writable, &targetMemo)) return ERROR_INVALID_HANDLE;
   if (!writable) return ERROR_ACCESS_DENIED;
+  // After the data was read: the access time is the one the read left.
   struct stat src {}, old {};
   if (fstat(sfd, &src) != 0) return ErrnoToRc(errno);
   bool replacing = !replaced.empty();
@@ -59,7 +62,7 @@ APIRET DosCopyFileMeta(HFILE hSource, HFILE hTarget, std::string_view replaced) 
   }
   uid_t uid = replacing ? old.st_uid : src.st_uid;
   gid_t gid = replacing ? old.st_gid : src.st_gid;
-  bool ownerKept = GiveOwner(tfd, thost, uid, gid);
+  bool ownerKept = GiveOwner(tfd, thost, uid, gid, targetMemo);
   // The mode after the owner: a change of owner clears the set-id bits.
   if (fchmod(tfd, CopyMode(src, replacing ? &old : nullptr, ownerKept, false)) != 0) return ErrnoToRc(errno);
   struct timespec times[2] = {src.st_atim, src.st_mtim};

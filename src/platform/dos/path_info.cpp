@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "platform/dos/dos_internal.h"
@@ -148,9 +149,45 @@ APIRET DosSetFileInfo(HFILE h, uint32_t level, const FILESTATUS3& info) {
   int fd;
   std::string host;
   bool writable;
-  if (!HandleFile(h, fd, host, writable)) return ERROR_INVALID_HANDLE;
+  HandleMemo* memo = nullptr;
+  if (!HandleFile(h, fd, host, writable, &memo)) return ERROR_INVALID_HANDLE;
   if (!writable) return ERROR_ACCESS_DENIED;
-  return ApplyStandardInfo(host, fd, info);
+  return ApplyStandardInfo(host, fd, info, memo);
+}
+
+APIRET DosQueryFileInfoWithEas(HFILE h, FILESTATUS3& info, FEA2LIST& list) {
+  int fd;
+  std::string host;
+  bool writable;
+  HandleMemo* memo = nullptr;
+  if (!HandleFile(h, fd, host, writable, &memo)) return ERROR_INVALID_HANDLE;
+  struct stat st {};
+  int64_t birth = 0;
+  if (memo->openStat) {
+    // The first description of a read-only open is the one its open took.
+    memo->openStat = false;
+    st = memo->st;
+    birth = memo->birth;
+  } else if (!StatWithBirth(fd, "", false, st, birth)) {
+    return ErrnoToRc(errno);
+  }
+  XattrTarget t{"", fd, false};
+  std::vector<std::string> names;
+  std::vector<FEA2> eas;
+  StoredAttr stored;
+  if (XattrList(t, names)) {
+    // The record is read only where the listing shows one.
+    if (std::any_of(names.begin(), names.end(), [](const std::string& n) { return IsPrivateEa(n); })) {
+      stored = ReadStoredAttr(t);
+      if (stored.error) return ErrnoToRc(stored.error);
+    }
+    if (!ReadProgramEas(t, names, eas)) return ErrnoToRc(errno);
+  } else if (errno != ENOTSUP) {
+    return ErrnoToRc(errno);
+  }
+  FillStatus(MakeStandardInfo(st, birth, host.substr(host.find_last_of('/') + 1), stored), info);
+  list = Fea2ListBuild(eas);
+  return NO_ERROR;
 }
 
 APIRET DosQueryFileInfo(HFILE h, uint32_t level, EAOP2& eaop) {

@@ -64,21 +64,23 @@ bool TakeEntry(uint64_t id, Entry& out) {
 
 }  // namespace
 
-APIRET PendingFile::Create(std::string_view path, const std::function<APIRET()>& create) {
+APIRET PendingFile::Create(std::string_view path, const std::function<APIRET()>& create, const HFILE* opened) {
   Remove();
   Registry& r = Pending();
   std::unique_lock<std::recursive_timed_mutex> step(r.steps);
   if (r.closed) return ERROR_INTERRUPT;
   if (APIRET rc = create()) return rc;
   Entry e;
-  dosimpl::Resolved where;
-  struct stat st {};
-  APIRET rc = dosimpl::ResolvePath(path, dosimpl::LastPart::Lookup, where);
-  if (rc == NO_ERROR && lstat(where.host.c_str(), &st) != 0) rc = ERROR_FILE_NOT_FOUND;
-  if (rc != NO_ERROR) return NO_ERROR;  // made, but not to be found by its name: nothing to remove later
-  e.host = where.host;
-  e.dev = st.st_dev;
-  e.ino = st.st_ino;
+  if (!opened || !*opened || !dosimpl::HandleIdentity(*opened, e.host, e.dev, e.ino)) {
+    dosimpl::Resolved where;
+    struct stat st {};
+    APIRET rc = dosimpl::ResolvePath(path, dosimpl::LastPart::Lookup, where);
+    if (rc == NO_ERROR && lstat(where.host.c_str(), &st) != 0) rc = ERROR_FILE_NOT_FOUND;
+    if (rc != NO_ERROR) return NO_ERROR;  // made, but not to be found by its name: nothing to remove later
+    e.host = where.host;
+    e.dev = st.st_dev;
+    e.ino = st.st_ino;
+  }
   std::lock_guard<std::mutex> g(r.list);
   if (r.closed) {
     // The way out gave up waiting for this step and has already swept.

@@ -42,8 +42,10 @@ class PendingFile {
 
   // Runs create, which makes the file at path (an open that creates it
   // and never takes an existing file); when it succeeds the file is
-  // listed.  A file already listed here is removed first.
-  APIRET Create(std::string_view path, const std::function<APIRET()>& create);
+  // listed.  A file already listed here is removed first.  opened, when
+  // given, is the handle create leaves open on the file: the file is
+  // then known by it instead of by looking up path again.
+  APIRET Create(std::string_view path, const std::function<APIRET()>& create, const HFILE* opened = nullptr);
   // Runs finish (nothing when empty), the step after which the file is
   // complete under its final name, and takes the file off the list.
   // When finish fails the file stays listed, for Remove.

@@ -1,9 +1,12 @@
 #include <fcntl.h>
 #include <sys/xattr.h>
 
+#include <ctime>
+#include <map>
 #include <set>
 
 #include "dos_fixture.h"
+#include "host_xattr.h"
 
 namespace {
 
@@ -173,3 +176,101 @@ TEST_F(FileInfo, FilesCreatedWithEasAndAttributesInOneOpen) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<uint8_t> Record(uint8_t bits, int64_t creation, int dateBytes) {
+  std::vector<uint8_t> v = {1, bits};
+  for (int i = 0; i < dateBytes; ++i) v.push_back(static_cast<uint8_t>(static_cast<uint64_t>(creation) >> (8 * i)));
+  return v;
+}
+
+FDATE LocalDate(int64_t t) {
+  auto tt = static_cast<time_t>(t);
+  struct tm lt {};
+  localtime_r(&tt, &lt);
+  return FDATE{static_cast<uint16_t>(lt.tm_mday), static_cast<uint16_t>(lt.tm_mon + 1),
+               static_cast<uint16_t>(lt.tm_year + 1900 - 1980)};
+}
+
+}  // namespace
+
+// Records under the long name of earlier versions: read by the path and
+// handle queries and by the listing, never shown as EAs, and replaced by
+// the short form when the record is written again.  Where both exist the
+// short one counts.
+TEST_F(FileInfo, OldFormAttributeRecordsAreReadAndReplacedWhenWritten) {
+  const int64_t created = 803217600;   // mid-1995
+  const char* OLD = "user.keldar.attr";
+  const char* NEW = "user.k2";
+  MakeFile("old");
+  ASSERT_EQ(setxattr(Host("old").c_str(), OLD, Record(FILE_HIDDEN | FILE_SYSTEM, created, 8).data(), 10, 0), 0);
+  MakeFile("both");
+  ASSERT_EQ(setxattr(Host("both").c_str(), OLD, Record(FILE_HIDDEN, 0, 0).data(), 2, 0), 0);
+  ASSERT_EQ(setxattr(Host("both").c_str(), NEW, Record(FILE_SYSTEM | FILE_ARCHIVED, 0, 0).data(), 2, 0), 0);
+
+  FILESTATUS4 st;
+  ASSERT_EQ(DosQueryPathInfo("D:\\old", FIL_QUERYEASIZE, st), NO_ERROR);
+  EXPECT_EQ(st.attrFile, FILE_HIDDEN | FILE_SYSTEM);
+  EXPECT_EQ(st.cbList, 4u);
+  FDATE want = LocalDate(created);
+  EXPECT_EQ(st.fdateCreation.year, want.year);
+  EXPECT_EQ(st.fdateCreation.month, want.month);
+  EXPECT_EQ(st.fdateCreation.day, want.day);
+  ASSERT_EQ(DosQueryPathInfo("D:\\both", FIL_QUERYEASIZE, st), NO_ERROR);
+  EXPECT_EQ(st.attrFile, FILE_SYSTEM | FILE_ARCHIVED);
+
+  std::map<std::string, uint32_t> listed;
+  HDIR hdir = HDIR_CREATE;
+  FILEFINDBUF4 fb;
+  uint32_t found = 1;
+  for (APIRET rc = DosFindFirst("D:\\*", &hdir, FILE_HIDDEN | FILE_SYSTEM, fb, &found); rc == NO_ERROR;
+       rc = DosFindNext(hdir, fb, &found)) {
+    listed[fb.achName] = fb.attrFile;
+    EXPECT_EQ(fb.cbList, 4u) << fb.achName;
+  }
+  DosFindClose(hdir);
+  EXPECT_EQ(listed["old"], FILE_HIDDEN | FILE_SYSTEM);
+  EXPECT_EQ(listed["both"], FILE_SYSTEM | FILE_ARCHIVED);
+
+  // Written again: the short form alone, the date in four bytes.
+  FILESTATUS3 fs;
+  ASSERT_EQ(DosQueryPathInfo("D:\\old", FIL_STANDARD, fs), NO_ERROR);
+  fs.attrFile = FILE_SYSTEM;
+  ASSERT_EQ(DosSetPathInfo("D:\\old", FIL_STANDARD, fs, 0), NO_ERROR);
+  EXPECT_TRUE(HostXattr(Host("old"), OLD).empty());
+  EXPECT_EQ(HostXattr(Host("old"), NEW), Record(FILE_SYSTEM, created, 4));
+  ASSERT_EQ(DosQueryPathInfo("D:\\old", FIL_STANDARD, fs), NO_ERROR);
+  EXPECT_EQ(fs.attrFile, FILE_SYSTEM);
+  EXPECT_EQ(fs.fdateCreation.day, want.day);
+  // Neither name is an EA a caller may set.
+  for (const char* name : {"k2", "keldar.attr"}) {
+    FEA2LIST priv = Fea2ListBuild({FEA2{0, name, {1, 0}}});
+    EAOP2 op{nullptr, &priv, 0};
+    EXPECT_EQ(DosSetPathInfo("D:\\old", FIL_QUERYEASIZE, op, 0), ERROR_INVALID_EA_NAME) << name;
+  }
+}
+
+// A creation date the four bytes cannot hold (after 2106) takes eight and
+// comes back the same.
+TEST_F(FileInfo, CreationDatesBeyondFourBytesTakeEight) {
+  struct Case {
+    uint16_t year;   // since 1980
+    size_t bytes;
+  };
+  for (Case c : {Case{1995 - 1980, 6}, Case{2107 - 1980, 10}}) {
+    MakeFile("f");
+    FILESTATUS3 fs;
+    ASSERT_EQ(DosQueryPathInfo("D:\\f", FIL_STANDARD, fs), NO_ERROR);
+    fs.fdateCreation = FDATE{20, 7, c.year};
+    fs.ftimeCreation = FTIME{0, 15, 9};
+    ASSERT_EQ(DosSetPathInfo("D:\\f", FIL_STANDARD, fs, 0), NO_ERROR);
+    EXPECT_EQ(HostXattr(Host("f"), "user.k2").size(), c.bytes) << c.year;
+    FILESTATUS3 back;
+    ASSERT_EQ(DosQueryPathInfo("D:\\f", FIL_STANDARD, back), NO_ERROR);
+    EXPECT_EQ(back.fdateCreation.year, c.year);
+    EXPECT_EQ(back.fdateCreation.day, 20);
+    EXPECT_EQ(back.ftimeCreation.minutes, 15);
+    unlink(Host("f").c_str());
+  }
+}
