@@ -314,6 +314,10 @@ TEST_P(Conformance, LogonToTheServersDomainFromTheWorkstation) {
       EXPECT_EQ(info.usrlog1_logon_server, t->server);
     }
   }
+  // Where the password of such a logon is changed.
+  std::string dc;
+  ASSERT_EQ(NetGetDCName("", domain, 64, dc), 0u);
+  EXPECT_EQ(dc, t->server);
   if (!Real()) {
     USER_LOGON_INFO_1 info;
     uint32_t avail = 0;

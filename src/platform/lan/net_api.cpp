@@ -119,6 +119,13 @@ APIRET NetServerEnum2(std::string_view server, uint32_t buf, uint32_t typeMask, 
   LAN_FORWARD(server, NetServerEnum2(Bare(server), buf, typeMask, domain, out, read, total));
 }
 APIRET NetGetDCName(std::string_view server, std::string_view domain, uint32_t buf, std::string& dc) {
+  // Asked here, the controller of a domain whose logons another backend
+  // checks is that backend's answer: where a logon's password change goes.
+  if (Bare(server).empty() && !domain.empty()) {
+    std::shared_ptr<NetBackend> b = LanLogonBackendFor(domain);
+    if (!b) return ERROR_BAD_NETPATH;
+    return b->NetGetDCName("", domain, buf, dc);
+  }
   LAN_FORWARD(server, NetGetDCName(Bare(server), domain, buf, dc));
 }
 APIRET NetServerDiskEnum(std::string_view server, uint32_t buf, std::vector<std::string>& drives, uint32_t& read,

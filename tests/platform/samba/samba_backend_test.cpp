@@ -243,6 +243,11 @@ TEST_F(SambaFiles, LogonsToAConfiguredDomainReachItsServer) {
       EXPECT_EQ(info.usrlog1_code, NERR_PasswordExpired);
     }
   }
+  // The password to change after such a logon goes to the domain's server.
+  std::string dc;
+  EXPECT_EQ(NetGetDCName("", "kbknt4", 64, dc), 0u);
+  EXPECT_EQ(dc, "\\\\PDC1");
+  EXPECT_EQ(NetGetDCName("", "ELSEWHERE", 64, dc), ERROR_BAD_NETPATH);
   LanSetBackends({});
 }
 
