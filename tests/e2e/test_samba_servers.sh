@@ -77,12 +77,7 @@ wait_gone "Retrieve Users"
 # LOGON with LM Logon at the server's domain: the server checks it.  A
 # wrong password fails there; the right one logs on after it.
 lm_logon() {
-  keys M-n
-  keys l
-  wait_for "LM Logon"
-  keys Up
-  keys -l X
-  keys Down
+  open_lm_logon
   keys -l KBKE2A
   keys Down
   keys -l "$1"
