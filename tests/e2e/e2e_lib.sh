@@ -88,3 +88,13 @@ assert_restored() {
   [ "$(pane_flag mouse_any_flag)" = 0 ] || fail "mouse reporting still on"
   [ "$(pane_flag cursor_flag)" = 1 ] || fail "cursor still hidden"
 }
+
+# Opens the LOGON box with LM Logon ticked; the cursor is left in UserId.
+open_lm_logon() {
+  keys M-n
+  keys l
+  wait_for "LM Logon"
+  keys Up
+  keys -l X
+  keys Down
+}

@@ -19,12 +19,7 @@ wait_for "QEV.INI"
 
 # LOGON with LM Logon: the first logon of the administrator has no password
 # yet and must set one.
-keys M-n
-keys l
-wait_for "LM Logon"
-keys Up
-keys -l X
-keys Down
+open_lm_logon
 keys -l "$admin"
 keys Enter
 wait_for "Password expired"

@@ -2,7 +2,8 @@
 # The Net screens against the Samba test servers of scripts/realbackends.sh
 # (run inside the client namespace kbk-cli): the Users, Groups, Shares,
 # Sessions and Open Files lists of the classic PDC \\PDC1 show its data,
-# and an account added on the Users screen logs on through smbclient.
+# and an account added on the Users screen logs on through smbclient and
+# through the LOGON dialog at the server's domain.
 # Skipped, with the reason, where the servers are not up.
 . "$(dirname "$0")/e2e_lib.sh"
 
@@ -72,6 +73,29 @@ keys Escape
 wait_for "Retrieve Users"
 keys Escape
 wait_gone "Retrieve Users"
+
+# LOGON with LM Logon at the server's domain: the server checks it.  A
+# wrong password fails there; the right one logs on after it.
+lm_logon() {
+  open_lm_logon
+  keys -l KBKE2A
+  keys Down
+  keys -l "$1"
+  keys Down
+  keys -l KBKNT4
+  keys Enter
+}
+lm_logon WRONG99
+wait_for "Logon failed"
+screen | grep -q "Logon successful" && fail "a wrong password logged on"
+keys Enter
+wait_gone "Logon failed"
+screen | grep -q "LM Logon" && keys Escape
+wait_gone "LM Logon"
+lm_logon PW12345
+wait_for "Logon successful"
+keys Enter
+wait_gone "Logon successful"
 
 # Groups, Shares, Sessions, Open Files of \\PDC1: each from the server
 # prompt of its Manage command.

@@ -274,6 +274,130 @@ TEST_P(Conformance, CodesForMissingNamesAndCallsWithoutCounterpart) {
   EXPECT_EQ(NetUserDel(t->server, "KBKCL2"), 0u);
 }
 
+// The workstation's own logon calls (the console's LOGON dialog, with
+// and without the logon manager) name the server's domain and reach it
+// through the seam; a wrong password leaves the account usable.
+TEST_P(Conformance, LogonToTheServersDomainFromTheWorkstation) {
+  const std::string domain = Pick<std::string>("TESTDOM", t->domain, t->domain);
+  NetUserDel(t->server, "KBKCL3");
+  NetUserDel(t->server, "KBKCL4");
+  ASSERT_EQ(AddUser(*t, "KBKCL3", "Kbk.Pass1"), 0u);
+  ASSERT_EQ(AddUser(*t, "KBKCL4", "Kbk.Pass1", UF_SCRIPT | UF_ACCOUNTDISABLE), 0u);
+  struct Row {
+    const char* what;
+    bool manager;
+    const char* user;
+    const char* password;
+    APIRET rc;
+  } rows[] = {
+      {"wrong password", false, "KBKCL3", "Wrong.Pass9", ERROR_INVALID_PASSWORD},
+      {"wrong password again", false, "KBKCL3", "Wrong.Pass8", ERROR_INVALID_PASSWORD},
+      {"disabled account", false, "KBKCL4", "Kbk.Pass1", NERR_AccountDisabled},
+      {"good password", false, "KBKCL3", "Kbk.Pass1", NO_ERROR},
+      {"manager, wrong password", true, "KBKCL3", "Wrong.Pass9", UPM_BAD_PASSWORD},
+      {"manager, disabled account", true, "KBKCL4", "Kbk.Pass1", UPM_BAD_PASSWORD},
+      {"manager, good password", true, "KBKCL3", "Kbk.Pass1", NO_ERROR},
+  };
+  for (const Row& r : rows) {
+    USER_LOGON_INFO_1 info;
+    uint32_t avail = 0;
+    if (r.manager) {
+      EXPECT_EQ(UpmLogon(r.user, r.password, domain, UPM_DOMAIN, UPM_FL_DOMVER), r.rc) << r.what;
+      if (r.rc == NO_ERROR && !Real()) {
+        EXPECT_EQ(UpmLogoff(r.user, domain, UPM_DOMAIN), 0u);
+      }
+      continue;
+    }
+    EXPECT_EQ(NetWkstaSetUID2("", domain, r.user, r.password, "", WKSTA_FORCE, 1, 4096, info, avail), r.rc) << r.what;
+    if (r.rc == NO_ERROR) {
+      EXPECT_EQ(info.usrlog1_eff_name, r.user);
+      EXPECT_EQ(info.usrlog1_logon_server, t->server);
+    }
+  }
+  // Where the password of such a logon is changed.
+  std::string dc;
+  ASSERT_EQ(NetGetDCName("", domain, 64, dc), 0u);
+  EXPECT_EQ(dc, t->server);
+  if (!Real()) {
+    USER_LOGON_INFO_1 info;
+    uint32_t avail = 0;
+    ASSERT_EQ(Backends::Get().domain->NetWkstaSetUID2("", "ADMIN", Backends::ADMIN_PW, WKSTA_FORCE, 4096, info, avail), 0u);
+  }
+  EXPECT_EQ(NetUserDel(t->server, "KBKCL3"), 0u);
+  EXPECT_EQ(NetUserDel(t->server, "KBKCL4"), 0u);
+}
+
+// The permissions of a shared directory: add, get, set, list and delete
+// round trips.  A real server keeps them in the share's descriptor, where
+// writing and creating are one right: W or C comes back as both.
+TEST_P(Conformance, SharePermissionsRoundTrip) {
+  const std::string share = "KBKCA1", user = "KBKCAU", group = "KBKCAG";
+  NetShareDel(t->server, share, 0);
+  NetUserDel(t->server, user);
+  NetGroupDel(t->server, group);
+  ASSERT_EQ(AddUser(*t, user, "Kbk.Pass1"), 0u);
+  GROUP_INFO_1 g{group, "permissions"};
+  ASSERT_EQ(NetGroupAdd(t->server, g, 4096), 0u);
+  SHARE_INFO_2 s;
+  s.shi2_netname = share;
+  s.shi2_path = t->shareDir;
+  ASSERT_EQ(NetShareAdd(t->server, s, 4096), 0u);
+  const std::string res = t->shareDir;
+  NetAccessDel(t->server, res);
+
+  ACCESS_INFO_1 got;
+  uint32_t avail = 0, read = 0, total = 0;
+  EXPECT_EQ(NetAccessGetInfo(t->server, res, 1, 4096, got, avail), NERR_ACFNotFound) << "a new share has no ACL";
+  ACCESS_INFO_1 acl{res, 0, {{user, ACCESS_READ | ACCESS_WRITE}, {group, ACCESS_READ | ACCESS_EXEC | ACCESS_GROUP}}};
+  ASSERT_EQ(NetAccessAdd(t->server, 1, acl, 4096), 0u);
+  EXPECT_EQ(NetAccessAdd(t->server, 1, acl, 4096), NERR_ResourceExists);
+  auto rights = [&](const std::string& name) -> int {
+    for (const ACCESS_LIST& e : got.acc1_list)
+      if (NetUpper(e.acl_ugname) == name) return e.acl_access;
+    return -1;
+  };
+  ASSERT_EQ(NetAccessGetInfo(t->server, res, 1, 4096, got, avail), 0u);
+  EXPECT_EQ(got.acc1_list.size(), 2u);
+  EXPECT_EQ(rights(user), Pick(ACCESS_READ | ACCESS_WRITE, ACCESS_READ | ACCESS_WRITE | ACCESS_CREATE,
+                               ACCESS_READ | ACCESS_WRITE | ACCESS_CREATE));
+  EXPECT_EQ(rights(group), ACCESS_READ | ACCESS_EXEC | ACCESS_GROUP);
+  EXPECT_EQ(NetAccessGetInfo(t->server, res, 1, 10, got, avail), NERR_BufTooSmall);
+  EXPECT_GT(avail, 10u);
+
+  // A whole new list replaces the old one; every right survives the trip.
+  acl.acc1_list = {{user, ACCESS_RIGHTS}};
+  ASSERT_EQ(NetAccessSetInfo(t->server, res, 1, acl, 4096, PARMNUM_ALL), 0u);
+  ASSERT_EQ(NetAccessGetInfo(t->server, res, 1, 4096, got, avail), 0u);
+  EXPECT_EQ(got.acc1_list.size(), 1u);
+  EXPECT_EQ(rights(user), ACCESS_RIGHTS);
+  uint16_t perms = 0;
+  ASSERT_EQ(NetAccessGetUserPerms(t->server, user, res, perms), 0u);
+  EXPECT_EQ(perms, ACCESS_RIGHTS);
+  // An account the server does not know is refused and changes nothing.
+  ACCESS_INFO_1 bad{res, 0, {{"KBKNOSUCH", ACCESS_READ}}};
+  EXPECT_EQ(NetAccessSetInfo(t->server, res, 1, bad, 4096, PARMNUM_ALL), NERR_UserNotFound);
+  ASSERT_EQ(NetAccessGetInfo(t->server, res, 1, 4096, got, avail), 0u);
+  EXPECT_EQ(rights(user), ACCESS_RIGHTS);
+
+  // The list of the share's parent directory names it below the base.
+  std::string parent = res.substr(0, res.rfind('\\'));
+  std::vector<ACCESS_INFO_1> list;
+  ASSERT_EQ(NetAccessEnum(t->server, parent, 0, 1, 65535, list, read, total), 0u);
+  std::string rel = NetUpper(res.substr(parent.size()));
+  EXPECT_TRUE(std::any_of(list.begin(), list.end(), [&](const ACCESS_INFO_1& a) { return NetUpper(a.acc1_resource_name) == rel; }))
+      << rel;
+
+  ASSERT_EQ(NetAccessDel(t->server, res), 0u);
+  EXPECT_EQ(NetAccessGetInfo(t->server, res, 1, 4096, got, avail), NERR_ACFNotFound);
+  EXPECT_EQ(NetAccessDel(t->server, res), NERR_ACFNotFound);
+  // A directory no share names: the real servers keep no ACL for it.
+  EXPECT_EQ(NetAccessGetInfo(t->server, parent, 1, 4096, got, avail), Pick(NERR_ACFNotFound, ERROR_NOT_SUPPORTED, ERROR_NOT_SUPPORTED));
+
+  EXPECT_EQ(NetShareDel(t->server, share, 0), 0u);
+  EXPECT_EQ(NetGroupDel(t->server, group), 0u);
+  EXPECT_EQ(NetUserDel(t->server, user), 0u);
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, Conformance, ::testing::Values(Kind::Embedded, Kind::Nt4, Kind::Ad),
                          [](const ::testing::TestParamInfo<Kind>& i) { return std::string(KindName(i.param)); });
 

@@ -662,7 +662,7 @@ const std::map<std::string, Handler> HANDLERS = {
     {"GROUPUSERS", GroupUsers}, {"SHAREENUM", ShareEnum},    {"SHAREGET", ShareGet},      {"SHAREADD", ShareAdd},
     {"SHARESET", ShareSet},     {"SHAREDEL", ShareDel},      {"FILEENUM", FileEnum},      {"FILECLOSE", FileClose},
 };
-const char* const RPC_OPS[] = {"USERENUM10", "SESSENUM", "SESSDEL", "DISKENUM", "LOGON"};
+const char* const RPC_OPS[] = {"USERENUM10", "SESSENUM", "SESSDEL", "DISKENUM", "LOGON", "SHARESECGET", "SHARESECSET"};
 
 void Handle(const WireMessage& m) {
   Reply r;

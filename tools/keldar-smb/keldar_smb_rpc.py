@@ -60,7 +60,7 @@ NT_TO_NET = {
     0xC0000120: 53,     # CANCELLED
 }
 # Windows codes of the server service -> NET codes.
-WERR_TO_NET = {5: 5, 87: 87, 124: 124, 2312: 2312, 2221: 2221, 53: 53}
+WERR_TO_NET = {5: 5, 87: 87, 124: 124, 2312: 2312, 2221: 2221, 53: 53, 2310: 2310}
 
 
 def nt_code(err):
@@ -261,8 +261,102 @@ def logon(lp, host, creds, args):
     return [0]
 
 
+def lsa_conn(lp, host, creds):
+    from samba.dcerpc import lsa, security
+    conn = lsa.lsarpc("ncacn_np:%s[\\pipe\\lsarpc]" % host, lp, creds)
+    attr = lsa.ObjectAttribute()
+    attr.sec_qos = lsa.QosInfo()
+    return conn, conn.OpenPolicy2("", attr, security.SEC_FLAG_MAXIMUM_ALLOWED)
+
+
+# Account types of the server's name service; 2 group, 4 alias and 5 a
+# well-known name (Everyone) are groups to the console.
+SID_GROUP_TYPES = (2, 4, 5)
+
+
+def share_descriptor(conn, host, share):
+    # The server's share service may not know a share added a moment ago
+    # until it has listed its shares: list them, then ask once more.
+    from samba.dcerpc import srvsvc
+    try:
+        return conn.NetShareGetInfo("\\\\" + host, share, 502).sd_buf.sd
+    except Exception:
+        ctr = srvsvc.NetShareInfoCtr()
+        ctr.level = 0
+        ctr.ctr = srvsvc.NetShareCtr0()
+        conn.NetShareEnumAll("\\\\" + host, ctr, 0xFFFFFFFF, 0)
+        return conn.NetShareGetInfo("\\\\" + host, share, 502).sd_buf.sd
+
+
+def share_security_get(lp, host, creds, args):
+    # The allowing entries of the share's descriptor, as name, group flag
+    # and NT mask; a name the server cannot tell is its SID.
+    from samba.dcerpc import lsa, security
+    conn = srvsvc_conn(lp, host, creds)
+    sd = share_descriptor(conn, host, args[0])
+    aces = [a for a in (sd.dacl.aces if sd and sd.dacl else []) if a.type == security.SEC_ACE_TYPE_ACCESS_ALLOWED]
+    if not aces:
+        return [0, 0]
+    lconn, handle = lsa_conn(lp, host, creds)
+    ptrs = []
+    for a in aces:
+        p = lsa.SidPtr()
+        p.sid = a.trustee
+        ptrs.append(p)
+    sids = lsa.SidArray()
+    sids.sids = ptrs
+    sids.num_sids = len(ptrs)
+    try:
+        _, names, _ = lconn.LookupSids(handle, sids, lsa.TransNameArray(), lsa.LSA_LOOKUP_NAMES_ALL, 0)
+        named = [(n.name.string, n.sid_type) for n in names.names]
+    except Exception:  # STATUS_SOME_NOT_MAPPED and the like: SIDs as they are
+        named = [(None, 0)] * len(aces)
+    out = [0, len(aces)]
+    for a, (name, kind) in zip(aces, named):
+        out += [name or str(a.trustee), 1 if kind in SID_GROUP_TYPES else 0, a.access_mask]
+    return out
+
+
+def share_security_set(lp, host, creds, args):
+    # args: share, count, then name and NT mask of each allowing entry.
+    # The descriptor's denying entries stay as they are.
+    from samba.dcerpc import lsa, security
+    share, count = args[0], int(args[1])
+    entries = [(args[2 + 2 * i], int(args[3 + 2 * i])) for i in range(count)]
+    lconn, handle = lsa_conn(lp, host, creds)
+    sids = []
+    lookup = [n for n, _ in entries if not n.upper().startswith("S-1-")]
+    found = {}
+    if lookup:
+        names = []
+        for n in lookup:
+            s = lsa.String()
+            s.string = n
+            names.append(s)
+        try:
+            doms, tsids, _ = lconn.LookupNames(handle, names, lsa.TransSidArray(), lsa.LSA_LOOKUP_NAMES_ALL, 0)
+        except Exception:
+            return [2221]
+        for n, t in zip(lookup, tsids.sids):
+            if t.sid_type in (0, 8) or t.sid_index >= len(doms.domains):   # unknown name
+                return [2221]
+            found[n] = "%s-%d" % (doms.domains[t.sid_index].sid, t.rid) if t.sid_type != 3 else str(doms.domains[t.sid_index].sid)
+    for n, mask in entries:
+        sids.append((found.get(n, n), mask))
+    conn = srvsvc_conn(lp, host, creds)
+    old = share_descriptor(conn, host, share)
+    deny = [a for a in (old.dacl.aces if old and old.dacl else []) if a.type == security.SEC_ACE_TYPE_ACCESS_DENIED]
+    sddl = "D:" + "".join("(D;;0x%08x;;;%s)" % (a.access_mask, a.trustee) for a in deny)
+    sddl += "".join("(A;;0x%08x;;;%s)" % (mask, sid) for sid, mask in sids)
+    buf = security.sec_desc_buf()
+    buf.sd = security.descriptor.from_sddl(sddl, security.dom_sid("S-1-0-0"))
+    conn.NetShareSetInfo("\\\\" + host, share, 1501, buf, 0)
+    return [0]
+
+
 CONFIG = [""]
-OPERATIONS = {"USERENUM10": users_with_details, "SESSENUM": sessions, "SESSDEL": session_del, "DISKENUM": disks, "LOGON": logon}
+OPERATIONS = {"USERENUM10": users_with_details, "SESSENUM": sessions, "SESSDEL": session_del, "DISKENUM": disks, "LOGON": logon,
+              "SHARESECGET": share_security_get, "SHARESECSET": share_security_set}
 
 
 def main():

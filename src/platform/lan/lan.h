@@ -393,6 +393,13 @@ class NetBackend {
   virtual ~NetBackend() = default;
   // True when this backend answers for the bare server name.
   virtual bool AnswersFor(std::string_view server) = 0;
+  // True when this backend checks the logons to the (upper-case) domain:
+  // the workstation's logon calls naming it come here instead of to the
+  // workstation's own backend.
+  virtual bool ChecksLogonsFor(std::string_view domain) {
+    (void)domain;
+    return false;
+  }
 
   virtual APIRET NetWkstaGetInfo(std::string_view server, uint32_t buf, WKSTA_INFO_10& info, uint32_t& avail) = 0;
   virtual APIRET NetServerGetInfo(std::string_view server, uint32_t buf, SERVER_INFO_2& info, uint32_t& avail) = 0;
@@ -557,6 +564,9 @@ void LanSetWorkstationOpener(LanWorkstationOpener opener);
 void LanShutdown();
 // The backend that answers for a target ("\\NAME" or ""), nullptr if none.
 std::shared_ptr<NetBackend> LanBackendFor(std::string_view server);
+// The backend that checks a logon to a domain: the one that says it
+// does, else the workstation's own.
+std::shared_ptr<NetBackend> LanLogonBackendFor(std::string_view domain);
 // Replaces the backend list (tests, later backends).  The first backend
 // that answers for a server serves it.
 void LanSetBackends(std::vector<std::shared_ptr<NetBackend>> backends);

@@ -25,6 +25,17 @@ std::string Bare(std::string_view server) { return NetBareServer(server); }
 
 }  // namespace
 
+std::shared_ptr<NetBackend> LanLogonBackendFor(std::string_view domain) {
+  std::string up = NetUpper(domain);
+  {
+    std::lock_guard<std::mutex> g(backendsLock);
+    if (!up.empty())
+      for (auto& b : backends)
+        if (b->ChecksLogonsFor(up)) return b;
+  }
+  return LanBackendFor("");
+}
+
 std::shared_ptr<NetBackend> LanBackendFor(std::string_view server) {
   std::lock_guard<std::mutex> g(backendsLock);
   std::string bare = Bare(server);
@@ -108,6 +119,13 @@ APIRET NetServerEnum2(std::string_view server, uint32_t buf, uint32_t typeMask, 
   LAN_FORWARD(server, NetServerEnum2(Bare(server), buf, typeMask, domain, out, read, total));
 }
 APIRET NetGetDCName(std::string_view server, std::string_view domain, uint32_t buf, std::string& dc) {
+  // Asked here, the controller of a domain whose logons another backend
+  // checks is that backend's answer: where a logon's password change goes.
+  if (Bare(server).empty() && !domain.empty()) {
+    std::shared_ptr<NetBackend> b = LanLogonBackendFor(domain);
+    if (!b) return ERROR_BAD_NETPATH;
+    return b->NetGetDCName("", domain, buf, dc);
+  }
   LAN_FORWARD(server, NetGetDCName(Bare(server), domain, buf, dc));
 }
 APIRET NetServerDiskEnum(std::string_view server, uint32_t buf, std::vector<std::string>& drives, uint32_t& read,
@@ -254,7 +272,10 @@ APIRET NetWkstaSetUID2(std::string_view, std::string_view domain, std::string_vi
                        std::string_view, uint16_t force, uint32_t level, uint32_t buf, USER_LOGON_INFO_1& info,
                        uint32_t& avail) {
   if (level != 1) return ERROR_INVALID_LEVEL;
-  LAN_FORWARD("", NetWkstaSetUID2(domain, user, password, force, buf, info, avail));
+  // A logoff ends the workstation's own logon, whatever domain it names.
+  std::shared_ptr<NetBackend> b = user.empty() ? LanBackendFor("") : LanLogonBackendFor(domain);
+  if (!b) return ERROR_BAD_NETPATH;
+  return b->NetWkstaSetUID2(domain, user, password, force, buf, info, avail);
 }
 APIRET NetServerAdminCommand(std::string_view server, std::string_view command, uint16_t& result, uint32_t buf,
                              std::string& output, uint32_t& outLen, uint32_t& totalLen) {
@@ -262,7 +283,8 @@ APIRET NetServerAdminCommand(std::string_view server, std::string_view command, 
 }
 APIRET UpmLogon(std::string_view user, std::string_view password, std::string_view remoteName, uint16_t remoteType,
                 uint16_t flags) {
-  std::shared_ptr<NetBackend> b = LanBackendFor("");
+  std::shared_ptr<NetBackend> b =
+      remoteType == UPM_DOMAIN && !user.empty() ? LanLogonBackendFor(remoteName) : LanBackendFor("");
   if (!b) return UPM_UNAVAIL;
   return b->UpmLogon(user, password, remoteName, remoteType, flags);
 }

@@ -9,6 +9,7 @@
 #include <map>
 #include <mutex>
 
+#include "platform/lan/lan_access.h"
 #include "platform/lan/lan_util.h"
 #include "platform/samba/samba_backend.h"
 #include "platform/samba/samba_helper.h"
@@ -41,13 +42,71 @@ std::string DefaultHelper() {
 
 uint16_t Clamp16(uint32_t v) { return static_cast<uint16_t>(std::min<uint32_t>(v, 0xFFFF)); }
 
-class SambaBackend : public NetBackend {
+constexpr uint32_t NT_READ = 0x00120089;      // read data, EAs and attributes; read control; synchronize
+constexpr uint32_t NT_WRITE = 0x00000006;     // write and append data (add file, add directory)
+constexpr uint32_t NT_EXECUTE = 0x00000020;
+constexpr uint32_t NT_DELETE = 0x00010040;    // delete; delete child
+constexpr uint32_t NT_ATTRIB = 0x00000110;    // write EAs and attributes
+constexpr uint32_t NT_PERM = 0x000C0000;      // write DAC, write owner
+constexpr uint32_t NT_FULL = 0x001F01FF;
+constexpr uint32_t NT_GENERIC_ALL = 0x10000000, NT_GENERIC_EXECUTE = 0x20000000, NT_GENERIC_WRITE = 0x40000000,
+                   NT_GENERIC_READ = 0x80000000;
+// Everyone, full control: the descriptor of a share nobody has set one
+// for, which the server also answers when it keeps none.
+const char* const EVERYONE_SID = "S-1-1-0";
+
+// A directory as the server's share paths name it, for comparing.
+std::string ServerDir(std::string_view path) {
+  std::string p = NetUpper(path);
+  for (char& c : p)
+    if (c == '/') c = '\\';
+  while (p.size() > 3 && p.back() == '\\') p.pop_back();
+  return p;
+}
+
+}  // namespace
+
+uint32_t SambaMaskFromRights(uint16_t rights) {
+  uint32_t m = 0;
+  if (rights & ACCESS_READ) m |= NT_READ;
+  if (rights & (ACCESS_WRITE | ACCESS_CREATE)) m |= NT_WRITE;
+  if (rights & ACCESS_EXEC) m |= NT_EXECUTE;
+  if (rights & ACCESS_DELETE) m |= NT_DELETE;
+  if (rights & ACCESS_ATRIB) m |= NT_ATTRIB;
+  if (rights & ACCESS_PERM) m |= NT_PERM;
+  return m;
+}
+
+uint16_t SambaRightsFromMask(uint32_t mask) {
+  if (mask & NT_GENERIC_ALL) mask |= NT_FULL;
+  if (mask & NT_GENERIC_READ) mask |= NT_READ | NT_EXECUTE;
+  if (mask & NT_GENERIC_WRITE) mask |= NT_WRITE | NT_ATTRIB;
+  if (mask & NT_GENERIC_EXECUTE) mask |= NT_EXECUTE;
+  uint16_t r = 0;
+  if (mask & 0x1) r |= ACCESS_READ;
+  if (mask & 0x2) r |= ACCESS_WRITE | ACCESS_CREATE;
+  if (mask & 0x20) r |= ACCESS_EXEC;
+  if (mask & 0x10000) r |= ACCESS_DELETE;
+  if (mask & 0x100) r |= ACCESS_ATRIB;
+  if (mask & 0x40000) r |= ACCESS_PERM;
+  return r;
+}
+
+namespace {
+
+class SambaBackend : public NetBackend, public NetAccessBackend {
  public:
   explicit SambaBackend(SambaConfig config) : config_(std::move(config)) {
     if (config_.helper.empty()) config_.helper = DefaultHelper();
   }
 
   bool AnswersFor(std::string_view server) override { return Find(server) != nullptr; }
+  // The logons to a configured server's domain are checked by that server.
+  bool ChecksLogonsFor(std::string_view domain) override {
+    for (const SambaServer& c : config_.servers)
+      if (SameName(c.domain, domain)) return true;
+    return false;
+  }
 
   // ---- server and workstation ----
   APIRET NetWkstaGetInfo(std::string_view server, uint32_t buf, WKSTA_INFO_10& info, uint32_t& avail) override {
@@ -511,8 +570,19 @@ class SambaBackend : public NetBackend {
     outLen = totalLen = 0;
     return Unsupported(server);
   }
-  APIRET UpmLogon(std::string_view, std::string_view, std::string_view, uint16_t, uint16_t) override {
-    return NERR_NotSupported;
+  // A domain logon is checked as NetWkstaSetUID2 checks it and answered
+  // in the logon manager's codes; the server keeps no logon list for it.
+  APIRET UpmLogon(std::string_view user, std::string_view password, std::string_view remoteName, uint16_t remoteType,
+                  uint16_t) override {
+    if (remoteType != UPM_DOMAIN || user.empty()) return UPM_BAD_TYPE;
+    USER_LOGON_INFO_1 info;
+    uint32_t avail = 0;
+    APIRET rc = NetWkstaSetUID2(remoteName, user, password, WKSTA_FORCE, UINT32_MAX, info, avail);
+    if (rc == NO_ERROR) return NO_ERROR;
+    if (rc == NERR_PasswordExpired) return UPM_PASSWORD_EXP;
+    if (rc == ERROR_BAD_NETPATH || rc == NERR_DCNotFound || rc == NERR_InternalError || rc == ERROR_INTERRUPT)
+      return UPM_UNAVAIL;
+    return UPM_BAD_PASSWORD;
   }
   APIRET UpmLogoff(std::string_view, std::string_view, uint16_t) override { return NERR_NotSupported; }
   APIRET UpmGetLogons(uint16_t, uint32_t, std::vector<UPM_USER_LOGON>& out, uint32_t& count, uint32_t& avail) override {
@@ -529,6 +599,137 @@ class SambaBackend : public NetBackend {
   }
   APIRET OpenFileRemove(std::string_view, uint32_t) override { return NERR_NotSupported; }
   bool OpenFileStillOpen(std::string_view, uint32_t) override { return false; }
+
+  // ---- share permissions ----
+  // A resource is reached when it is the directory of a disk share: its
+  // ACL is that share's descriptor (the first share of the directory).  A
+  // descriptor that lets everyone do everything is no ACL, as the server
+  // keeps none then.  Files, directories that are not shared, the \\PRINT,
+  // \\PIPE and \\COMM resources and the size limits are not reached.
+  NetAccessBackend* Access() override { return this; }
+
+  APIRET NetAccessGetInfo(std::string_view server, std::string_view resource, uint32_t buf, ACCESS_INFO_1& info,
+                          uint32_t& avail) override {
+    avail = 0;
+    std::string share;
+    if (APIRET rc = ShareOf(server, resource, share)) return rc;
+    ACCESS_INFO_1 a;
+    if (APIRET rc = ShareAcl(server, share, a)) return rc;
+    a.acc1_resource_name = std::string(resource);
+    return NetFitRecord(std::move(a), buf, info, avail);
+  }
+  APIRET NetAccessSetInfo(std::string_view server, std::string_view resource, const ACCESS_INFO_1& info, uint32_t,
+                          uint32_t parmnum) override {
+    if (parmnum != PARMNUM_ALL) return ERROR_INVALID_PARAMETER;
+    std::string share;
+    if (APIRET rc = ShareOf(server, resource, share)) return rc;
+    ACCESS_INFO_1 old;
+    if (APIRET rc = ShareAcl(server, share, old)) return rc;
+    return WriteAcl(server, share, info.acc1_list);
+  }
+  APIRET NetAccessAdd(std::string_view server, const ACCESS_INFO_1& info, uint32_t) override {
+    std::string share;
+    if (APIRET rc = ShareOf(server, info.acc1_resource_name, share)) return rc;
+    ACCESS_INFO_1 old;
+    APIRET rc = ShareAcl(server, share, old);
+    if (rc == NO_ERROR) return NERR_ResourceExists;
+    if (rc != NERR_ACFNotFound) return rc;
+    return WriteAcl(server, share, info.acc1_list);
+  }
+  APIRET NetAccessDel(std::string_view server, std::string_view resource) override {
+    std::string share;
+    if (APIRET rc = ShareOf(server, resource, share)) return rc;
+    ACCESS_INFO_1 old;
+    if (APIRET rc = ShareAcl(server, share, old)) return rc;
+    WireMessage r;
+    return Ask(server, {"SHARESECSET", share, "1", EVERYONE_SID, Num(NT_FULL)}, r);
+  }
+  // The shared directories at and below base that have an ACL; names
+  // relative to base ("" for base itself, else "\\" and the rest).
+  APIRET NetAccessEnum(std::string_view server, std::string_view base, bool recursive, uint32_t buf,
+                       std::vector<ACCESS_INFO_1>& out, uint32_t& read, uint32_t& total) override {
+    out.clear();
+    read = total = 0;
+    std::vector<SHARE_INFO_2> shares;
+    if (APIRET rc = Shares(server, shares)) return rc;
+    const std::string root = ServerDir(base);
+    std::vector<std::string> seen;
+    for (const SHARE_INFO_2& s : shares) {
+      if ((s.shi2_type & 0xFF) != STYPE_DISKTREE || s.shi2_path.empty()) continue;
+      std::string dir = ServerDir(s.shi2_path);
+      if (std::find(seen.begin(), seen.end(), dir) != seen.end()) continue;
+      std::string rel;
+      if (dir == root) {
+        rel = "";
+      } else if (dir.size() > root.size() && dir.compare(0, root.size(), root) == 0 &&
+                 (dir[root.size()] == '\\' || root.back() == '\\' || root.back() == ':')) {
+        rel = dir.substr(root.size());
+        if (rel[0] != '\\') rel.insert(rel.begin(), '\\');
+        if (!recursive && rel.find('\\', 1) != std::string::npos) continue;
+      } else {
+        continue;
+      }
+      seen.push_back(dir);
+      ACCESS_INFO_1 a;
+      APIRET rc = ShareAcl(server, s.shi2_netname, a);
+      if (rc == NERR_ACFNotFound) continue;
+      if (rc) return rc;
+      a.acc1_resource_name = rel;
+      out.push_back(std::move(a));
+    }
+    return NetFitRecords(out, buf, read, total);
+  }
+  // The user's own entry, else the union of the entries of its groups
+  // (Everyone among them); a share without an ACL lets everyone in.
+  APIRET NetAccessGetUserPerms(std::string_view server, std::string_view user, std::string_view resource,
+                               uint16_t& perms) override {
+    perms = 0;
+    std::string share;
+    if (APIRET rc = ShareOf(server, resource, share)) return rc;
+    ACCESS_INFO_1 a;
+    APIRET rc = ShareAcl(server, share, a);
+    if (rc == NERR_ACFNotFound) {
+      perms = ACCESS_RIGHTS;
+      return NO_ERROR;
+    }
+    if (rc) return rc;
+    for (const ACCESS_LIST& e : a.acc1_list)
+      if (!(e.acl_access & ACCESS_GROUP) && SameName(e.acl_ugname, user)) {
+        perms = e.acl_access & ACCESS_RIGHTS;
+        return NO_ERROR;
+      }
+    WireMessage g;
+    if (APIRET grc = Ask(server, {"USERGROUPS", std::string(user)}, g)) return grc;
+    WireReader v(g, 2);
+    std::vector<std::string> groups{"Everyone"};
+    for (uint32_t i = 0, n = v.Number(); i < n && v.ok(); ++i) groups.push_back(v.Text());
+    for (const ACCESS_LIST& e : a.acc1_list)
+      if (e.acl_access & ACCESS_GROUP)
+        for (const std::string& name : groups)
+          if (SameName(e.acl_ugname, name)) perms |= e.acl_access & ACCESS_RIGHTS;
+    return NO_ERROR;
+  }
+  APIRET NetDASDGetInfo(std::string_view server, std::string_view, bool, uint32_t, DASD_INFO_0&, uint32_t& avail) override {
+    avail = 0;
+    return NoPart(server);
+  }
+  APIRET NetDASDSetInfo(std::string_view server, const DASD_INFO_0&, uint32_t) override { return NoPart(server); }
+  APIRET NetDASDAdd(std::string_view server, const DASD_INFO_0&, uint32_t) override { return NoPart(server); }
+  APIRET NetDASDDel(std::string_view server, std::string_view) override { return NoPart(server); }
+  APIRET NetDASDEnum(std::string_view server, std::string_view, uint32_t, std::vector<DASD_INFO_0>& out, uint32_t& read,
+                     uint32_t& total) override {
+    out.clear();
+    read = total = 0;
+    return NoPart(server);
+  }
+  // The file service reaches no share of a real server (ResolveUnc), so
+  // it never asks these.
+  APIRET FileRightsCheck(std::string_view server, std::string_view, std::string_view, uint32_t) override {
+    return NoPart(server);
+  }
+  APIRET FileSpaceCheck(std::string_view server, std::string_view, std::string_view, uint64_t) override {
+    return NoPart(server);
+  }
 
  private:
   struct Link {
@@ -575,12 +776,67 @@ class SambaBackend : public NetBackend {
   }
   static bool OnlyReads(const std::string& op) {
     for (const char* r : {"WKSTA", "SERVER", "USERENUM", "USERGET", "USERGROUPS", "MODALSGET", "GROUPENUM", "GROUPUSERS",
-                          "SHAREENUM", "SHAREGET", "FILEENUM", "SESSENUM", "DISKENUM", "LOGON"})
+                          "SHAREENUM", "SHAREGET", "FILEENUM", "SESSENUM", "DISKENUM", "LOGON", "SHARESECGET"})
       if (op == r) return true;
     return false;
   }
 
   APIRET Unsupported(std::string_view server) const { return Find(server) ? NERR_NotSupported : ERROR_BAD_NETPATH; }
+  // What the seam answers for a part a backend does not have.
+  APIRET NoPart(std::string_view server) const { return Find(server) ? ERROR_NOT_SUPPORTED : ERROR_BAD_NETPATH; }
+
+  // The share whose directory the resource is.
+  APIRET ShareOf(std::string_view server, std::string_view resource, std::string& share) {
+    if (!Find(server)) return ERROR_BAD_NETPATH;
+    std::string want = ServerDir(resource);
+    if (want.size() < 2 || want[1] != ':') return ERROR_NOT_SUPPORTED;
+    std::vector<SHARE_INFO_2> shares;
+    if (APIRET rc = Shares(server, shares)) return rc;
+    for (const SHARE_INFO_2& s : shares)
+      if ((s.shi2_type & 0xFF) == STYPE_DISKTREE && !s.shi2_path.empty() && ServerDir(s.shi2_path) == want) {
+        share = s.shi2_netname;
+        return NO_ERROR;
+      }
+    return ERROR_NOT_SUPPORTED;
+  }
+
+  // The allowing entries of a share's descriptor; NERR_ACFNotFound
+  // when it lets everyone do everything (or allows nothing at all).
+  APIRET ShareAcl(std::string_view server, const std::string& share, ACCESS_INFO_1& a) {
+    WireMessage r;
+    if (APIRET rc = Ask(server, {"SHARESECGET", share}, r)) return rc;
+    WireReader v(r, 2);
+    a = ACCESS_INFO_1{};
+    bool everyoneFull = false;
+    uint32_t n = v.Number();
+    for (uint32_t i = 0; i < n && v.ok(); ++i) {
+      ACCESS_LIST e;
+      e.acl_ugname = v.Text();
+      bool group = v.Number() != 0;
+      uint32_t mask = v.Number();
+      e.acl_access = static_cast<uint16_t>(SambaRightsFromMask(mask) | (group ? ACCESS_GROUP : 0));
+      if ((SameName(e.acl_ugname, "Everyone") || e.acl_ugname == EVERYONE_SID) &&
+          (e.acl_access & ACCESS_RIGHTS) == ACCESS_RIGHTS)
+        everyoneFull = true;
+      a.acc1_list.push_back(std::move(e));
+    }
+    if (!v.ok()) return NERR_InternalError;
+    if (a.acc1_list.empty() || (everyoneFull && a.acc1_list.size() == 1)) return NERR_ACFNotFound;
+    return NO_ERROR;
+  }
+
+  // Replaces the share's allowing entries; an empty list lets nobody in.
+  APIRET WriteAcl(std::string_view server, const std::string& share, const std::vector<ACCESS_LIST>& list) {
+    if (list.size() > ACCESS_MAX_ENTRIES) return ERROR_INVALID_PARAMETER;
+    WireMessage req{"SHARESECSET", share, Num(static_cast<int64_t>(list.size()))};
+    for (const ACCESS_LIST& e : list) {
+      if (e.acl_ugname.empty()) return NERR_BadUsername;
+      req.push_back(e.acl_ugname);
+      req.push_back(Num(SambaMaskFromRights(e.acl_access & ACCESS_RIGHTS)));
+    }
+    WireMessage r;
+    return Ask(server, req, r);
+  }
 
   // The helper of a server, started with its account when it is not
   // running.

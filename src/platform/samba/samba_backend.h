@@ -65,6 +65,15 @@ void SambaSetPasswordPrompt(SambaPasswordPrompt prompt);
 using SambaProgress = std::function<bool(uint64_t records)>;
 void SambaSetProgress(SambaProgress progress);
 
+// The NT access mask a share permission entry is written with, and the
+// rights read back from a mask: each right has a key bit it is read from
+// (R read data, W and C write data, X execute, D delete, A write
+// attributes, P write DAC); the generic bits count as the rights they
+// stand for.  NT has one right for writing and creating: W and C are
+// written alike and both read back.
+uint32_t SambaMaskFromRights(uint16_t rights);
+uint16_t SambaRightsFromMask(uint32_t mask);
+
 // The backend for the configured servers.
 std::shared_ptr<NetBackend> SambaBackendOpen(const SambaConfig& config);
 // Puts a backend for the configured servers in front of the LAN seam's

@@ -8,7 +8,9 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
+#include "platform/lan/lan_access.h"
 #include "platform/samba/samba_backend.h"
 #include "platform/samba/samba_wire.h"
 
@@ -193,4 +195,83 @@ TEST(SambaBackend, UnknownServersAndCallsWithoutCounterpart) {
   EXPECT_EQ(b->NetGetDCName("PDC1", "", 64, dc), 0u);
   EXPECT_EQ(dc, "\\\\PDC1");
   EXPECT_EQ(b->NetGetDCName("PDC1", "ELSEWHERE", 64, dc), NERR_DCNotFound);
+}
+
+// The workstation's logon calls that name a configured server's domain
+// go to that server through the seam, with its codes in the caller's
+// terms; other domains and logoffs stay with the workstation's backend
+// (none here, so they cannot reach a server unseen).
+TEST_F(SambaFiles, LogonsToAConfiguredDomainReachItsServer) {
+  std::string creds = Write("creds", "password = pw\n", 0600);
+  const std::string greet = "printf '3\\n1:R1:01:1'; printf '2\\n1:R1:0'; ";
+  struct Case {
+    const char* what;
+    std::string reply;   // the helper's code for the logon
+    std::function<APIRET()> call;
+    APIRET rc;
+  };
+  USER_LOGON_INFO_1 info;
+  uint32_t avail = 0;
+  auto lm = [&](const char* domain, const char* user) {
+    return [&info, &avail, domain, user] {
+      return NetWkstaSetUID2("", domain, user, "pw", "", WKSTA_FORCE, 1, 4096, info, avail);
+    };
+  };
+  auto upm = [](const char* domain) { return [domain] { return UpmLogon("U1", "pw", domain, UPM_DOMAIN, UPM_FL_DOMVER); }; };
+  const Case cases[] = {
+      {"disabled", "2238", lm("kbknt4", "U1"), NERR_AccountDisabled},
+      {"must change", "2242", lm("KBKNT4", "U1"), NERR_PasswordExpired},
+      {"other domain", "2238", lm("ELSEWHERE", "U1"), ERROR_BAD_NETPATH},
+      {"no domain", "2238", lm("", "U1"), ERROR_BAD_NETPATH},
+      {"logoff", "0", lm("KBKNT4", ""), ERROR_BAD_NETPATH},
+      {"manager, wrong password", "86", upm("KBKNT4"), UPM_BAD_PASSWORD},
+      {"manager, must change", "2242", upm("KBKNT4"), UPM_PASSWORD_EXP},
+      {"manager, other domain", "0", upm("ELSEWHERE"), UPM_UNAVAIL},
+  };
+  for (const Case& c : cases) {
+    SambaConfig cfg;
+    cfg.timeoutMs = 2000;
+    cfg.helper = Write("helper",
+                       "#!/bin/sh\n" + greet + "printf '2\\n1:R" + std::to_string(c.reply.size()) + ":" + c.reply +
+                           "'; exec sleep 30\n",
+                       0700);
+    cfg.servers.push_back({"PDC1", "10.0.0.1", "KBKNT4", "root", creds});
+    LanSetBackends({SambaBackendOpen(cfg)});
+    info = USER_LOGON_INFO_1{};
+    EXPECT_EQ(c.call(), c.rc) << c.what;
+    if (c.rc == NERR_PasswordExpired) {
+      EXPECT_EQ(info.usrlog1_code, NERR_PasswordExpired);
+    }
+  }
+  // The password to change after such a logon goes to the domain's server.
+  std::string dc;
+  EXPECT_EQ(NetGetDCName("", "kbknt4", 64, dc), 0u);
+  EXPECT_EQ(dc, "\\\\PDC1");
+  EXPECT_EQ(NetGetDCName("", "ELSEWHERE", 64, dc), ERROR_BAD_NETPATH);
+  LanSetBackends({});
+}
+
+// The rights of a share permission entry and the NT masks they travel as.
+TEST(SambaBackend, ShareRightsAndNtMasks) {
+  struct Case {
+    uint32_t mask;
+    uint16_t rights;
+  } read[] = {
+      {0x001F01FF, ACCESS_RIGHTS},                         // full control
+      {0x001200A9, ACCESS_READ | ACCESS_EXEC},             // read
+      {0x001301BF, ACCESS_RIGHTS & ~ACCESS_PERM},          // change
+      {0x10000000, ACCESS_RIGHTS},                         // generic all
+      {0x80000000, ACCESS_READ | ACCESS_EXEC},             // generic read
+      {0x40000000, ACCESS_WRITE | ACCESS_CREATE | ACCESS_ATRIB},
+      {0x00000004, 0},                                     // append alone is no right of its own
+      {0, 0},
+  };
+  for (const Case& c : read) EXPECT_EQ(SambaRightsFromMask(c.mask), c.rights) << std::hex << c.mask;
+  EXPECT_EQ(SambaMaskFromRights(ACCESS_RIGHTS), 0x001F01FFu);
+  EXPECT_EQ(SambaMaskFromRights(ACCESS_RIGHTS | ACCESS_GROUP), 0x001F01FFu);
+  // Every right alone comes back as itself; W and C are one NT right.
+  for (uint16_t bit = 1; bit <= ACCESS_PERM; bit = static_cast<uint16_t>(bit << 1)) {
+    uint16_t want = bit & (ACCESS_WRITE | ACCESS_CREATE) ? ACCESS_WRITE | ACCESS_CREATE : bit;
+    EXPECT_EQ(SambaRightsFromMask(SambaMaskFromRights(bit)), want) << bit;
+  }
 }
