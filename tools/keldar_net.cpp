@@ -79,13 +79,8 @@ bool ReadProgramConfig(const std::string& configFile, DomainOpenConfig& cfg, uin
   ConfigDriveLines(text, cfg.drives);
   // The print servers of their own ("NAME,ipp://host:port") answer NET
   // PRINT \\NAME\QUEUE.
-  std::vector<std::string> printServers, problems;
-  for (int i = 1;; ++i) {
-    std::string line;
-    if (ConfigGet(text, "PrintServers", "", line, 256, i)) break;
-    printServers.push_back(line);
-  }
-  CupsUsePrintServers(printServers, problems);
+  std::vector<std::string> problems;
+  CupsUsePrintServers(ConfigSectionLines(text, "PrintServers", 256), problems);
   for (const std::string& p : problems) std::fprintf(stderr, "keldar-net: %s\n", p.c_str());
   SambaReadConfig([&](int n, std::string& line) { return !ConfigGet(text, "RealServers", "", line, 1024, n); }, real,
                   realMessage);

@@ -166,6 +166,13 @@ bool ConfigGet(std::string_view text, std::string_view section, std::string_view
   }
 }
 
+std::vector<std::string> ConfigSectionLines(std::string_view text, std::string_view section, int maxLen) {
+  std::vector<std::string> lines;
+  std::string line;
+  for (int n = 1; !ConfigGet(text, section, "", line, maxLen, n); ++n) lines.push_back(line);
+  return lines;
+}
+
 int ConfigGetSwitch(std::string_view text, std::string_view section, std::string_view key) {
   std::string value;
   if (ConfigGet(text, section, key, value, 20, 0)) return SWITCH_UNSET;

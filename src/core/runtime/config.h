@@ -46,6 +46,10 @@ std::string TakeConfigLoadError();
 bool ConfigGet(std::string_view text, std::string_view section, std::string_view key,
                std::string& out, int maxLen, int lineNo);
 
+// The entry lines of a section from the first up to the first empty one,
+// each of at most maxLen - 1 characters.
+std::vector<std::string> ConfigSectionLines(std::string_view text, std::string_view section, int maxLen);
+
 // 1 for "ON" or "YES", 2 for "OFF" or "NO" (any case), 0 for anything else
 // (missing included).  Only the first 19 characters of the value count.
 constexpr int SWITCH_UNSET = 0;

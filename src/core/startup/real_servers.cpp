@@ -29,8 +29,7 @@ bool KeepWaiting(uint64_t) { return !EscPending(); }
 
 void StartRealServers(std::string_view configText, std::string& message) {
   SambaConfig config;
-  std::string text(configText);
-  SambaReadConfig([&](int n, std::string& line) { return !ConfigGet(text, "RealServers", "", line, 1024, n); }, config,
+  SambaReadConfig([&](int n, std::string& line) { return !ConfigGet(configText, "RealServers", "", line, 1024, n); }, config,
                   message);
   if (config.servers.empty()) return;
   std::string refused = SambaCheckCredentials(config);

@@ -100,14 +100,8 @@ void ApplyArgument(std::string arg) {
 // The print servers of their own: the [PrintServers] lines with an ipp://
 // address after the comma.  A line that cannot be used is said once.
 void StartPrintServers() {
-  std::vector<std::string> lines;
-  for (int i = 1;; ++i) {
-    std::string line;
-    if (ConfigGet(ConfigText, "PrintServers", "", line, 256, i)) break;
-    lines.push_back(line);
-  }
   std::vector<std::string> problems;
-  CupsUsePrintServers(lines, problems);
+  CupsUsePrintServers(ConfigSectionLines(ConfigText, "PrintServers", 256), problems);
   if (problems.empty()) return;
   std::string text;
   for (const std::string& p : problems) text += (text.empty() ? "" : "||") + p;
