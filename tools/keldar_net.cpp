@@ -314,7 +314,9 @@ int main(int argc, char** argv) {
   io.readPassword = passwordStdin ? NetReadPasswordLine : NetReadPassword;
   // The real servers of [RealServers] answer through the same seam: a
   // command goes to one when it names it (\\NAME before the command, or
-  // as one of its words) or its domain (/DOMAIN:NAME).
+  // as one of its words) or, for a domain command, its domain
+  // (/DOMAIN:NAME).  NET LOGON /DOMAIN:NAME stays here: the workstation
+  // records the logon the domain's server checks.
   NetBackend* target = domain.get();
   std::shared_ptr<NetBackend> realBackend;
   if (!realMessage.empty()) std::fprintf(stderr, "keldar-net: %s\n", realMessage.c_str());
@@ -335,7 +337,8 @@ int main(int argc, char** argv) {
     for (const std::string& w : words) {
       std::string up = NetUpper(w);
       bool names = up.rfind("\\\\", 0) == 0 && realBackend && realBackend->AnswersFor(NetBareServer(up.substr(0, up.find('\\', 2))));
-      for (const SambaServer& rs : real.servers) names = names || up == "/DOMAIN:" + rs.domain;
+      if (NetCommandIsDomainCommand(words))
+        for (const SambaServer& rs : real.servers) names = names || up == "/DOMAIN:" + rs.domain;
       if (names) target = realBackend.get();
     }
   }

@@ -3,7 +3,8 @@
 # (run inside the client namespace kbk-cli): the Users, Groups, Shares,
 # Sessions and Open Files lists of the classic PDC \\PDC1 show its data,
 # and an account added on the Users screen logs on through smbclient and
-# through the LOGON dialog at the server's domain.
+# through the LOGON dialog at the server's domain, and becomes the
+# workstation's user.
 # Skipped, with the reason, where the servers are not up.
 . "$(dirname "$0")/e2e_lib.sh"
 
@@ -96,6 +97,14 @@ lm_logon PW12345
 wait_for "Logon successful"
 keys Enter
 wait_gone "Logon successful"
+# The workstation now has that user of that domain.
+keys M-n
+wait_for "Who am I"
+keys w
+wait_for "User ID      : KBKE2A"
+wait_for "Logon Domain : KBKNT4"
+keys Enter
+wait_gone "Workstation  :"
 
 # Groups, Shares, Sessions, Open Files of \\PDC1: each from the server
 # prompt of its Manage command.

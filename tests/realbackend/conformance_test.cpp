@@ -275,54 +275,65 @@ TEST_P(Conformance, CodesForMissingNamesAndCallsWithoutCounterpart) {
 }
 
 // The workstation's own logon calls (the console's LOGON dialog, with
-// and without the logon manager) name the server's domain and reach it
-// through the seam; a wrong password leaves the account usable.
+// and without the logon manager) name the server's domain: the server
+// checks them and the workstation records them as its logon, which a
+// logoff ends; a wrong password leaves the account usable.
 TEST_P(Conformance, LogonToTheServersDomainFromTheWorkstation) {
   const std::string domain = Pick<std::string>("TESTDOM", t->domain, t->domain);
   NetUserDel(t->server, "KBKCL3");
   NetUserDel(t->server, "KBKCL4");
   ASSERT_EQ(AddUser(*t, "KBKCL3", "Kbk.Pass1"), 0u);
   ASSERT_EQ(AddUser(*t, "KBKCL4", "Kbk.Pass1", UF_SCRIPT | UF_ACCOUNTDISABLE), 0u);
+  auto who = [] {
+    WKSTA_INFO_10 w;
+    uint32_t avail = 0;
+    EXPECT_EQ(NetWkstaGetInfo("", 10, 4096, w, avail), 0u);
+    return w.wki10_username + "@" + w.wki10_logon_domain;
+  };
   struct Row {
     const char* what;
     bool manager;
     const char* user;
     const char* password;
     APIRET rc;
+    std::string after;   // the workstation's user@domain afterwards
   } rows[] = {
-      {"wrong password", false, "KBKCL3", "Wrong.Pass9", ERROR_INVALID_PASSWORD},
-      {"wrong password again", false, "KBKCL3", "Wrong.Pass8", ERROR_INVALID_PASSWORD},
-      {"disabled account", false, "KBKCL4", "Kbk.Pass1", NERR_AccountDisabled},
-      {"good password", false, "KBKCL3", "Kbk.Pass1", NO_ERROR},
-      {"manager, wrong password", true, "KBKCL3", "Wrong.Pass9", UPM_BAD_PASSWORD},
-      {"manager, disabled account", true, "KBKCL4", "Kbk.Pass1", UPM_BAD_PASSWORD},
-      {"manager, good password", true, "KBKCL3", "Kbk.Pass1", NO_ERROR},
+      {"wrong password", false, "KBKCL3", "Wrong.Pass9", ERROR_INVALID_PASSWORD, "ADMIN@TESTDOM"},
+      {"wrong password again", false, "KBKCL3", "Wrong.Pass8", ERROR_INVALID_PASSWORD, "ADMIN@TESTDOM"},
+      {"disabled account", false, "KBKCL4", "Kbk.Pass1", NERR_AccountDisabled, "ADMIN@TESTDOM"},
+      {"good password", false, "KBKCL3", "Kbk.Pass1", NO_ERROR, "KBKCL3@" + domain},
+      {"manager, wrong password", true, "KBKCL3", "Wrong.Pass9", UPM_BAD_PASSWORD, "KBKCL3@" + domain},
+      {"manager, disabled account", true, "KBKCL4", "Kbk.Pass1", UPM_BAD_PASSWORD, "KBKCL3@" + domain},
+      {"manager, good password", true, "KBKCL3", "Kbk.Pass1", NO_ERROR, "KBKCL3@" + domain},
   };
   for (const Row& r : rows) {
     USER_LOGON_INFO_1 info;
     uint32_t avail = 0;
     if (r.manager) {
       EXPECT_EQ(UpmLogon(r.user, r.password, domain, UPM_DOMAIN, UPM_FL_DOMVER), r.rc) << r.what;
-      if (r.rc == NO_ERROR && !Real()) {
-        EXPECT_EQ(UpmLogoff(r.user, domain, UPM_DOMAIN), 0u);
+    } else {
+      EXPECT_EQ(NetWkstaSetUID2("", domain, r.user, r.password, "", WKSTA_FORCE, 1, 4096, info, avail), r.rc) << r.what;
+      if (r.rc == NO_ERROR) {
+        EXPECT_EQ(info.usrlog1_eff_name, r.user);
+        EXPECT_EQ(info.usrlog1_logon_server, t->server);
       }
-      continue;
     }
-    EXPECT_EQ(NetWkstaSetUID2("", domain, r.user, r.password, "", WKSTA_FORCE, 1, 4096, info, avail), r.rc) << r.what;
-    if (r.rc == NO_ERROR) {
-      EXPECT_EQ(info.usrlog1_eff_name, r.user);
-      EXPECT_EQ(info.usrlog1_logon_server, t->server);
-    }
+    EXPECT_EQ(who(), r.after) << r.what;
   }
+  // The logon manager lists the logon; its logoff ends it.
+  std::vector<UPM_USER_LOGON> logons;
+  uint32_t count = 0, avail = 0;
+  ASSERT_EQ(UpmGetLogons("", UPM_ACTIVE_QUERY, 4096, logons, count, avail), 0u);
+  ASSERT_EQ(logons.size(), 1u);
+  EXPECT_EQ(logons[0].userid + "@" + logons[0].remotename, "KBKCL3@" + domain);
+  EXPECT_EQ(UpmLogoff("KBKCL3", domain, UPM_DOMAIN), 0u);
+  EXPECT_EQ(who(), "@");
   // Where the password of such a logon is changed.
   std::string dc;
   ASSERT_EQ(NetGetDCName("", domain, 64, dc), 0u);
   EXPECT_EQ(dc, t->server);
-  if (!Real()) {
-    USER_LOGON_INFO_1 info;
-    uint32_t avail = 0;
-    ASSERT_EQ(Backends::Get().domain->NetWkstaSetUID2("", "ADMIN", Backends::ADMIN_PW, WKSTA_FORCE, 4096, info, avail), 0u);
-  }
+  USER_LOGON_INFO_1 info;
+  ASSERT_EQ(Backends::Get().domain->NetWkstaSetUID2("", "ADMIN", Backends::ADMIN_PW, WKSTA_FORCE, 4096, info, avail), 0u);
   EXPECT_EQ(NetUserDel(t->server, "KBKCL3"), 0u);
   EXPECT_EQ(NetUserDel(t->server, "KBKCL4"), 0u);
 }

@@ -492,7 +492,8 @@ APIRET EmbeddedDomain::NetUserDel(std::string_view server, std::string_view user
   if (r.priv == USER_PRIV_ADMIN && OtherAdminsAbleToLogOn(*db_, name) == 0) return NERR_LastAdmin;
   if (APIRET rc = DomainStmt(*db_, "DELETE FROM account WHERE name = ?1").Bind(1, name).Run()) return rc;
   // A workstation where the account was logged on now has a guest.
-  DomainStmt(*db_, "UPDATE machine SET wksta_user='', wksta_domain='' WHERE wksta_user = ?1").Bind(1, name).Run();
+  DomainStmt(*db_, "UPDATE machine SET wksta_user='', wksta_domain='' WHERE wksta_user = ?1 AND wksta_domain = ?2")
+      .Bind(1, name).Bind(2, domain_).Run();
   if (APIRET rc = txn.Commit()) return rc;
   // Its DCDB files go with it, once it is gone for good.
   static_cast<void>(Oem());

@@ -113,68 +113,115 @@ APIRET EmbeddedDomain::CheckLogon(std::string_view user, std::string_view passwo
   return NO_ERROR;
 }
 
+// Who is logged on at this workstation, and at which domain.
+EmbeddedDomain::WkstaLogon EmbeddedDomain::CurrentLogon() {
+  WkstaLogon w;
+  DomainStmt q(*db_, "SELECT wksta_user, wksta_domain FROM machine WHERE name = ?1");
+  q.Bind(1, computer_);
+  if (q.Step()) {
+    w.user = q.Text(0);
+    w.domain = w.user.empty() ? "" : q.Text(1);
+  }
+  return w;
+}
+
+// The server that checked the logon of another domain's user, for the
+// logoff's record; "" when it cannot be named any more.
+std::string EmbeddedDomain::LogonServerOf(const std::string& domain) {
+  if (domain.empty() || domain == domain_) return "\\\\" + dc_;
+  std::shared_ptr<NetBackend> checker = LanLogonCheckerFor(domain);
+  std::string dc;
+  if (!checker || checker.get() == this || checker->NetGetDCName("", domain, 256, dc) != NO_ERROR) return "";
+  return dc;
+}
+
+// Ends the logon of the workstation's user (in a transaction of the
+// caller's): the account's logoff time when it is one of this domain.
+void EmbeddedDomain::EndLogon(const WkstaLogon& w, uint16_t force) {
+  if (w.domain == domain_)
+    DomainStmt(*db_, "UPDATE account SET last_logoff = ?2 WHERE name = ?1").Bind(1, w.user).Bind(2, DomainNow()).Run();
+  if (force >= WKSTA_LOTS_OF_FORCE) DropUses(*db_, computer_);
+}
+
 APIRET EmbeddedDomain::NetWkstaSetUID2(std::string_view domain, std::string_view user, std::string_view password,
                                        uint16_t force, uint32_t buf, USER_LOGON_INFO_1& info, uint32_t& avail) {
   avail = 0;
   std::string machine;
   if (APIRET rc = ServerMachine("", machine)) return rc;
-  if (!domain.empty() && NetUpper(domain) != domain_) return NERR_LogonServerNotFound;
   if (user.size() > UNLEN || password.size() > PWLEN) return user.size() > UNLEN ? NERR_BadUsername : NERR_BadPassword;
-  std::string current;
-  {
-    DomainStmt q(*db_, "SELECT wksta_user FROM machine WHERE name = ?1");
-    q.Bind(1, computer_);
-    if (q.Step()) current = q.Text(0);
-  }
-  if (user.empty()) {   // logoff of the current user
-    if (current.empty()) return NERR_NotLoggedOn;
+  WkstaLogon current = CurrentLogon();
+  if (user.empty()) {   // logoff of the current user, whatever domain the call names
+    if (current.user.empty()) return NERR_NotLoggedOn;
     DomainTxn txn(*db_);
     if (txn.rc) return txn.rc;
-    DomainStmt(*db_, "UPDATE account SET last_logoff = ?2 WHERE name = ?1").Bind(1, current).Bind(2, DomainNow()).Run();
+    EndLogon(current, force);
     DomainStmt(*db_, "UPDATE machine SET wksta_user = '', wksta_domain = '' WHERE name = ?1").Bind(1, computer_).Run();
     DomainStmt(*db_, "DELETE FROM upm_logon WHERE workstation = ?1 AND remote_type = 3").Bind(1, computer_).Run();
-    if (force >= WKSTA_LOTS_OF_FORCE) DropUses(*db_, computer_);
     APIRET rc = txn.Commit();
     if (rc == NO_ERROR) {
       USER_LOGON_INFO_1 r;
-      r.usrlog1_eff_name = current;
-      r.usrlog1_logon_server = "\\\\" + dc_;
+      r.usrlog1_eff_name = current.user;
+      r.usrlog1_logon_server = LogonServerOf(current.domain);
       avail = NetRecordSize(r);
       if (avail <= buf) info = r;
     }
     return rc;
   }
+  const std::string at = domain.empty() ? domain_ : NetUpper(domain);
+  std::shared_ptr<NetBackend> checker;
+  if (at != domain_) {
+    // Another domain's logon is checked by the backend that checks its
+    // logons (a real server's), and recorded here.
+    checker = LanLogonCheckerFor(at);
+    if (!checker || checker.get() == this) return NERR_LogonServerNotFound;
+  }
   if (!DomainValidName(user, UNLEN)) return NERR_BadUsername;
   std::string name = NetUpper(user);
-  if (!current.empty() && current != name && force == WKSTA_NOFORCE) return NERR_AlreadyLoggedOn;
-  bool expired = false;
-  DomainCaller who;
-  APIRET rc = CheckLogon(name, password, expired, who);
+  auto other = [&](const WkstaLogon& w) { return !w.user.empty() && (w.user != name || w.domain != at); };
+  if (other(current) && force == WKSTA_NOFORCE) return NERR_AlreadyLoggedOn;
   USER_LOGON_INFO_1 r;
-  r.usrlog1_eff_name = name;
-  r.usrlog1_logon_server = "\\\\" + dc_;
-  if (rc == NO_ERROR && expired) rc = NERR_PasswordExpired;
-  r.usrlog1_code = static_cast<uint16_t>(rc);
-  avail = NetRecordSize(r);
-  if (rc != NO_ERROR) {
-    if (avail <= buf) info = r;
-    return rc;
+  if (checker) {
+    // No transaction while the server answers: it may take seconds.
+    USER_LOGON_INFO_1 checked;
+    APIRET rc = checker->NetWkstaSetUID2(at, name, password, force, buf, checked, avail);
+    if (rc != NO_ERROR) {
+      info = checked;
+      return rc;
+    }
+    r = checked;
+  } else {
+    bool expired = false;
+    DomainCaller who;
+    APIRET rc = CheckLogon(name, password, expired, who);
+    r.usrlog1_eff_name = name;
+    r.usrlog1_logon_server = "\\\\" + dc_;
+    if (rc == NO_ERROR && expired) rc = NERR_PasswordExpired;
+    r.usrlog1_code = static_cast<uint16_t>(rc);
+    avail = NetRecordSize(r);
+    if (rc != NO_ERROR) {
+      if (avail <= buf) info = r;
+      return rc;
+    }
+    if (avail > buf) return NERR_BufTooSmall;
   }
-  if (avail > buf) return NERR_BufTooSmall;
   DomainTxn txn(*db_);
   if (txn.rc) return txn.rc;
-  int64_t now = DomainNow();
-  if (!current.empty() && current != name) {
-    DomainStmt(*db_, "UPDATE account SET last_logoff = ?2 WHERE name = ?1").Bind(1, current).Bind(2, now).Run();
-    if (force >= WKSTA_LOTS_OF_FORCE) DropUses(*db_, computer_);
+  // Asked again inside the transaction: somebody may have logged on here
+  // while the server answered.
+  current = CurrentLogon();
+  if (other(current)) {
+    if (force == WKSTA_NOFORCE) return NERR_AlreadyLoggedOn;
+    EndLogon(current, force);
   }
-  DomainStmt(*db_, "UPDATE account SET last_logon = ?2, num_logons = num_logons + 1, bad_pw_count = 0 WHERE name = ?1")
-      .Bind(1, name).Bind(2, now).Run();
+  int64_t now = DomainNow();
+  if (!checker)
+    DomainStmt(*db_, "UPDATE account SET last_logon = ?2, num_logons = num_logons + 1, bad_pw_count = 0 WHERE name = ?1")
+        .Bind(1, name).Bind(2, now).Run();
   DomainStmt(*db_, "UPDATE machine SET wksta_user = ?2, wksta_domain = ?3 WHERE name = ?1")
-      .Bind(1, computer_).Bind(2, name).Bind(3, domain_).Run();
-  rc = txn.Commit();
+      .Bind(1, computer_).Bind(2, name).Bind(3, at).Run();
+  APIRET rc = txn.Commit();
   if (rc != NO_ERROR) return rc;
-  {
+  if (!checker) {
     DomainStmt q(*db_, "SELECT priv, auth_flags, num_logons, bad_pw_count, last_logon FROM account WHERE name = ?1");
     q.Bind(1, name);
     if (q.Step()) {
@@ -199,14 +246,23 @@ APIRET EmbeddedDomain::UpmLogon(std::string_view user, std::string_view password
   if (flags != UPM_FL_LOCVER && flags != UPM_FL_NOVER && flags != UPM_FL_DOMVER) return UPM_BAD_PARAMETER;
   std::string name = NetUpper(user);
   std::string remote = NetUpper(remoteName);
+  std::shared_ptr<NetBackend> checker;
   if (remoteType == UPM_DOMAIN) {
     if (remote.empty()) remote = domain_;
-    if (remote != domain_) return UPM_UNAVAIL;
+    if (remote != domain_) {
+      // Another domain's logon is always checked, by its checker.
+      checker = LanLogonCheckerFor(remote);
+      if (!checker || checker.get() == this) return UPM_UNAVAIL;
+    }
   } else {
     remote.clear();
   }
   bool verified = false;
-  if (flags != UPM_FL_NOVER) {
+  if (checker) {
+    // No transaction while the server answers: it may take seconds.
+    if (APIRET rc = checker->UpmLogon(name, password, remote, UPM_DOMAIN, UPM_FL_DOMVER)) return rc;
+    verified = true;
+  } else if (flags != UPM_FL_NOVER) {
     bool expired = false;
     DomainCaller who;
     APIRET rc = CheckLogon(name, password, expired, who);
@@ -216,12 +272,6 @@ APIRET EmbeddedDomain::UpmLogon(std::string_view user, std::string_view password
   }
   DomainTxn txn(*db_);
   if (txn.rc) return UPM_UNAVAIL;
-  std::string current;
-  {
-    DomainStmt q(*db_, "SELECT wksta_user FROM machine WHERE name = ?1");
-    q.Bind(1, computer_);
-    if (q.Step()) current = q.Text(0);
-  }
   {
     DomainStmt q(*db_, "SELECT 1 FROM upm_logon WHERE workstation = ?1 AND userid = ?2 AND remote_type = ?3 AND remote_name = ?4");
     q.Bind(1, computer_).Bind(2, name).Bind(3, int64_t{remoteType}).Bind(4, remote);
@@ -229,12 +279,13 @@ APIRET EmbeddedDomain::UpmLogon(std::string_view user, std::string_view password
   }
   if (remoteType == UPM_DOMAIN && verified) {
     // A verified domain logon is this workstation's identity.
-    if (!current.empty() && current != name) return UPM_ACTIVE;
-    int64_t now = DomainNow();
-    DomainStmt(*db_, "UPDATE account SET last_logon = ?2, num_logons = num_logons + 1, bad_pw_count = 0 WHERE name = ?1")
-        .Bind(1, name).Bind(2, now).Run();
+    WkstaLogon w = CurrentLogon();
+    if (!w.user.empty() && (w.user != name || w.domain != remote)) return UPM_ACTIVE;
+    if (!checker)
+      DomainStmt(*db_, "UPDATE account SET last_logon = ?2, num_logons = num_logons + 1, bad_pw_count = 0 WHERE name = ?1")
+          .Bind(1, name).Bind(2, DomainNow()).Run();
     DomainStmt(*db_, "UPDATE machine SET wksta_user = ?2, wksta_domain = ?3 WHERE name = ?1")
-        .Bind(1, computer_).Bind(2, name).Bind(3, domain_).Run();
+        .Bind(1, computer_).Bind(2, name).Bind(3, remote).Run();
   }
   // An unverified logon is listed, but grants nothing: the workstation
   // stays a guest for the domain.
@@ -261,9 +312,11 @@ APIRET EmbeddedDomain::UpmLogoff(std::string_view user, std::string_view remoteN
       .Bind(1, computer_).Bind(2, name).Bind(3, int64_t{type}).Bind(4, remote).Run();
   bool removed = db_->Changes() > 0;
   if (type == UPM_DOMAIN && removed) {
-    DomainStmt(*db_, "UPDATE account SET last_logoff = ?2 WHERE name = ?1").Bind(1, name).Bind(2, DomainNow()).Run();
-    DomainStmt(*db_, "UPDATE machine SET wksta_user = '', wksta_domain = '' WHERE name = ?1 AND wksta_user = ?2")
-        .Bind(1, computer_).Bind(2, name).Run();
+    if (remote == domain_)
+      DomainStmt(*db_, "UPDATE account SET last_logoff = ?2 WHERE name = ?1").Bind(1, name).Bind(2, DomainNow()).Run();
+    DomainStmt(*db_, "UPDATE machine SET wksta_user = '', wksta_domain = '' WHERE name = ?1 AND wksta_user = ?2 "
+                     "AND wksta_domain = ?3")
+        .Bind(1, computer_).Bind(2, name).Bind(3, remote).Run();
     if (forced) DropUses(*db_, computer_);
   }
   if (txn.Commit() != NO_ERROR) return UPM_UNAVAIL;

@@ -463,9 +463,11 @@ DomainCaller EmbeddedDomain::Caller() {
   BatchKept* kept = Kept();
   if (kept && kept->callerKept) return kept->caller;
   DomainCaller c;
+  // Only a user of this domain has its account's rights: one logged on
+  // at another domain (checked by its server) is a guest here.
   DomainStmt q(*db_, "SELECT a.name, a.priv, a.auth_flags, a.flags FROM machine m JOIN account a ON a.name = m.wksta_user "
-                     "WHERE m.name = ?1");
-  q.Bind(1, computer_);
+                     "WHERE m.name = ?1 AND m.wksta_domain = ?2");
+  q.Bind(1, computer_).Bind(2, domain_);
   bool found = q.Step();
   if (found && (q.Int(3) & UF_ACCOUNTDISABLE) == 0) {
     c.name = q.Text(0);

@@ -179,6 +179,14 @@ class EmbeddedDomain : public NetBackend {
   APIRET Connect(const std::string& machine, const std::string& netname, const DomainCaller& caller,
                  std::string_view password, bool checkPassword, int64_t& connection);
   APIRET CheckLogon(std::string_view user, std::string_view password, bool& expired, DomainCaller& who);
+  // The workstation's logon: its user and the domain that user is of
+  // (another domain's when a real server checked the logon).
+  struct WkstaLogon {
+    std::string user, domain;
+  };
+  WkstaLogon CurrentLogon();
+  std::string LogonServerOf(const std::string& domain);
+  void EndLogon(const WkstaLogon& w, uint16_t force);
   // The lockout policy for an account: NERR_AccountLockedOut while it is
   // locked; restart tells that its failures count from one again.
   APIRET Locked(const std::string& name, bool& restart);

@@ -394,8 +394,8 @@ class NetBackend {
   // True when this backend answers for the bare server name.
   virtual bool AnswersFor(std::string_view server) = 0;
   // True when this backend checks the logons to the (upper-case) domain:
-  // the workstation's logon calls naming it come here instead of to the
-  // workstation's own backend.
+  // the workstation's own backend asks it for a logon naming that domain
+  // (and records the logon itself), and the domain's controller is its.
   virtual bool ChecksLogonsFor(std::string_view domain) {
     (void)domain;
     return false;
@@ -564,8 +564,11 @@ void LanSetWorkstationOpener(LanWorkstationOpener opener);
 void LanShutdown();
 // The backend that answers for a target ("\\NAME" or ""), nullptr if none.
 std::shared_ptr<NetBackend> LanBackendFor(std::string_view server);
-// The backend that checks a logon to a domain: the one that says it
-// does, else the workstation's own.
+// The backend that says it checks the logons to a domain
+// (NetBackend::ChecksLogonsFor), nullptr if none does.
+std::shared_ptr<NetBackend> LanLogonCheckerFor(std::string_view domain);
+// The backend that checks a logon to a domain: its checker, else the
+// workstation's own.
 std::shared_ptr<NetBackend> LanLogonBackendFor(std::string_view domain);
 // Replaces the backend list (tests, later backends).  The first backend
 // that answers for a server serves it.

@@ -25,14 +25,17 @@ std::string Bare(std::string_view server) { return NetBareServer(server); }
 
 }  // namespace
 
-std::shared_ptr<NetBackend> LanLogonBackendFor(std::string_view domain) {
+std::shared_ptr<NetBackend> LanLogonCheckerFor(std::string_view domain) {
   std::string up = NetUpper(domain);
-  {
-    std::lock_guard<std::mutex> g(backendsLock);
-    if (!up.empty())
-      for (auto& b : backends)
-        if (b->ChecksLogonsFor(up)) return b;
-  }
+  if (up.empty()) return nullptr;
+  std::lock_guard<std::mutex> g(backendsLock);
+  for (auto& b : backends)
+    if (b->ChecksLogonsFor(up)) return b;
+  return nullptr;
+}
+
+std::shared_ptr<NetBackend> LanLogonBackendFor(std::string_view domain) {
+  if (std::shared_ptr<NetBackend> b = LanLogonCheckerFor(domain)) return b;
   return LanBackendFor("");
 }
 
@@ -272,8 +275,9 @@ APIRET NetWkstaSetUID2(std::string_view, std::string_view domain, std::string_vi
                        std::string_view, uint16_t force, uint32_t level, uint32_t buf, USER_LOGON_INFO_1& info,
                        uint32_t& avail) {
   if (level != 1) return ERROR_INVALID_LEVEL;
-  // A logoff ends the workstation's own logon, whatever domain it names.
-  std::shared_ptr<NetBackend> b = user.empty() ? LanBackendFor("") : LanLogonBackendFor(domain);
+  // The workstation's own backend keeps its logon; a domain whose logons
+  // another backend checks is asked there by it.
+  std::shared_ptr<NetBackend> b = LanBackendFor("");
   if (!b) return ERROR_BAD_NETPATH;
   return b->NetWkstaSetUID2(domain, user, password, force, buf, info, avail);
 }
@@ -283,8 +287,7 @@ APIRET NetServerAdminCommand(std::string_view server, std::string_view command, 
 }
 APIRET UpmLogon(std::string_view user, std::string_view password, std::string_view remoteName, uint16_t remoteType,
                 uint16_t flags) {
-  std::shared_ptr<NetBackend> b =
-      remoteType == UPM_DOMAIN && !user.empty() ? LanLogonBackendFor(remoteName) : LanBackendFor("");
+  std::shared_ptr<NetBackend> b = LanBackendFor("");
   if (!b) return UPM_UNAVAIL;
   return b->UpmLogon(user, password, remoteName, remoteType, flags);
 }

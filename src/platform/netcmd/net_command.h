@@ -55,6 +55,11 @@ APIRET NetCommandRun(NetBackend& backend, const std::vector<std::string>& words,
 // for): it may run on a domain opened for reading.
 bool NetCommandReadsOnly(const std::vector<std::string>& words);
 
+// True when the command is one that /DOMAIN sends to the domain's
+// controller (NET USER, NET GROUP, ...); NET LOGON takes /DOMAIN as the
+// domain to log on to.
+bool NetCommandIsDomainCommand(const std::vector<std::string>& words);
+
 // For the command line: reads a password from the terminal without echo
 // (prompt on standard error), or a line of standard input when it is no
 // terminal.  False at the end of the input.

@@ -10,6 +10,8 @@
 #include <fstream>
 #include <functional>
 
+#include "platform/embedded/embedded_domain.h"
+#include "platform/embedded/embedded_switches.h"
 #include "platform/lan/lan_access.h"
 #include "platform/samba/samba_backend.h"
 #include "platform/samba/samba_wire.h"
@@ -198,56 +200,117 @@ TEST(SambaBackend, UnknownServersAndCallsWithoutCounterpart) {
 }
 
 // The workstation's logon calls that name a configured server's domain
-// go to that server through the seam, with its codes in the caller's
-// terms; other domains and logoffs stay with the workstation's backend
-// (none here, so they cannot reach a server unseen).
-TEST_F(SambaFiles, LogonsToAConfiguredDomainReachItsServer) {
+// are checked by that server and recorded by the workstation's own
+// backend (an embedded domain here): the workstation then shows the
+// user of that domain, who has none of the rights of a local account of
+// the same name, and a logoff ends the logon.  Other domains and
+// refused logons leave the workstation as it was.
+TEST_F(SambaFiles, LogonsToAConfiguredDomainAreCheckedThereAndRecordedHere) {
   std::string creds = Write("creds", "password = pw\n", 0600);
-  const std::string greet = "printf '3\\n1:R1:01:1'; printf '2\\n1:R1:0'; ";
-  struct Case {
-    const char* what;
-    std::string reply;   // the helper's code for the logon
-    std::function<APIRET()> call;
-    APIRET rc;
-  };
+  std::filesystem::create_directories(dir + "/c");
+  DomainOpenConfig dcfg;
+  dcfg.database = dir + "/domain.db";
+  dcfg.computerName = "WS1";
+  dcfg.loginUser = "admin";
+  dcfg.domainName = "TESTDOM";
+  dcfg.drives = {{'C', dir + "/c"}};
+  APIRET orc = 0;
+  std::string msg;
+  EmbeddedTestSwitches().logonFailureDelayMs = 0;
+  std::shared_ptr<EmbeddedDomain> ws = EmbeddedDomain::Open(dcfg, orc, msg);
+  ASSERT_TRUE(ws) << msg;
+  ASSERT_EQ(ws->NetUserPasswordSet("", "ADMIN", "", "ADM1NPW"), 0u);
   USER_LOGON_INFO_1 info;
   uint32_t avail = 0;
+  ASSERT_EQ(ws->NetWkstaSetUID2("", "ADMIN", "ADM1NPW", WKSTA_FORCE, 4096, info, avail), 0u);
+
+  // The helper answers the greeting and the account, then each request
+  // in turn with the codes given (a logon, then the user's record).
+  auto useHelper = [&](const std::vector<std::string>& replies) {
+    std::string script = "#!/bin/sh\nprintf '3\\n1:R1:01:1'; printf '2\\n1:R1:0'; ";
+    for (const std::string& r : replies) script += "printf '2\\n1:R" + std::to_string(r.size()) + ":" + r + "'; ";
+    SambaConfig cfg;
+    cfg.timeoutMs = 2000;
+    cfg.helper = Write("helper", script + "exec sleep 30\n", 0700);
+    cfg.servers.push_back({"PDC1", "10.0.0.1", "KBKNT4", "root", creds});
+    LanSetBackends({SambaBackendOpen(cfg), ws});
+  };
+  auto who = [&] {
+    WKSTA_INFO_10 w;
+    uint32_t wavail = 0;
+    EXPECT_EQ(NetWkstaGetInfo("", 10, 4096, w, wavail), 0u);
+    return w.wki10_username + "@" + w.wki10_logon_domain;
+  };
   auto lm = [&](const char* domain, const char* user) {
     return [&info, &avail, domain, user] {
       return NetWkstaSetUID2("", domain, user, "pw", "", WKSTA_FORCE, 1, 4096, info, avail);
     };
   };
   auto upm = [](const char* domain) { return [domain] { return UpmLogon("U1", "pw", domain, UPM_DOMAIN, UPM_FL_DOMVER); }; };
-  const Case cases[] = {
+  struct Case {
+    const char* what;
+    std::string reply;
+    std::function<APIRET()> call;
+    APIRET rc;
+  };
+  const Case refused[] = {
       {"disabled", "2238", lm("kbknt4", "U1"), NERR_AccountDisabled},
       {"must change", "2242", lm("KBKNT4", "U1"), NERR_PasswordExpired},
-      {"other domain", "2238", lm("ELSEWHERE", "U1"), ERROR_BAD_NETPATH},
-      {"no domain", "2238", lm("", "U1"), ERROR_BAD_NETPATH},
-      {"logoff", "0", lm("KBKNT4", ""), ERROR_BAD_NETPATH},
+      {"other domain", "0", lm("ELSEWHERE", "U1"), NERR_LogonServerNotFound},
       {"manager, wrong password", "86", upm("KBKNT4"), UPM_BAD_PASSWORD},
       {"manager, must change", "2242", upm("KBKNT4"), UPM_PASSWORD_EXP},
       {"manager, other domain", "0", upm("ELSEWHERE"), UPM_UNAVAIL},
   };
-  for (const Case& c : cases) {
-    SambaConfig cfg;
-    cfg.timeoutMs = 2000;
-    cfg.helper = Write("helper",
-                       "#!/bin/sh\n" + greet + "printf '2\\n1:R" + std::to_string(c.reply.size()) + ":" + c.reply +
-                           "'; exec sleep 30\n",
-                       0700);
-    cfg.servers.push_back({"PDC1", "10.0.0.1", "KBKNT4", "root", creds});
-    LanSetBackends({SambaBackendOpen(cfg)});
+  for (const Case& c : refused) {
+    useHelper({c.reply});
     info = USER_LOGON_INFO_1{};
     EXPECT_EQ(c.call(), c.rc) << c.what;
     if (c.rc == NERR_PasswordExpired) {
       EXPECT_EQ(info.usrlog1_code, NERR_PasswordExpired);
     }
+    EXPECT_EQ(who(), "ADMIN@TESTDOM") << c.what;
   }
+
+  // A server's ADMIN is not the local ADMIN: logged on at KBKNT4, the
+  // workstation is a guest of its own domain.
+  useHelper({"0", "2221"});
+  ASSERT_EQ(lm("KBKNT4", "admin")(), 0u);
+  EXPECT_EQ(info.usrlog1_logon_server, "\\\\PDC1");
+  EXPECT_EQ(who(), "ADMIN@KBKNT4");
+  USER_INFO_2 u;
+  u.usri2_name = "NEWONE";
+  u.usri2_priv = USER_PRIV_USER;
+  EXPECT_EQ(NetUserAdd("", u, 4096), ERROR_ACCESS_DENIED);
   // The password to change after such a logon goes to the domain's server.
   std::string dc;
   EXPECT_EQ(NetGetDCName("", "kbknt4", 64, dc), 0u);
   EXPECT_EQ(dc, "\\\\PDC1");
-  EXPECT_EQ(NetGetDCName("", "ELSEWHERE", 64, dc), ERROR_BAD_NETPATH);
+  EXPECT_EQ(NetGetDCName("", "ELSEWHERE", 64, dc), NERR_DCNotFound);
+  ASSERT_EQ(NetWkstaSetUID2("", "KBKNT4", "", "", "", WKSTA_NOFORCE, 1, 4096, info, avail), 0u);
+  EXPECT_EQ(info.usrlog1_eff_name, "ADMIN");
+  EXPECT_EQ(info.usrlog1_logon_server, "\\\\PDC1");
+  EXPECT_EQ(who(), "@");
+
+  // Through the logon manager: listed with the domain, and logged off there.
+  useHelper({"0", "2221"});
+  ASSERT_EQ(upm("KBKNT4")(), 0u);
+  EXPECT_EQ(who(), "U1@KBKNT4");
+  std::vector<UPM_USER_LOGON> logons;
+  uint32_t count = 0;
+  ASSERT_EQ(UpmGetLogons("", UPM_ACTIVE_QUERY, 4096, logons, count, avail), 0u);
+  ASSERT_EQ(logons.size(), 1u);
+  EXPECT_EQ(logons[0].userid, "U1");
+  EXPECT_EQ(logons[0].remotename, "KBKNT4");
+  EXPECT_EQ(logons[0].remotetype, UPM_DOMAIN);
+  // Somebody else cannot log on over it without a logoff.
+  useHelper({"0", "2221"});
+  EXPECT_EQ(UpmLogon("U2", "pw", "KBKNT4", UPM_DOMAIN, UPM_FL_DOMVER), UPM_ACTIVE);
+  EXPECT_EQ(UpmLogoff("U1", "KBKNT4", UPM_DOMAIN), 0u);
+  EXPECT_EQ(who(), "@");
+  // The local ADMIN logs on as before, and has its rights again.
+  ASSERT_EQ(NetWkstaSetUID2("", "", "ADMIN", "ADM1NPW", "", WKSTA_FORCE, 1, 4096, info, avail), 0u);
+  EXPECT_EQ(who(), "ADMIN@TESTDOM");
+  EXPECT_EQ(NetUserAdd("", u, 4096), 0u);
   LanSetBackends({});
 }
 
