@@ -145,8 +145,17 @@ wait_gone "$user" 15
 close_list "Manage Open Files"
 
 exec 7>&-
-cli "$net" --config "$fixture/QEV.INI" -q '\\PDC1' USER KBKE2A /DELETE || true
-cli "$net" --config "$fixture/QEV.INI" -q '\\PDC1' USER $user /DELETE || true
 keys M-x
 assert_restored 0
+
+# keldar-net LOGON at the server's domain: the server checks it, this
+# workstation records it, LOGOFF ends it.
+knet() { cli "$net" --config "$fixture/QEV.INI" "$@"; }
+knet LOGON $user Kbk.Pass1 /DOMAIN:KBKNT4 | grep -q "$user was logged on" || fail "keldar-net LOGON /DOMAIN failed"
+knet WHO | grep -q "Logon domain *KBKNT4" || fail "the workstation does not show the server's domain: $(knet WHO)"
+knet WHO | grep -q "User ID *$user" || fail "the workstation does not show $user"
+knet LOGOFF | grep -q "$user was logged off" || fail "keldar-net LOGOFF failed"
+knet WHO | grep -q "(guest)" || fail "still logged on after LOGOFF: $(knet WHO)"
+cli "$net" --config "$fixture/QEV.INI" -q '\\PDC1' USER KBKE2A /DELETE || true
+cli "$net" --config "$fixture/QEV.INI" -q '\\PDC1' USER $user /DELETE || true
 echo PASS
