@@ -1,10 +1,14 @@
 #include "core/startup/real_servers.h"
 
+#include <thread>
+
 #include "core/runtime/config.h"
 #include "core/runtime/input.h"
 #include "platform/lan/lan_util.h"
 #include "platform/samba/samba_backend.h"
+#include "ui/boxes.h"
 #include "ui/dialog.h"
+#include "ui/screen.h"
 
 namespace {
 
@@ -22,10 +26,50 @@ bool AskPassword(const SambaServer& s, std::string& password) {
   return true;
 }
 
-// A request of a real server ends when the user presses Esc.
-bool KeepWaiting(uint64_t) { return !EscPending(); }
+// The thread the screens run on: the only one that draws the box and
+// takes Esc from the keys typed.
+std::thread::id screenThread;
+
+// The box of the request that is running, with the screen it covers.
+struct WaitBox {
+  bool shown = false;
+  std::string text;
+  ScreenBuffer under;
+};
+WaitBox waitBox;
+
+std::string WaitText(const SambaWait& w) {
+  std::string text = "Waiting for \\\\" + w.server + "||";
+  text += w.records == UINT64_MAX ? "" : "Entries read: " + std::to_string(w.records);
+  return text + "||Esc ends the request";
+}
 
 }  // namespace
+
+bool ShowRealServerWait(const SambaWait& wait) {
+  if (screenThread != std::thread::id() && std::this_thread::get_id() != screenThread) return true;
+  WaitBox& box = waitBox;
+  if (wait.done) {
+    if (box.shown) RestoreScreen(box.under);
+    box = WaitBox{};
+    return true;
+  }
+  if (wait.waitedMs >= REAL_SERVER_BOX_MS) {
+    std::string text = WaitText(wait);
+    if (!box.shown) {
+      SaveScreen(box.under);
+      box.shown = true;
+    }
+    if (text != box.text) {
+      // Drawn afresh over what it covers, so a shorter line leaves nothing
+      // of the longer one.
+      RestoreScreenRaw(box.under);
+      InfoBox(text, BoxColour, REAL_SERVER_BOX_WIDTH, REAL_SERVER_BOX_HEIGHT);
+      box.text = std::move(text);
+    }
+  }
+  return !EscPending();
+}
 
 void StartRealServers(std::string_view configText, std::string& message) {
   SambaConfig config;
@@ -35,6 +79,7 @@ void StartRealServers(std::string_view configText, std::string& message) {
   std::string refused = SambaCheckCredentials(config);
   if (!refused.empty()) message += (message.empty() ? "" : "\n") + refused;
   SambaSetPasswordPrompt(&AskPassword);
-  SambaSetProgress(&KeepWaiting);
+  screenThread = std::this_thread::get_id();
+  SambaSetProgress(&ShowRealServerWait);
   UseSambaServers(config);
 }

@@ -882,12 +882,29 @@ class SambaBackend : public NetBackend, public NetAccessBackend {
     req.push_back(request[0]);
     req.push_back(s->host);
     req.insert(req.end(), request.begin() + 1, request.end());
-    SambaProgress progress;
+    SambaProgress hook;
     {
       std::lock_guard<std::mutex> h(hooksLock);
-      progress = progressHook;
+      hook = progressHook;
     }
+    SambaWait wait;
+    wait.server = s->name;
+    bool told = false;
+    const auto sent = std::chrono::steady_clock::now();
+    std::function<bool(uint64_t)> progress;
+    if (hook)
+      progress = [&](uint64_t records) {
+        if (records != UINT64_MAX) wait.records = records;
+        wait.waitedMs = static_cast<uint32_t>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - sent).count());
+        told = true;
+        return hook(wait);
+      };
     APIRET rc = link.helper->Call(req, reply, config_.timeoutMs, progress);
+    if (told) {
+      wait.done = true;
+      hook(wait);
+    }
     for (auto& f : req) NetWipe(f);
     if (rc) return rc;
     // A password the server refuses for the administrator is asked again

@@ -58,11 +58,18 @@ std::string SambaCheckCredentials(const SambaConfig& config);
 // Asks for the password of server once per run; false when the user gave none.
 using SambaPasswordPrompt = std::function<bool(const SambaServer& server, std::string& password)>;
 void SambaSetPasswordPrompt(SambaPasswordPrompt prompt);
-// Called while a request runs: with the number of records read so far
-// when the helper reports some, and with UINT64_MAX about five times a
-// second while it is silent.  false ends the request (the call answers
-// ERROR_INTERRUPT).
-using SambaProgress = std::function<bool(uint64_t records)>;
+// What a request of a real server is doing: told about five times a
+// second while it runs and whenever the helper reports records read, and
+// once more when a request that was told about ends (done).
+struct SambaWait {
+  std::string server;               // the server asked (its bare name)
+  uint64_t records = UINT64_MAX;    // read so far; UINT64_MAX: none reported yet
+  uint32_t waitedMs = 0;            // since the request was sent
+  bool done = false;
+};
+// false ends the running request (the call answers ERROR_INTERRUPT); what
+// it answers to the last call (done) does not matter.
+using SambaProgress = std::function<bool(const SambaWait& wait)>;
 void SambaSetProgress(SambaProgress progress);
 
 // The NT access mask a share permission entry is written with, and the

@@ -164,18 +164,22 @@ TEST_F(SambaFiles, ProgressHookEndsAWaitingRequest) {
   cfg.helper = Write("helper", "#!/bin/sh\nprintf '3\\n1:R1:01:1'; printf '2\\n1:R1:0'; printf '2\\n1:P2:10'; exec sleep 30\n", 0700);
   cfg.servers.push_back({"PDC1", "10.0.0.1", "D", "root", creds});
   auto b = SambaBackendOpen(cfg);
-  std::vector<uint64_t> seen;
-  SambaSetProgress([&](uint64_t n) {
-    seen.push_back(n);
+  std::vector<SambaWait> seen;
+  SambaSetProgress([&](const SambaWait& w) {
+    seen.push_back(w);
     return seen.size() < 3;
   });
   std::vector<USER_INFO_0> users;
   uint32_t read = 0, total = 0;
   EXPECT_EQ(b->NetUserEnum("PDC1", 4096, users, read, total), ERROR_INTERRUPT);
   SambaSetProgress(nullptr);
-  ASSERT_EQ(seen.size(), 3u);
-  EXPECT_EQ(seen[0], 10u);   // the helper's count, then the silent waits
-  EXPECT_EQ(seen[1], UINT64_MAX);
+  ASSERT_EQ(seen.size(), 4u);
+  EXPECT_EQ(seen[0].server, "PDC1");
+  EXPECT_EQ(seen[0].records, 10u);   // the helper's count, kept through the silent waits
+  EXPECT_EQ(seen[2].records, 10u);
+  EXPECT_GE(seen[2].waitedMs, 300u);
+  EXPECT_FALSE(seen[2].done);
+  EXPECT_TRUE(seen[3].done);         // and the end of the request is told
 }
 
 TEST(SambaBackend, UnknownServersAndCallsWithoutCounterpart) {
