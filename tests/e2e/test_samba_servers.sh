@@ -2,9 +2,9 @@
 # The Net screens against the Samba test servers of scripts/realbackends.sh
 # (run inside the client namespace kbk-cli): the Users, Groups, Shares,
 # Sessions and Open Files lists of the classic PDC \\PDC1 show its data,
-# and an account added on the Users screen logs on through smbclient and
-# through the LOGON dialog at the server's domain, and becomes the
-# workstation's user.
+# and an account added on the Users screen (its password marked expired)
+# logs on through the LOGON dialog at the server's domain, choosing a new
+# password, then through smbclient, and becomes the workstation's user.
 # Skipped, with the reason, where the servers are not up.
 . "$(dirname "$0")/e2e_lib.sh"
 
@@ -68,15 +68,17 @@ keys -l Pw12345
 keys Enter
 wait_gone "Add User Account"
 wait_for "Added by e2e"
-# The dialog upper-cases what is typed in its password fields.
-smb_as KBKE2A PW12345 -c ls >/dev/null 2>&1 || fail "smbclient cannot log on as the new account"
+# The dialog upper-cases what is typed in its password fields, and marks
+# a new account's password expired: the server holds it to that.
+smb_as KBKE2A PW12345 -c ls 2>&1 | grep -q PASSWORD_MUST_CHANGE || fail "the new account's password is not marked expired"
 keys Escape
 wait_for "Retrieve Users"
 keys Escape
 wait_gone "Retrieve Users"
 
 # LOGON with LM Logon at the server's domain: the server checks it.  A
-# wrong password fails there; the right one logs on after it.
+# wrong password fails there; the right one asks for a new password,
+# which the server then takes, and logs on.
 lm_logon() {
   open_lm_logon
   keys -l KBKE2A
@@ -94,9 +96,17 @@ wait_gone "Logon failed"
 screen | grep -q "LM Logon" && keys Escape
 wait_gone "LM Logon"
 lm_logon PW12345
+wait_for "Password expired"
+keys -l PW12345
+keys Down
+keys -l PW67890
+keys Down
+keys -l PW67890
+keys Enter
 wait_for "Logon successful"
 keys Enter
 wait_gone "Logon successful"
+smb_as KBKE2A PW67890 -c ls >/dev/null 2>&1 || fail "smbclient cannot log on with the new password"
 # The workstation now has that user of that domain.
 keys M-n
 wait_for "Who am I"

@@ -338,6 +338,41 @@ TEST_P(Conformance, LogonToTheServersDomainFromTheWorkstation) {
   EXPECT_EQ(NetUserDel(t->server, "KBKCL4"), 0u);
 }
 
+// A password marked expired: the logon asks for a new one (the workstation
+// stays as it was), the change proves the old one, the new one logs on.
+// Marked and cleared three times: a mark the server drops is a failure.
+TEST_P(Conformance, ExpiredPasswordMustBeChangedAtLogon) {
+  const std::string domain = Pick<std::string>("TESTDOM", t->domain, t->domain);
+  NetUserDel(t->server, "KBKCL5");
+  ASSERT_EQ(AddUser(*t, "KBKCL5", "Kbk.Pass1"), 0u);
+  auto who = [] {
+    WKSTA_INFO_10 w;
+    uint32_t avail = 0;
+    EXPECT_EQ(NetWkstaGetInfo("", 10, 4096, w, avail), 0u);
+    return w.wki10_username + "@" + w.wki10_logon_domain;
+  };
+  USER_LOGON_INFO_1 info;
+  uint32_t avail = 0;
+  for (int round = 0; round < 3; ++round) {
+    ASSERT_EQ(NetUserSetInfo(t->server, "KBKCL5", USER_PASSWORD_EXPIRED_PARMNUM, 1), 0u);
+    info = USER_LOGON_INFO_1{};
+    EXPECT_EQ(NetWkstaSetUID2("", domain, "KBKCL5", "Kbk.Pass1", "", WKSTA_FORCE, 1, 4096, info, avail),
+              NERR_PasswordExpired) << "round " << round;
+    EXPECT_EQ(info.usrlog1_code, NERR_PasswordExpired);
+    EXPECT_EQ(UpmLogon("KBKCL5", "Kbk.Pass1", domain, UPM_DOMAIN, UPM_FL_DOMVER), UPM_PASSWORD_EXP) << "round " << round;
+    EXPECT_EQ(who(), "ADMIN@TESTDOM");
+    ASSERT_EQ(NetUserSetInfo(t->server, "KBKCL5", USER_PASSWORD_EXPIRED_PARMNUM, 0), 0u);
+    EXPECT_EQ(UpmLogon("KBKCL5", "Wrong.Pass9", domain, UPM_DOMAIN, UPM_FL_DOMVER), UPM_BAD_PASSWORD);
+  }
+  ASSERT_EQ(NetUserSetInfo(t->server, "KBKCL5", USER_PASSWORD_EXPIRED_PARMNUM, 1), 0u);
+  EXPECT_EQ(NetUserPasswordSet(t->server, "KBKCL5", "Wrong.Pass9", "Kbk.Pass2"), ERROR_INVALID_PASSWORD);
+  ASSERT_EQ(NetUserPasswordSet(t->server, "KBKCL5", "Kbk.Pass1", "Kbk.Pass2"), 0u);
+  EXPECT_EQ(NetWkstaSetUID2("", domain, "KBKCL5", "Kbk.Pass2", "", WKSTA_FORCE, 1, 4096, info, avail), 0u);
+  EXPECT_EQ(who(), "KBKCL5@" + domain);
+  ASSERT_EQ(Backends::Get().domain->NetWkstaSetUID2("", "ADMIN", Backends::ADMIN_PW, WKSTA_FORCE, 4096, info, avail), 0u);
+  EXPECT_EQ(NetUserDel(t->server, "KBKCL5"), 0u);
+}
+
 // The permissions of a shared directory: add, get, set, list and delete
 // round trips.  A real server keeps them in the share's descriptor, where
 // writing and creating are one right: W or C comes back as both.

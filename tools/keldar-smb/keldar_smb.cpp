@@ -385,19 +385,6 @@ void UserPassword(const std::string& h, const Args& a, Reply& r) {
   r.Code(PasswordWrite(h, a[0], a[1]));
 }
 
-// Marks the password expired (1) or not (0).
-void UserExpire(const std::string& h, const Args& a, Reply& r) {
-  if (a.size() < 2) return r.Code(87);
-  Buffer b;
-  NET_API_STATUS s = NetUserGetInfo(h.c_str(), a[0].c_str(), 3, b.Out());
-  if (s) return r.Code(MapCode(s, NERR_USER_NOT_FOUND));
-  USER_INFO_3 u = *b.As<USER_INFO_3>();
-  u.usri3_flags = FlagsToAcb(u.usri3_flags);
-  u.usri3_password_expired = a[1] == "1" ? 1 : 0;
-  uint32_t err = 0;
-  r.Code(MapCode(NetUserSetInfo(h.c_str(), a[0].c_str(), 3, reinterpret_cast<uint8_t*>(&u), &err), NERR_USER_NOT_FOUND));
-}
-
 void UserDel(const std::string& h, const Args& a, Reply& r) {
   if (a.empty()) return r.Code(87);
   r.Code(MapCode(NetUserDel(h.c_str(), a[0].c_str()), NERR_USER_NOT_FOUND));
@@ -656,13 +643,13 @@ using Handler = void (*)(const std::string& host, const Args& args, Reply& r);
 const std::map<std::string, Handler> HANDLERS = {
     {"WKSTA", Wksta},           {"SERVER", Server},          {"USERENUM", UserEnum},      {"USERGET", UserGet},
     {"USERADD", UserAdd},       {"USERSET", UserSet},        {"USERPASSWORD", UserPassword},
-    {"USEREXPIRE", UserExpire}, {"USERDEL", UserDel},        {"USERGROUPS", UserGroups},  {"MODALSGET", ModalsGet},
+    {"USERDEL", UserDel},        {"USERGROUPS", UserGroups},  {"MODALSGET", ModalsGet},
     {"MODALSSET", ModalsSet},   {"GROUPENUM", GroupEnum},    {"GROUPADD", GroupAdd},      {"GROUPSET", GroupSet},
     {"GROUPDEL", GroupDel},     {"GROUPADDUSER", GroupAddUser}, {"GROUPDELUSER", GroupDelUser},
     {"GROUPUSERS", GroupUsers}, {"SHAREENUM", ShareEnum},    {"SHAREGET", ShareGet},      {"SHAREADD", ShareAdd},
     {"SHARESET", ShareSet},     {"SHAREDEL", ShareDel},      {"FILEENUM", FileEnum},      {"FILECLOSE", FileClose},
 };
-const char* const RPC_OPS[] = {"USERENUM10", "SESSENUM", "SESSDEL", "DISKENUM", "LOGON", "SHARESECGET", "SHARESECSET"};
+const char* const RPC_OPS[] = {"USERENUM10", "SESSENUM", "SESSDEL", "DISKENUM", "LOGON", "SHARESECGET", "SHARESECSET", "USEREXPIRE"};
 
 void Handle(const WireMessage& m) {
   Reply r;

@@ -42,6 +42,7 @@ NT_TO_NET = {
     0xC000006D: 86,     # LOGON_FAILURE: the password is wrong
     0xC000006A: 86,     # WRONG_PASSWORD
     0xC0000064: 2221,   # NO_SUCH_USER
+    0xC0000073: 2221,   # NONE_MAPPED: no account of that name
     0xC0000072: 2238,   # ACCOUNT_DISABLED
     0xC0000193: 2239,   # ACCOUNT_EXPIRED
     0xC0000071: 2242,   # PASSWORD_EXPIRED
@@ -261,6 +262,32 @@ def logon(lp, host, creds, args):
     return [0]
 
 
+def user_expire(lp, host, creds, args):
+    # The library's own write of the flag is ignored by the servers now and
+    # then; the account service's "expired" field is not.
+    from samba.dcerpc import samr, security
+    conn = samr.samr("ncacn_np:%s[\\pipe\\samr]" % host, lp, creds)
+    handle = conn.Connect2(None, security.SEC_FLAG_MAXIMUM_ALLOWED)
+    _, domains, _ = conn.EnumDomains(handle, 0, 0xFFFFFFFF)
+    name = [d.name.string for d in domains.entries if d.name.string.upper() != "BUILTIN"][0]
+    sid = conn.LookupDomain(handle, lsa_string(name))
+    dom = conn.OpenDomain(handle, security.SEC_FLAG_MAXIMUM_ALLOWED, sid)
+    rids, _ = conn.LookupNames(dom, [lsa_string(args[0])])
+    user = conn.OpenUser(dom, security.SEC_FLAG_MAXIMUM_ALLOWED, rids.ids[0])
+    info = samr.UserInfo21()
+    info.fields_present = samr.SAMR_FIELD_EXPIRED_FLAG
+    info.password_expired = 1 if args[1] == "1" else 0
+    conn.SetUserInfo2(user, 21, info)
+    return [0]
+
+
+def lsa_string(text):
+    from samba.dcerpc import lsa
+    s = lsa.String()
+    s.string = text
+    return s
+
+
 def lsa_conn(lp, host, creds):
     from samba.dcerpc import lsa, security
     conn = lsa.lsarpc("ncacn_np:%s[\\pipe\\lsarpc]" % host, lp, creds)
@@ -356,7 +383,7 @@ def share_security_set(lp, host, creds, args):
 
 CONFIG = [""]
 OPERATIONS = {"USERENUM10": users_with_details, "SESSENUM": sessions, "SESSDEL": session_del, "DISKENUM": disks, "LOGON": logon,
-              "SHARESECGET": share_security_get, "SHARESECSET": share_security_set}
+              "SHARESECGET": share_security_get, "SHARESECSET": share_security_set, "USEREXPIRE": user_expire}
 
 
 def main():
