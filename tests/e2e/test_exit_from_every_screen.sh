@@ -10,6 +10,22 @@ for i in 1 2 3; do echo "$i" >"$fixture/file$i.txt"; done
 # Sparse, so it costs no disk to make, yet the copy writes long enough for
 # its progress window to be seen.
 truncate -s 8G "$fixture/big.bin"
+# A real server whose helper greets, then reports entries read for ever:
+# a request to it waits in its box until it is ended.
+printf 'password = pw\n' >"$E2E_TMP/slow.creds"
+chmod 600 "$E2E_TMP/slow.creds"
+cat >"$E2E_TMP/slow-helper" <<'SH'
+#!/bin/sh
+printf '3\n1:R1:01:1'; printf '2\n1:R1:0'
+n=0
+while :; do n=$((n + 7)); printf '2\n1:P%d:%d' ${#n} $n; sleep 0.2; done
+SH
+chmod 700 "$E2E_TMP/slow-helper"
+cat >"$fixture/QEV.INI" <<INI
+[RealServers]
+Helper = $E2E_TMP/slow-helper
+SLOW1 = 10.0.0.9 SLOWDOM root $E2E_TMP/slow.creds
+INI
 
 # The screens, one row each: name | keys from the file panel | proof.
 # Keys are tmux key names; =TEXT types TEXT literally.  The proof is text
@@ -41,6 +57,7 @@ SCREENS=(
   "Who am I box       | M-n w                      | Workstation  :"
   "More Options popup | M-F12                      | More KELDAR/2 Options"
   "Retrieve Users     | M-F2                       | Retrieve Users"
+  "real server waiting| M-F2 =SLOW1 Enter          | Entries read:"
   "Users list         | M-F2 Enter                 | UserId"
   "Local Connections  | M-F1                       | Local Connections"
   "Groups list        | M-F3 Enter                 | GroupId"

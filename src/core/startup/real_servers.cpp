@@ -68,7 +68,8 @@ bool ShowRealServerWait(const SambaWait& wait) {
       box.text = std::move(text);
     }
   }
-  return !EscPending();
+  // Alt-X or a signal ends the program: the request ends first.
+  return ProgramRunning.load() != 0 && !EscPending();
 }
 
 void StartRealServers(std::string_view configText, std::string& message) {

@@ -14,7 +14,8 @@ void StartRealServers(std::string_view configText, std::string& message);
 
 // A request that takes longer than REAL_SERVER_BOX_MS shows a box with the
 // server it waits for and the entries read so far, until it ends; Esc
-// ends it (false).  The progress hook StartRealServers installs; it draws
+// ends it (false), and so does the end of the program (Alt-X, a signal).
+// The progress hook StartRealServers installs; it draws
 // only on the thread that called StartRealServers.
 constexpr uint32_t REAL_SERVER_BOX_MS = 500;
 constexpr int REAL_SERVER_BOX_WIDTH = 36, REAL_SERVER_BOX_HEIGHT = 8;
