@@ -398,6 +398,107 @@ TEST_P(Conformance, SharePermissionsRoundTrip) {
   EXPECT_EQ(NetUserDel(t->server, user), 0u);
 }
 
+// The permissions of a file and of a directory inside a share: the same
+// round trip as a share's, on the object's own descriptor.  A missing
+// path holds no ACL, and a name that leads out of the share is refused.
+TEST_P(Conformance, FileAndDirectoryPermissionsRoundTrip) {
+  const std::string user = "FACU1", group = "FACG1";
+  NetUserDel(t->server, user);
+  NetGroupDel(t->server, group);
+  ASSERT_EQ(AddUser(*t, user, "Kbk.Pass1"), 0u);
+  GROUP_INFO_1 g{group, "file permissions"};
+  ASSERT_EQ(NetGroupAdd(t->server, g, 4096), 0u);
+  const std::string name = "FA" + std::to_string(getpid());
+  const std::string host = t->shareHost + "/" + name;
+  std::filesystem::remove_all(host);
+  ASSERT_EQ(MakeTree(*t, name), 0);
+  const std::string dir = t->sharePath + "\\" + name;
+
+  // What comes back of R W and of all seven rights.  NT keeps writing and
+  // creating as one right; the classic PDC's share keeps Unix permissions,
+  // where writing also takes the attributes and deleting a file is its
+  // directory's business.
+  const int readWrite = Pick<int>(ACCESS_READ | ACCESS_WRITE, ACCESS_READ | ACCESS_WRITE | ACCESS_CREATE | ACCESS_ATRIB,
+                                  ACCESS_READ | ACCESS_WRITE | ACCESS_CREATE);
+  struct Object {
+    std::string res;
+    int all;
+  };
+  const Object objects[] = {{dir + "\\f.txt", Pick<int>(ACCESS_RIGHTS, ACCESS_RIGHTS & ~ACCESS_DELETE, ACCESS_RIGHTS)},
+                            {dir + "\\SUB", ACCESS_RIGHTS}};
+  ACCESS_INFO_1 got;
+  uint32_t avail = 0;
+  auto rights = [&](const std::string& who) -> int {
+    for (const ACCESS_LIST& e : got.acc1_list)
+      if (NetUpper(e.acl_ugname) == who) return e.acl_access;
+    return -1;
+  };
+  for (const auto& [res, all] : objects) {
+    SCOPED_TRACE(res);
+    NetAccessDel(t->server, res);   // what the server gave the new object
+    EXPECT_EQ(NetAccessGetInfo(t->server, res, 1, 4096, got, avail), NERR_ACFNotFound);
+    ACCESS_INFO_1 acl{res, 0, {{user, ACCESS_READ | ACCESS_WRITE}, {group, ACCESS_READ | ACCESS_EXEC | ACCESS_GROUP}}};
+    ASSERT_EQ(NetAccessAdd(t->server, 1, acl, 4096), 0u);
+    EXPECT_EQ(NetAccessAdd(t->server, 1, acl, 4096), NERR_ResourceExists);
+    ASSERT_EQ(NetAccessGetInfo(t->server, res, 1, 4096, got, avail), 0u);
+    EXPECT_EQ(got.acc1_list.size(), 2u);
+    EXPECT_EQ(rights(user), readWrite);
+    EXPECT_EQ(rights(group), ACCESS_READ | ACCESS_EXEC | ACCESS_GROUP);
+    EXPECT_EQ(NetAccessGetInfo(t->server, res, 1, 10, got, avail), NERR_BufTooSmall);
+    EXPECT_GT(avail, 10u);
+
+    acl.acc1_list = {{user, ACCESS_RIGHTS}};
+    ASSERT_EQ(NetAccessSetInfo(t->server, res, 1, acl, 4096, PARMNUM_ALL), 0u);
+    ASSERT_EQ(NetAccessGetInfo(t->server, res, 1, 4096, got, avail), 0u);
+    EXPECT_EQ(got.acc1_list.size(), 1u);
+    EXPECT_EQ(rights(user), all);
+    uint16_t perms = 0;
+    ASSERT_EQ(NetAccessGetUserPerms(t->server, user, res, perms), 0u);
+    EXPECT_EQ(perms, all);
+    ACCESS_INFO_1 bad{res, 0, {{"FANOSUCH", ACCESS_READ}}};
+    EXPECT_EQ(NetAccessSetInfo(t->server, res, 1, bad, 4096, PARMNUM_ALL), NERR_UserNotFound);
+    ASSERT_EQ(NetAccessGetInfo(t->server, res, 1, 4096, got, avail), 0u);
+    EXPECT_EQ(rights(user), all);
+
+    ASSERT_EQ(NetAccessDel(t->server, res), 0u);
+    EXPECT_EQ(NetAccessGetInfo(t->server, res, 1, 4096, got, avail), NERR_ACFNotFound);
+    EXPECT_EQ(NetAccessDel(t->server, res), NERR_ACFNotFound);
+  }
+
+  // Paths the share does not have, and names that would leave it.  The
+  // embedded domain keeps an ACL for a name alone; a real server keeps it
+  // in the file, so without the file there is nothing to hold it.
+  struct Row {
+    const char* what;
+    std::string res;
+    APIRET get, set, add, realAdd, del, realDel;
+  };
+  const Row rows[] = {
+      {"missing file", dir + "\\nosuch.txt", NERR_ACFNotFound, NERR_ACFNotFound, NO_ERROR, ERROR_FILE_NOT_FOUND, NO_ERROR,
+       NERR_ACFNotFound},
+      {"missing directory", dir + "\\nosuch\\f.txt", NERR_ACFNotFound, NERR_ACFNotFound, NO_ERROR, ERROR_PATH_NOT_FOUND,
+       NO_ERROR, NERR_ACFNotFound},
+      {"parent steps", dir + "\\..\\..\\etc", ERROR_INVALID_PARAMETER, ERROR_INVALID_PARAMETER, ERROR_INVALID_PARAMETER,
+       ERROR_INVALID_PARAMETER, ERROR_INVALID_PARAMETER, ERROR_INVALID_PARAMETER},
+      {"a drive inside", dir + "\\D:\\etc", ERROR_INVALID_PARAMETER, ERROR_INVALID_PARAMETER, ERROR_INVALID_PARAMETER,
+       ERROR_INVALID_PARAMETER, ERROR_INVALID_PARAMETER, ERROR_INVALID_PARAMETER},
+      {"control character", dir + "\\a\tb", ERROR_INVALID_PARAMETER, ERROR_INVALID_PARAMETER, ERROR_INVALID_PARAMETER,
+       ERROR_INVALID_PARAMETER, ERROR_INVALID_PARAMETER, ERROR_INVALID_PARAMETER},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    ACCESS_INFO_1 acl{r.res, 0, {{user, ACCESS_READ}}};
+    EXPECT_EQ(NetAccessGetInfo(t->server, r.res, 1, 4096, got, avail), r.get);
+    EXPECT_EQ(NetAccessSetInfo(t->server, r.res, 1, acl, 4096, PARMNUM_ALL), r.set);
+    EXPECT_EQ(NetAccessAdd(t->server, 1, acl, 4096), Pick(r.add, r.realAdd, r.realAdd));
+    EXPECT_EQ(NetAccessDel(t->server, r.res), Pick(r.del, r.realDel, r.realDel));
+  }
+
+  std::filesystem::remove_all(host);
+  EXPECT_EQ(NetGroupDel(t->server, group), 0u);
+  EXPECT_EQ(NetUserDel(t->server, user), 0u);
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, Conformance, ::testing::Values(Kind::Embedded, Kind::Nt4, Kind::Ad),
                          [](const ::testing::TestParamInfo<Kind>& i) { return std::string(KindName(i.param)); });
 
