@@ -420,12 +420,20 @@ TEST_P(Conformance, FileAndDirectoryPermissionsRoundTrip) {
   // directory's business.
   const int readWrite = Pick<int>(ACCESS_READ | ACCESS_WRITE, ACCESS_READ | ACCESS_WRITE | ACCESS_CREATE | ACCESS_ATRIB,
                                   ACCESS_READ | ACCESS_WRITE | ACCESS_CREATE);
+  // Without entries of its own, what the object inherits gives the rights
+  // (inherited): nothing on the embedded domain, where no ACL lies on the
+  // way; what the directory passes on to Everyone on the AD DC; the Unix
+  // bits of others (the server's defaults: read for a file, read and
+  // execute for a directory) on the classic PDC.
   struct Object {
     std::string res;
     int all;
+    uint16_t inherited;
   };
-  const Object objects[] = {{dir + "\\f.txt", Pick<int>(ACCESS_RIGHTS, ACCESS_RIGHTS & ~ACCESS_DELETE, ACCESS_RIGHTS)},
-                            {dir + "\\SUB", ACCESS_RIGHTS}};
+  const Object objects[] = {
+      {dir + "\\f.txt", Pick<int>(ACCESS_RIGHTS, ACCESS_RIGHTS & ~ACCESS_DELETE, ACCESS_RIGHTS),
+       Pick<uint16_t>(0, ACCESS_READ, ACCESS_READ | ACCESS_EXEC)},
+      {dir + "\\SUB", ACCESS_RIGHTS, Pick<uint16_t>(0, ACCESS_READ | ACCESS_EXEC, ACCESS_READ | ACCESS_EXEC)}};
   ACCESS_INFO_1 got;
   uint32_t avail = 0;
   auto rights = [&](const std::string& who) -> int {
@@ -433,7 +441,7 @@ TEST_P(Conformance, FileAndDirectoryPermissionsRoundTrip) {
       if (NetUpper(e.acl_ugname) == who) return e.acl_access;
     return -1;
   };
-  for (const auto& [res, all] : objects) {
+  for (const auto& [res, all, inherited] : objects) {
     SCOPED_TRACE(res);
     NetAccessDel(t->server, res);   // what the server gave the new object
     EXPECT_EQ(NetAccessGetInfo(t->server, res, 1, 4096, got, avail), NERR_ACFNotFound);
@@ -463,6 +471,8 @@ TEST_P(Conformance, FileAndDirectoryPermissionsRoundTrip) {
     ASSERT_EQ(NetAccessDel(t->server, res), 0u);
     EXPECT_EQ(NetAccessGetInfo(t->server, res, 1, 4096, got, avail), NERR_ACFNotFound);
     EXPECT_EQ(NetAccessDel(t->server, res), NERR_ACFNotFound);
+    ASSERT_EQ(NetAccessGetUserPerms(t->server, user, res, perms), 0u);
+    EXPECT_EQ(perms, inherited);
   }
 
   // Paths the share does not have, and names that would leave it.  The
