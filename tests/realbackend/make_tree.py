@@ -5,22 +5,10 @@
 #   make_tree.py CONFIG HOST DOMAIN USER SHARE DIR
 import sys
 
-from samba import credentials as c
-from samba.samba3 import libsmb_samba_internal as libsmb
-from samba.samba3 import param as s3param
+from smb_client import connect
 
-config, host, domain, user, share, name = sys.argv[1:7]
-password = sys.stdin.readline().rstrip("\n")
-lp = s3param.get_context()
-lp.load(config)
-creds = c.Credentials()
-creds.guess(lp)
-creds.set_domain(domain)
-creds.set_username(user)
-creds.set_password(password)
-creds.set_kerberos_state(c.DONT_USE_KERBEROS)
 try:
-    conn = libsmb.Conn(host, share, lp, creds)
+    conn, (name,) = connect()
     conn.mkdir(name)
     conn.mkdir(name + "\\SUB")
     conn.savefile(name + "\\f.txt", b"data")

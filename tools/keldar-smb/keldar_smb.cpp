@@ -3,8 +3,9 @@
 // protocol of platform/samba/samba_wire.h, with the server library
 // (libnetapi) for accounts, groups, shares, open files and server data,
 // and keldar_smb_rpc.py (run by /usr/bin/python3) for sessions, disks,
-// logons as a user and the security descriptors of shares and files.  It runs as a process of its own so that a fault of
-// the library ends only the helper, which the console restarts.
+// logons as a user and the security descriptors of shares and files.  It
+// runs as a process of its own so that a fault of the library ends only
+// the helper, which the console restarts.
 //
 // Every library call goes through the wrappers below: the result buffer
 // starts as NULL and the counts at zero before each call (the library

@@ -99,8 +99,8 @@ APIRET SambaSharePlace(const std::vector<SHARE_INFO_2>& shares, std::string_view
   if (r.size() < 2 || r[1] != ':') return ERROR_NOT_SUPPORTED;
   if (!std::isalpha(static_cast<unsigned char>(r[0]))) return ERROR_INVALID_PARAMETER;
   std::vector<std::string> parts;
-  if (r.size() > 3 && (r[2] != '\\' || !PathParts(std::string_view(r).substr(3), parts))) return ERROR_INVALID_PARAMETER;
-  if (r.size() == 3 && r[2] != '\\') return ERROR_INVALID_PARAMETER;
+  if (r.size() > 2 && r[2] != '\\') return ERROR_INVALID_PARAMETER;
+  if (r.size() > 3 && !PathParts(std::string_view(r).substr(3), parts)) return ERROR_INVALID_PARAMETER;
   size_t best = 0;
   bool found = false;
   for (const SHARE_INFO_2& s : shares) {
