@@ -4,7 +4,8 @@
 #   hold_open.py CONFIG HOST DOMAIN USER SHARE FILE
 import sys
 
-from smb_client import connect
+sys.dont_write_bytecode = True   # nothing is left beside the scripts
+from smb_client import connect  # noqa: E402
 
 try:
     conn, (name,) = connect()

@@ -5,7 +5,8 @@
 #   make_tree.py CONFIG HOST DOMAIN USER SHARE DIR
 import sys
 
-from smb_client import connect
+sys.dont_write_bytecode = True   # nothing is left beside the scripts
+from smb_client import connect  # noqa: E402
 
 try:
     conn, (name,) = connect()

@@ -164,8 +164,7 @@ inline int MakeTree(const Target& t, const std::string& name) {
   posix_spawn_file_actions_adddup2(&fa, in[0], 0);
   std::string script = std::string(KELDAR_SOURCE_DIR) + "/tests/realbackend/make_tree.py";
   std::string conf = StateDir() + "/client.conf";
-  std::vector<std::string> args{"/usr/bin/python3", "-B", "-s", "-E", script, conf, t.host, t.domain, t.admin,
-                                t.share, name};
+  std::vector<std::string> args{"/usr/bin/python3", "-s", "-E", script, conf, t.host, t.domain, t.admin, t.share, name};
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -231,8 +230,7 @@ class Client {
     posix_spawn_file_actions_adddup2(&fa, out[1], 1);
     std::string script = std::string(KELDAR_SOURCE_DIR) + "/tests/realbackend/hold_open.py";
     std::string conf = StateDir() + "/client.conf";
-    std::vector<std::string> args{"/usr/bin/python3", "-B", "-s", "-E", script, conf, t.host, t.domain, user,
-                                  t.share, file};
+    std::vector<std::string> args{"/usr/bin/python3", "-s", "-E", script, conf, t.host, t.domain, user, t.share, file};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
