@@ -458,6 +458,8 @@ TEST_P(Conformance, PermissionsOfSharesFilesAndDirectoriesRoundTrip) {
     EXPECT_EQ(NetAccessGetInfo(t->server, r.res, 1, 4096, got, avail), r.get);
     EXPECT_EQ(NetAccessSetInfo(t->server, r.res, 1, acl, 4096, PARMNUM_ALL), r.set);
     EXPECT_EQ(NetAccessAdd(t->server, 1, acl, 4096), Pick(r.add, r.realAdd, r.realAdd));
+    uint16_t perms = 0;
+    EXPECT_EQ(NetAccessGetUserPerms(t->server, user, r.res, perms), Pick(r.add, r.realAdd, r.realAdd)) << "as Add";
     EXPECT_EQ(NetAccessDel(t->server, r.res), Pick(r.del, r.realDel, r.realDel));
   }
 
