@@ -373,10 +373,13 @@ TEST_P(Conformance, ExpiredPasswordMustBeChangedAtLogon) {
   EXPECT_EQ(NetUserDel(t->server, "KBKCL5"), 0u);
 }
 
-// The permissions of a shared directory: add, get, set, list and delete
-// round trips.  A real server keeps them in the share's descriptor, where
-// writing and creating are one right: W or C comes back as both.
-TEST_P(Conformance, SharePermissionsRoundTrip) {
+// The permissions of a shared directory, of a file and of a directory
+// inside a share: add, get, set, list and delete round trips.  A real
+// server keeps a share's in the share's descriptor and a file's in the
+// file's own, where writing and creating are one right: W or C comes back
+// as both.  A missing path holds no ACL, and a name that leads out of the
+// share is refused.
+TEST_P(Conformance, PermissionsOfSharesFilesAndDirectoriesRoundTrip) {
   const std::string share = "KBKCA1", user = "KBKCAU", group = "KBKCAG";
   NetShareDel(t->server, share, 0);
   NetUserDel(t->server, user);
@@ -388,57 +391,125 @@ TEST_P(Conformance, SharePermissionsRoundTrip) {
   s.shi2_netname = share;
   s.shi2_path = t->shareDir;
   ASSERT_EQ(NetShareAdd(t->server, s, 4096), 0u);
-  const std::string res = t->shareDir;
-  NetAccessDel(t->server, res);
+  const std::string name = "FA" + std::to_string(getpid());
+  const std::string host = t->shareHost + "/" + name;
+  std::filesystem::remove_all(host);
+  ASSERT_EQ(MakeTree(*t, name), 0);
+  const std::string dir = t->sharePath + "\\" + name;
 
+  // What comes back of R W and of all seven rights, whether the list of
+  // the parent directory names the object, and the user's rights once the
+  // object has no ACL (what it inherits).  The classic PDC's share keeps
+  // Unix permissions: writing takes the attributes too, deleting a file is
+  // its directory's business, and without entries of its own a file has
+  // the other users' bits (the server's defaults: read for a file, read
+  // and execute for a directory).  The AD DC's directory passes read and
+  // execute on to Everyone.  The real servers list shared directories only.
+  const int rwShare = Pick<int>(ACCESS_READ | ACCESS_WRITE, ACCESS_READ | ACCESS_WRITE | ACCESS_CREATE,
+                                ACCESS_READ | ACCESS_WRITE | ACCESS_CREATE);
+  const int rwFile = Pick<int>(ACCESS_READ | ACCESS_WRITE, ACCESS_READ | ACCESS_WRITE | ACCESS_CREATE | ACCESS_ATRIB,
+                               ACCESS_READ | ACCESS_WRITE | ACCESS_CREATE);
+  const uint16_t rx = ACCESS_READ | ACCESS_EXEC;
+  struct Object {
+    std::string res;
+    int readWrite, all;
+    bool listed;
+    uint16_t without;
+  };
+  const Object objects[] = {
+      {t->shareDir, rwShare, ACCESS_RIGHTS, true, Pick<uint16_t>(0, ACCESS_RIGHTS, ACCESS_RIGHTS)},
+      {dir + "\\f.txt", rwFile, Pick<int>(ACCESS_RIGHTS, ACCESS_RIGHTS & ~ACCESS_DELETE, ACCESS_RIGHTS), !Real(),
+       Pick<uint16_t>(0, ACCESS_READ, rx)},
+      {dir + "\\SUB", rwFile, ACCESS_RIGHTS, !Real(), Pick<uint16_t>(0, rx, rx)},
+  };
   ACCESS_INFO_1 got;
   uint32_t avail = 0, read = 0, total = 0;
-  EXPECT_EQ(NetAccessGetInfo(t->server, res, 1, 4096, got, avail), NERR_ACFNotFound) << "a new share has no ACL";
-  ACCESS_INFO_1 acl{res, 0, {{user, ACCESS_READ | ACCESS_WRITE}, {group, ACCESS_READ | ACCESS_EXEC | ACCESS_GROUP}}};
-  ASSERT_EQ(NetAccessAdd(t->server, 1, acl, 4096), 0u);
-  EXPECT_EQ(NetAccessAdd(t->server, 1, acl, 4096), NERR_ResourceExists);
-  auto rights = [&](const std::string& name) -> int {
+  auto rights = [&](const std::string& who) -> int {
     for (const ACCESS_LIST& e : got.acc1_list)
-      if (NetUpper(e.acl_ugname) == name) return e.acl_access;
+      if (NetUpper(e.acl_ugname) == who) return e.acl_access;
     return -1;
   };
-  ASSERT_EQ(NetAccessGetInfo(t->server, res, 1, 4096, got, avail), 0u);
-  EXPECT_EQ(got.acc1_list.size(), 2u);
-  EXPECT_EQ(rights(user), Pick(ACCESS_READ | ACCESS_WRITE, ACCESS_READ | ACCESS_WRITE | ACCESS_CREATE,
-                               ACCESS_READ | ACCESS_WRITE | ACCESS_CREATE));
-  EXPECT_EQ(rights(group), ACCESS_READ | ACCESS_EXEC | ACCESS_GROUP);
-  EXPECT_EQ(NetAccessGetInfo(t->server, res, 1, 10, got, avail), NERR_BufTooSmall);
-  EXPECT_GT(avail, 10u);
+  for (const Object& o : objects) {
+    const std::string& res = o.res;
+    SCOPED_TRACE(res);
+    NetAccessDel(t->server, res);   // what the server gave the new object
+    EXPECT_EQ(NetAccessGetInfo(t->server, res, 1, 4096, got, avail), NERR_ACFNotFound);
+    ACCESS_INFO_1 acl{res, 0, {{user, ACCESS_READ | ACCESS_WRITE}, {group, ACCESS_READ | ACCESS_EXEC | ACCESS_GROUP}}};
+    ASSERT_EQ(NetAccessAdd(t->server, 1, acl, 4096), 0u);
+    EXPECT_EQ(NetAccessAdd(t->server, 1, acl, 4096), NERR_ResourceExists);
+    ASSERT_EQ(NetAccessGetInfo(t->server, res, 1, 4096, got, avail), 0u);
+    EXPECT_EQ(got.acc1_list.size(), 2u);
+    EXPECT_EQ(rights(user), o.readWrite);
+    EXPECT_EQ(rights(group), ACCESS_READ | ACCESS_EXEC | ACCESS_GROUP);
+    EXPECT_EQ(NetAccessGetInfo(t->server, res, 1, 10, got, avail), NERR_BufTooSmall);
+    EXPECT_GT(avail, 10u);
 
-  // A whole new list replaces the old one; every right survives the trip.
-  acl.acc1_list = {{user, ACCESS_RIGHTS}};
-  ASSERT_EQ(NetAccessSetInfo(t->server, res, 1, acl, 4096, PARMNUM_ALL), 0u);
-  ASSERT_EQ(NetAccessGetInfo(t->server, res, 1, 4096, got, avail), 0u);
-  EXPECT_EQ(got.acc1_list.size(), 1u);
-  EXPECT_EQ(rights(user), ACCESS_RIGHTS);
-  uint16_t perms = 0;
-  ASSERT_EQ(NetAccessGetUserPerms(t->server, user, res, perms), 0u);
-  EXPECT_EQ(perms, ACCESS_RIGHTS);
-  // An account the server does not know is refused and changes nothing.
-  ACCESS_INFO_1 bad{res, 0, {{"KBKNOSUCH", ACCESS_READ}}};
-  EXPECT_EQ(NetAccessSetInfo(t->server, res, 1, bad, 4096, PARMNUM_ALL), NERR_UserNotFound);
-  ASSERT_EQ(NetAccessGetInfo(t->server, res, 1, 4096, got, avail), 0u);
-  EXPECT_EQ(rights(user), ACCESS_RIGHTS);
+    // A whole new list replaces the old one.
+    acl.acc1_list = {{user, ACCESS_RIGHTS}};
+    ASSERT_EQ(NetAccessSetInfo(t->server, res, 1, acl, 4096, PARMNUM_ALL), 0u);
+    ASSERT_EQ(NetAccessGetInfo(t->server, res, 1, 4096, got, avail), 0u);
+    EXPECT_EQ(got.acc1_list.size(), 1u);
+    EXPECT_EQ(rights(user), o.all);
+    uint16_t perms = 0;
+    ASSERT_EQ(NetAccessGetUserPerms(t->server, user, res, perms), 0u);
+    EXPECT_EQ(perms, o.all);
+    // An account the server does not know is refused and changes nothing.
+    ACCESS_INFO_1 bad{res, 0, {{"KBKNOSUCH", ACCESS_READ}}};
+    EXPECT_EQ(NetAccessSetInfo(t->server, res, 1, bad, 4096, PARMNUM_ALL), NERR_UserNotFound);
+    ASSERT_EQ(NetAccessGetInfo(t->server, res, 1, 4096, got, avail), 0u);
+    EXPECT_EQ(rights(user), o.all);
 
-  // The list of the share's parent directory names it below the base.
-  std::string parent = res.substr(0, res.rfind('\\'));
-  std::vector<ACCESS_INFO_1> list;
-  ASSERT_EQ(NetAccessEnum(t->server, parent, 0, 1, 65535, list, read, total), 0u);
-  std::string rel = NetUpper(res.substr(parent.size()));
-  EXPECT_TRUE(std::any_of(list.begin(), list.end(), [&](const ACCESS_INFO_1& a) { return NetUpper(a.acc1_resource_name) == rel; }))
-      << rel;
+    // The list of the parent directory names it below the base.
+    std::string parent = res.substr(0, res.rfind('\\'));
+    std::vector<ACCESS_INFO_1> list;
+    ASSERT_EQ(NetAccessEnum(t->server, parent, 0, 1, 65535, list, read, total), 0u);
+    std::string rel = NetUpper(res.substr(parent.size()));
+    auto named = [&](const ACCESS_INFO_1& a) { return NetUpper(a.acc1_resource_name) == rel; };
+    EXPECT_EQ(std::any_of(list.begin(), list.end(), named), o.listed) << rel;
 
-  ASSERT_EQ(NetAccessDel(t->server, res), 0u);
-  EXPECT_EQ(NetAccessGetInfo(t->server, res, 1, 4096, got, avail), NERR_ACFNotFound);
-  EXPECT_EQ(NetAccessDel(t->server, res), NERR_ACFNotFound);
-  // A directory no share names: the real servers keep no ACL for it.
-  EXPECT_EQ(NetAccessGetInfo(t->server, parent, 1, 4096, got, avail), Pick(NERR_ACFNotFound, ERROR_NOT_SUPPORTED, ERROR_NOT_SUPPORTED));
+    ASSERT_EQ(NetAccessDel(t->server, res), 0u);
+    EXPECT_EQ(NetAccessGetInfo(t->server, res, 1, 4096, got, avail), NERR_ACFNotFound);
+    EXPECT_EQ(NetAccessDel(t->server, res), NERR_ACFNotFound);
+    ASSERT_EQ(NetAccessGetUserPerms(t->server, user, res, perms), 0u);
+    EXPECT_EQ(perms, o.without);
+  }
+  // A directory no share holds: the real servers keep no ACL for it.
+  std::string outside = t->shareDir.substr(0, t->shareDir.rfind('\\'));
+  EXPECT_EQ(NetAccessGetInfo(t->server, outside, 1, 4096, got, avail),
+            Pick(NERR_ACFNotFound, ERROR_NOT_SUPPORTED, ERROR_NOT_SUPPORTED));
 
+  // Paths the share does not have, and names that would leave it.  The
+  // embedded domain keeps an ACL for a name alone; a real server keeps it
+  // in the file, so without the file there is nothing to hold it.
+  struct Row {
+    const char* what;
+    std::string res;
+    APIRET get, set, add, realAdd, del, realDel;
+  };
+  const Row rows[] = {
+      {"missing file", dir + "\\nosuch.txt", NERR_ACFNotFound, NERR_ACFNotFound, NO_ERROR, ERROR_FILE_NOT_FOUND,
+       NO_ERROR, NERR_ACFNotFound},
+      {"missing directory", dir + "\\nosuch\\f.txt", NERR_ACFNotFound, NERR_ACFNotFound, NO_ERROR, ERROR_PATH_NOT_FOUND,
+       NO_ERROR, NERR_ACFNotFound},
+      {"parent steps", dir + "\\..\\..\\etc", ERROR_INVALID_PARAMETER, ERROR_INVALID_PARAMETER, ERROR_INVALID_PARAMETER,
+       ERROR_INVALID_PARAMETER, ERROR_INVALID_PARAMETER, ERROR_INVALID_PARAMETER},
+      {"a drive inside", dir + "\\D:\\etc", ERROR_INVALID_PARAMETER, ERROR_INVALID_PARAMETER, ERROR_INVALID_PARAMETER,
+       ERROR_INVALID_PARAMETER, ERROR_INVALID_PARAMETER, ERROR_INVALID_PARAMETER},
+      {"control character", dir + "\\a\tb", ERROR_INVALID_PARAMETER, ERROR_INVALID_PARAMETER, ERROR_INVALID_PARAMETER,
+       ERROR_INVALID_PARAMETER, ERROR_INVALID_PARAMETER, ERROR_INVALID_PARAMETER},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    ACCESS_INFO_1 acl{r.res, 0, {{user, ACCESS_READ}}};
+    EXPECT_EQ(NetAccessGetInfo(t->server, r.res, 1, 4096, got, avail), r.get);
+    EXPECT_EQ(NetAccessSetInfo(t->server, r.res, 1, acl, 4096, PARMNUM_ALL), r.set);
+    EXPECT_EQ(NetAccessAdd(t->server, 1, acl, 4096), Pick(r.add, r.realAdd, r.realAdd));
+    uint16_t perms = 0;
+    EXPECT_EQ(NetAccessGetUserPerms(t->server, user, r.res, perms), Pick(r.add, r.realAdd, r.realAdd)) << "as Add";
+    EXPECT_EQ(NetAccessDel(t->server, r.res), Pick(r.del, r.realDel, r.realDel));
+  }
+
+  std::filesystem::remove_all(host);
   EXPECT_EQ(NetShareDel(t->server, share, 0), 0u);
   EXPECT_EQ(NetGroupDel(t->server, group), 0u);
   EXPECT_EQ(NetUserDel(t->server, user), 0u);

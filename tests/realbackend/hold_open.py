@@ -4,22 +4,11 @@
 #   hold_open.py CONFIG HOST DOMAIN USER SHARE FILE
 import sys
 
-from samba import credentials as c
-from samba.samba3 import libsmb_samba_internal as libsmb
-from samba.samba3 import param as s3param
+sys.dont_write_bytecode = True   # nothing is left beside the scripts
+from smb_client import connect  # noqa: E402
 
-config, host, domain, user, share, name = sys.argv[1:7]
-password = sys.stdin.readline().rstrip("\n")
-lp = s3param.get_context()
-lp.load(config)
-creds = c.Credentials()
-creds.guess(lp)
-creds.set_domain(domain)
-creds.set_username(user)
-creds.set_password(password)
-creds.set_kerberos_state(c.DONT_USE_KERBEROS)
 try:
-    conn = libsmb.Conn(host, share, lp, creds)
+    conn, (name,) = connect()
     fnum = conn.create(name, DesiredAccess=0x12019F, CreateDisposition=5)  # read/write, overwrite-if
 except Exception as err:
     print("failed %r" % (err,), flush=True)

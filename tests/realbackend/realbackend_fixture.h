@@ -38,6 +38,9 @@ struct Target {
   std::string domain;
   std::string shareDir;   // a directory on the server for a new share
   std::string share;      // a share a client may open files on
+  std::string sharePath;  // that share's directory as the server names it
+  std::string shareHost;  // and as this machine reaches it
+  std::string admin;      // the administrator account the backend uses
 };
 
 inline std::string StateDir() {
@@ -104,17 +107,19 @@ class Backends {
     data.shi2_netname = "DATA";
     data.shi2_path = "C:\\DATA";
     domain->NetShareAdd("", data, 4096);
-    embedded_ = {Kind::Embedded, "\\\\SRV1", "", "TESTDOM", "C:\\MORE", "DATA"};
+    embedded_ = {Kind::Embedded, "\\\\SRV1", "", "TESTDOM", "C:\\MORE", "DATA", "C:\\DATA", dir + "/c/data", "ADMIN"};
 
     std::string state = StateDir();
     std::string creds = state + "/credentials";
-    nt4_ = {Kind::Nt4, "\\\\PDC1", "10.77.1.1", "KBKNT4", ServerPath(state + "/nt4/data"), "public"};
-    ad_ = {Kind::Ad, "\\\\KDC1", "10.77.2.1", "KBKAD", ServerPath(state + "/ad/t"), "public"};
+    nt4_ = {Kind::Nt4, "\\\\PDC1", "10.77.1.1", "KBKNT4", ServerPath(state + "/nt4/data"), "public",
+            ServerPath(state + "/nt4/data/public"), state + "/nt4/data/public", "root"};
+    ad_ = {Kind::Ad, "\\\\KDC1", "10.77.2.1", "KBKAD", ServerPath(state + "/ad/t"), "public",
+           ServerPath(state + "/ad/t/share"), state + "/ad/t/share", "Administrator"};
     SambaConfig cfg;
     cfg.helper = KELDAR_SMB_PATH;
     cfg.timeoutMs = 8000;
-    cfg.servers.push_back({"PDC1", nt4_.host, nt4_.domain, "root", creds});
-    cfg.servers.push_back({"KDC1", ad_.host, ad_.domain, "Administrator", creds});
+    cfg.servers.push_back({"PDC1", nt4_.host, nt4_.domain, nt4_.admin, creds});
+    cfg.servers.push_back({"KDC1", ad_.host, ad_.domain, ad_.admin, creds});
     LanSetBackends({SambaBackendOpen(cfg), domain});
     std::string message;
     if (access(creds.c_str(), F_OK) != 0) {
@@ -141,6 +146,40 @@ class Backends {
   Target embedded_, nt4_, ad_;
   std::string realWhy_;
 };
+
+// A directory NAME with a file f.txt and a directory SUB in the target's
+// share (t.shareHost + "/" + name on this machine): made by the server's
+// administrator through SMB on a real server, so that they get the
+// descriptors the server gives new objects.  0, or why it failed.
+inline int MakeTree(const Target& t, const std::string& name) {
+  if (t.kind == Kind::Embedded) {
+    std::filesystem::create_directories(t.shareHost + "/" + name + "/SUB");
+    std::ofstream(t.shareHost + "/" + name + "/f.txt") << "data";
+    return 0;
+  }
+  int in[2];
+  if (pipe2(in, O_CLOEXEC)) return -1;
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_adddup2(&fa, in[0], 0);
+  std::string script = std::string(KELDAR_SOURCE_DIR) + "/tests/realbackend/make_tree.py";
+  std::string conf = StateDir() + "/client.conf";
+  std::vector<std::string> args{"/usr/bin/python3", "-s", "-E", script, conf, t.host, t.domain, t.admin, t.share, name};
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  extern char** environ;
+  pid_t pid = -1;
+  if (posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ) != 0) pid = -1;
+  posix_spawn_file_actions_destroy(&fa);
+  close(in[0]);
+  std::string line = Backends::Get().password + "\n";
+  bool sent = write(in[1], line.data(), line.size()) == static_cast<ssize_t>(line.size());
+  close(in[1]);
+  int st = -1;
+  if (pid > 0) waitpid(pid, &st, 0);
+  return sent && pid > 0 && WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+}
 
 class Conformance : public ::testing::TestWithParam<Kind> {
  protected:

@@ -2,9 +2,10 @@
 // NET requests for Samba servers over its standard input and output in the
 // protocol of platform/samba/samba_wire.h, with the server library
 // (libnetapi) for accounts, groups, shares, open files and server data,
-// and keldar_smb_rpc.py (run by /usr/bin/python3) for sessions, disks and
-// logons as a user.  It runs as a process of its own so that a fault of
-// the library ends only the helper, which the console restarts.
+// and keldar_smb_rpc.py (run by /usr/bin/python3) for sessions, disks,
+// logons as a user and the security descriptors of shares and files.  It
+// runs as a process of its own so that a fault of the library ends only
+// the helper, which the console restarts.
 //
 // Every library call goes through the wrappers below: the result buffer
 // starts as NULL and the counts at zero before each call (the library
@@ -649,7 +650,8 @@ const std::map<std::string, Handler> HANDLERS = {
     {"GROUPUSERS", GroupUsers}, {"SHAREENUM", ShareEnum},    {"SHAREGET", ShareGet},      {"SHAREADD", ShareAdd},
     {"SHARESET", ShareSet},     {"SHAREDEL", ShareDel},      {"FILEENUM", FileEnum},      {"FILECLOSE", FileClose},
 };
-const char* const RPC_OPS[] = {"USERENUM10", "SESSENUM", "SESSDEL", "DISKENUM", "LOGON", "SHARESECGET", "SHARESECSET", "USEREXPIRE"};
+const char* const RPC_OPS[] = {"USERENUM10", "SESSENUM", "SESSDEL", "DISKENUM", "LOGON", "SHARESECGET", "SHARESECSET",
+                               "FILESECGET", "FILESECSET", "USEREXPIRE"};
 
 void Handle(const WireMessage& m) {
   Reply r;

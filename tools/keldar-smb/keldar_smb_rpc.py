@@ -1,5 +1,6 @@
 # The calls of keldar-smb that have no public C client: the server
-# service's sessions and disks, and an SMB logon as a user.  keldar-smb runs
+# service's sessions, disks and share descriptors, an SMB logon as a user,
+# and the descriptors of files and directories inside a share.  keldar-smb runs
 # this once per call with /usr/bin/python3 and sends one request on
 # standard input, framed as its own pipe protocol (a field count line, then
 # each field as length ':' bytes):
@@ -59,6 +60,12 @@ NT_TO_NET = {
     0xC00000BE: 53,     # BAD_NETWORK_PATH
     0xC000020C: 53,     # CONNECTION_DISCONNECTED
     0xC0000120: 53,     # CANCELLED
+    0xC0000034: 2,      # OBJECT_NAME_NOT_FOUND: no such file in the share
+    0xC000003A: 3,      # OBJECT_PATH_NOT_FOUND
+    0xC0000103: 3,      # NOT_A_DIRECTORY: a file named as a directory on the way
+    0xC0000033: 87,     # OBJECT_NAME_INVALID
+    0xC000003B: 87,     # OBJECT_PATH_SYNTAX_BAD
+    0xC00000CC: 2310,   # BAD_NETWORK_NAME: the share is gone
 }
 # Windows codes of the server service -> NET codes.
 WERR_TO_NET = {5: 5, 87: 87, 124: 124, 2312: 2312, 2221: 2221, 53: 53, 2310: 2310}
@@ -315,75 +322,250 @@ def share_descriptor(conn, host, share):
         return conn.NetShareGetInfo("\\\\" + host, share, 502).sd_buf.sd
 
 
+def sid_names(lp, host, creds, sids):
+    # (name, group flag) of each SID as the server's name service tells
+    # them; a SID it cannot name stays the SID.
+    from samba.dcerpc import lsa
+    if not sids:
+        return []
+    lconn, handle = lsa_conn(lp, host, creds)
+    ptrs = []
+    for sid in sids:
+        p = lsa.SidPtr()
+        p.sid = sid
+        ptrs.append(p)
+    array = lsa.SidArray()
+    array.sids = ptrs
+    array.num_sids = len(ptrs)
+    def lookup(array):
+        _, names, _ = lconn.LookupSids(handle, array, lsa.TransNameArray(), lsa.LSA_LOOKUP_NAMES_ALL, 0)
+        return [(n.name.string, n.sid_type) for n in names.names]
+
+    try:
+        named = lookup(array)
+    except Exception:  # STATUS_SOME_NOT_MAPPED and the like: one by one
+        named = []
+        for p in ptrs:
+            one = lsa.SidArray()
+            one.sids = [p]
+            one.num_sids = 1
+            try:
+                named += lookup(one)
+            except Exception:
+                named.append((None, 0))
+    return [(name or str(sid), 1 if kind in SID_GROUP_TYPES else 0) for sid, (name, kind) in zip(sids, named)]
+
+
+def name_sids(lp, host, creds, names):
+    # The SID text of each name (a SID given as "S-1-..." stays itself);
+    # None when the server does not know one of them.
+    from samba.dcerpc import lsa
+    lookup = [n for n in names if not n.upper().startswith("S-1-")]
+    found = {}
+    if lookup:
+        lconn, handle = lsa_conn(lp, host, creds)
+        wanted = []
+        for n in lookup:
+            s = lsa.String()
+            s.string = n
+            wanted.append(s)
+        try:
+            doms, tsids, _ = lconn.LookupNames(handle, wanted, lsa.TransSidArray(), lsa.LSA_LOOKUP_NAMES_ALL, 0)
+        except Exception:
+            return None
+        for n, t in zip(lookup, tsids.sids):
+            if t.sid_type in (0, 8) or t.sid_index >= len(doms.domains):   # unknown name
+                return None
+            dom = str(doms.domains[t.sid_index].sid)
+            found[n] = dom if t.sid_type == 3 else "%s-%d" % (dom, t.rid)
+    return [found.get(n, n) for n in names]
+
+
 def share_security_get(lp, host, creds, args):
     # The allowing entries of the share's descriptor, as name, group flag
-    # and NT mask; a name the server cannot tell is its SID.
-    from samba.dcerpc import lsa, security
+    # and NT mask.
+    from samba.dcerpc import security
     conn = srvsvc_conn(lp, host, creds)
     sd = share_descriptor(conn, host, args[0])
     aces = [a for a in (sd.dacl.aces if sd and sd.dacl else []) if a.type == security.SEC_ACE_TYPE_ACCESS_ALLOWED]
-    if not aces:
-        return [0, 0]
-    lconn, handle = lsa_conn(lp, host, creds)
-    ptrs = []
-    for a in aces:
-        p = lsa.SidPtr()
-        p.sid = a.trustee
-        ptrs.append(p)
-    sids = lsa.SidArray()
-    sids.sids = ptrs
-    sids.num_sids = len(ptrs)
-    try:
-        _, names, _ = lconn.LookupSids(handle, sids, lsa.TransNameArray(), lsa.LSA_LOOKUP_NAMES_ALL, 0)
-        named = [(n.name.string, n.sid_type) for n in names.names]
-    except Exception:  # STATUS_SOME_NOT_MAPPED and the like: SIDs as they are
-        named = [(None, 0)] * len(aces)
     out = [0, len(aces)]
-    for a, (name, kind) in zip(aces, named):
-        out += [name or str(a.trustee), 1 if kind in SID_GROUP_TYPES else 0, a.access_mask]
+    for a, (name, group) in zip(aces, sid_names(lp, host, creds, [a.trustee for a in aces])):
+        out += [name, group, a.access_mask]
     return out
 
 
 def share_security_set(lp, host, creds, args):
     # args: share, count, then name and NT mask of each allowing entry.
     # The descriptor's denying entries stay as they are.
-    from samba.dcerpc import lsa, security
+    from samba.dcerpc import security
     share, count = args[0], int(args[1])
     entries = [(args[2 + 2 * i], int(args[3 + 2 * i])) for i in range(count)]
-    lconn, handle = lsa_conn(lp, host, creds)
-    sids = []
-    lookup = [n for n, _ in entries if not n.upper().startswith("S-1-")]
-    found = {}
-    if lookup:
-        names = []
-        for n in lookup:
-            s = lsa.String()
-            s.string = n
-            names.append(s)
-        try:
-            doms, tsids, _ = lconn.LookupNames(handle, names, lsa.TransSidArray(), lsa.LSA_LOOKUP_NAMES_ALL, 0)
-        except Exception:
-            return [2221]
-        for n, t in zip(lookup, tsids.sids):
-            if t.sid_type in (0, 8) or t.sid_index >= len(doms.domains):   # unknown name
-                return [2221]
-            found[n] = "%s-%d" % (doms.domains[t.sid_index].sid, t.rid) if t.sid_type != 3 else str(doms.domains[t.sid_index].sid)
-    for n, mask in entries:
-        sids.append((found.get(n, n), mask))
+    sids = name_sids(lp, host, creds, [n for n, _ in entries])
+    if sids is None:
+        return [2221]
     conn = srvsvc_conn(lp, host, creds)
     old = share_descriptor(conn, host, share)
     deny = [a for a in (old.dacl.aces if old and old.dacl else []) if a.type == security.SEC_ACE_TYPE_ACCESS_DENIED]
     sddl = "D:" + "".join("(D;;0x%08x;;;%s)" % (a.access_mask, a.trustee) for a in deny)
-    sddl += "".join("(A;;0x%08x;;;%s)" % (mask, sid) for sid, mask in sids)
+    sddl += "".join("(A;;0x%08x;;;%s)" % (mask, sid) for sid, (_, mask) in zip(sids, entries))
     buf = security.sec_desc_buf()
     buf.sd = security.descriptor.from_sddl(sddl, security.dom_sid("S-1-0-0"))
     conn.NetShareSetInfo("\\\\" + host, share, 1501, buf, 0)
     return [0]
 
 
+# ---- descriptors of files and directories inside a share ----
+# A file's own entries are the explicit (not inherited) allowing ones that
+# apply to it; inherit-only entries are for what is made inside a
+# directory.
+ACE_OI, ACE_CI, ACE_NP, ACE_IO, ACE_ID = 0x01, 0x02, 0x04, 0x08, 0x10
+CREATOR_OWNER, CREATOR_GROUP, EVERYONE = "S-1-3-0", "S-1-3-1", "S-1-1-0"
+
+
+def file_place(args):
+    # The share and the path inside it; None for a path that could leave
+    # the share (keldar-smb's caller refuses those already).
+    share, path = args[0], args[1]
+    parts = path.split("\\")
+    if not path or any(p in ("", ".", "..") or ":" in p or "/" in p or any(ord(ch) < 32 for ch in p) for p in parts):
+        return None
+    return share, path
+
+
+def file_conn(host, share, creds):
+    from samba.samba3 import libsmb_samba_internal as libsmb
+    from samba.samba3 import param as s3param
+    s3 = s3param.get_context()
+    s3.load(CONFIG[0])
+    return libsmb.Conn(host, share, s3, creds)
+
+
+def unix_entries(sd):
+    # Where a share keeps no NT descriptors, the server makes one from the
+    # file's Unix permissions: protected, nothing inherited, and an entry
+    # each for the owner, the group and Everyone (the three permission
+    # sets, also when one allows nothing).  Those entries are the file's
+    # permission bits, not entries of its own; the set of their SIDs, or
+    # an empty set for a descriptor the share keeps as written.
+    from samba.dcerpc import security
+    aces = list(sd.dacl.aces if sd.dacl else [])
+    if not sd.type & security.SEC_DESC_DACL_PROTECTED or any(a.flags & ACE_ID for a in aces):
+        return set()
+    base = {str(sd.owner_sid), str(sd.group_sid), EVERYONE}
+    allowed = {str(a.trustee) for a in aces if a.type == security.SEC_ACE_TYPE_ACCESS_ALLOWED}
+    return base if base <= allowed else set()
+
+
+def read_descriptor(conn, path):
+    from samba.dcerpc import security
+    return conn.get_acl(path, security.SECINFO_DACL | security.SECINFO_OWNER | security.SECINFO_GROUP)
+
+
+def file_security_get(lp, host, creds, args):
+    # args: share, path.  The allowing entries that apply to the file or
+    # directory itself: name, group flag, NT mask, and 0 for an entry of
+    # its own, 1 for one it inherits or that stands for its Unix
+    # permissions.
+    from samba.dcerpc import security
+    place = file_place(args)
+    if place is None:
+        return [87]
+    sd = read_descriptor(file_conn(host, place[0], creds), place[1])
+    base = unix_entries(sd)
+    aces = [a for a in (sd.dacl.aces if sd.dacl else [])
+            if a.type == security.SEC_ACE_TYPE_ACCESS_ALLOWED and not a.flags & ACE_IO and a.access_mask]
+    out = [0, len(aces)]
+    for a, (name, group) in zip(aces, sid_names(lp, host, creds, [a.trustee for a in aces])):
+        out += [name, group, a.access_mask, 1 if a.flags & ACE_ID or str(a.trustee) in base else 0]
+    return out
+
+
+def new_ace(kind, flags, mask, sid):
+    from samba.dcerpc import security
+    a = security.ace()
+    a.type = kind
+    a.flags = flags
+    a.access_mask = mask
+    a.trustee = security.dom_sid(str(sid))
+    return a
+
+
+def parent_entries(conn, path, directory, owner, group):
+    # What the directory holding path passes on to it, marked inherited:
+    # what a file or directory made there would get.
+    from samba.dcerpc import security
+    parent = path.rsplit("\\", 1)[0] if "\\" in path else ""
+    sd = conn.get_acl(parent, security.SECINFO_DACL)
+    out = []
+    for a in (sd.dacl.aces if sd.dacl else []):
+        if a.type not in (security.SEC_ACE_TYPE_ACCESS_ALLOWED, security.SEC_ACE_TYPE_ACCESS_DENIED):
+            continue
+        sid = str(a.trustee)
+        own = str(owner) if sid == CREATOR_OWNER else str(group) if sid == CREATOR_GROUP else sid
+        passes = not a.flags & ACE_NP
+        if not directory:
+            if a.flags & ACE_OI:
+                out.append(new_ace(a.type, ACE_ID, a.access_mask, own))
+        elif a.flags & ACE_CI:
+            on = a.flags & (ACE_OI | ACE_CI) if passes else 0
+            if own != sid:   # the creator's entry: the owner here, the creator again below
+                out.append(new_ace(a.type, ACE_ID, a.access_mask, own))
+                if on:
+                    out.append(new_ace(a.type, ACE_ID | ACE_IO | on, a.access_mask, sid))
+            else:
+                out.append(new_ace(a.type, ACE_ID | on, a.access_mask, sid))
+        elif a.flags & ACE_OI and passes:
+            out.append(new_ace(a.type, ACE_ID | ACE_IO | ACE_OI, a.access_mask, sid))
+    return out
+
+
+def file_security_set(lp, host, creds, args):
+    # args: share, path, "set" or "del", count, then name and NT mask of
+    # each allowing entry.  The explicit allowing entries that apply to the
+    # object are replaced (on a directory the new ones pass on to what is
+    # made inside it); denying, inherit-only and inherited entries, the
+    # entries of Unix permissions and the protection from inheritance
+    # stay.  "del" writes no new entries, and an object of a share that
+    # keeps NT descriptors left with nothing inherited gets what its
+    # directory passes on.
+    from samba.dcerpc import security
+    place = file_place(args)
+    if place is None or args[2] not in ("set", "del"):
+        return [87]
+    count = int(args[3])
+    entries = [(args[4 + 2 * i], int(args[5 + 2 * i])) for i in range(count)]
+    sids = name_sids(lp, host, creds, [n for n, _ in entries])
+    if sids is None:
+        return [2221]
+    conn = file_conn(host, place[0], creds)
+    path = place[1]
+    directory = conn.chkpath(path)
+    old = read_descriptor(conn, path)
+    base = unix_entries(old)
+    allow = security.SEC_ACE_TYPE_ACCESS_ALLOWED
+    aces = list(old.dacl.aces if old.dacl else [])
+    inherited = [a for a in aces if a.flags & ACE_ID]
+    explicit = [a for a in aces if not a.flags & ACE_ID]
+    deny = [a for a in explicit if a.type == security.SEC_ACE_TYPE_ACCESS_DENIED]
+    rest = [a for a in explicit if a.type != security.SEC_ACE_TYPE_ACCESS_DENIED and
+            (a.type != allow or a.flags & ACE_IO or str(a.trustee) in base)]
+    flags = ACE_OI | ACE_CI if directory else 0
+    new = [new_ace(allow, flags, mask, sid) for sid, (_, mask) in zip(sids, entries)]
+    if args[2] == "del" and not inherited and not base:
+        inherited = parent_entries(conn, path, directory, old.owner_sid, old.group_sid)
+    sd = security.descriptor()
+    sd.type = security.SEC_DESC_SELF_RELATIVE | security.SEC_DESC_DACL_PRESENT | (
+        old.type & security.SEC_DESC_DACL_PROTECTED)
+    for a in deny + rest + new + inherited:
+        sd.dacl_add(a)
+    conn.set_acl(path, sd, security.SECINFO_DACL)
+    return [0]
+
+
 CONFIG = [""]
 OPERATIONS = {"USERENUM10": users_with_details, "SESSENUM": sessions, "SESSDEL": session_del, "DISKENUM": disks, "LOGON": logon,
-              "SHARESECGET": share_security_get, "SHARESECSET": share_security_set, "USEREXPIRE": user_expire}
+              "SHARESECGET": share_security_get, "SHARESECSET": share_security_set,
+              "FILESECGET": file_security_get, "FILESECSET": file_security_set, "USEREXPIRE": user_expire}
 
 
 def main():

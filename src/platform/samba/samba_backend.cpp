@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <map>
 #include <mutex>
@@ -64,7 +65,62 @@ std::string ServerDir(std::string_view path) {
   return p;
 }
 
+// Split at '\\' (after '/' became '\\'); false when a component could
+// leave the directory it is in or names a stream.
+bool PathParts(std::string_view path, std::vector<std::string>& parts) {
+  parts.clear();
+  size_t i = 0;
+  while (i <= path.size()) {
+    size_t j = path.find('\\', i);
+    if (j == std::string_view::npos) j = path.size();
+    std::string part(path.substr(i, j - i));
+    if (part.empty() || part == "." || part == "..") return false;
+    for (char c : part) {
+      unsigned char u = static_cast<unsigned char>(c);
+      if (u < 0x20 || u == 0x7F || c == ':' || c == '*' || c == '?' || c == '"' || c == '<' || c == '>' || c == '|')
+        return false;
+    }
+    parts.push_back(std::move(part));
+    i = j + 1;
+  }
+  return true;
+}
+
 }  // namespace
+
+APIRET SambaSharePlace(const std::vector<SHARE_INFO_2>& shares, std::string_view resource, std::string& share,
+                       std::string& inside) {
+  share.clear();
+  inside.clear();
+  std::string r(resource);
+  for (char& c : r)
+    if (c == '/') c = '\\';
+  while (r.size() > 3 && r.back() == '\\') r.pop_back();
+  if (r.size() < 2 || r[1] != ':') return ERROR_NOT_SUPPORTED;
+  if (!std::isalpha(static_cast<unsigned char>(r[0]))) return ERROR_INVALID_PARAMETER;
+  std::vector<std::string> parts;
+  if (r.size() > 2 && r[2] != '\\') return ERROR_INVALID_PARAMETER;
+  if (r.size() > 3 && !PathParts(std::string_view(r).substr(3), parts)) return ERROR_INVALID_PARAMETER;
+  size_t best = 0;
+  bool found = false;
+  for (const SHARE_INFO_2& s : shares) {
+    if ((s.shi2_type & 0xFF) != STYPE_DISKTREE || s.shi2_path.empty()) continue;
+    std::string dir = ServerDir(s.shi2_path);
+    if (dir.size() < 2 || dir[1] != ':' || std::toupper(static_cast<unsigned char>(r[0])) != dir[0]) continue;
+    std::vector<std::string> own;
+    if (dir.size() > 3 && !PathParts(std::string_view(dir).substr(3), own)) continue;
+    if (own.size() > parts.size() || (found && own.size() <= best)) continue;
+    bool match = true;
+    for (size_t i = 0; i < own.size() && match; ++i) match = NetUpper(parts[i]) == own[i];
+    if (!match) continue;
+    found = true;
+    best = own.size();
+    share = s.shi2_netname;
+    inside.clear();
+    for (size_t i = own.size(); i < parts.size(); ++i) inside += (inside.empty() ? "" : "\\") + parts[i];
+  }
+  return found ? NO_ERROR : ERROR_NOT_SUPPORTED;
+}
 
 uint32_t SambaMaskFromRights(uint16_t rights) {
   uint32_t m = 0;
@@ -600,52 +656,63 @@ class SambaBackend : public NetBackend, public NetAccessBackend {
   APIRET OpenFileRemove(std::string_view, uint32_t) override { return NERR_NotSupported; }
   bool OpenFileStillOpen(std::string_view, uint32_t) override { return false; }
 
-  // ---- share permissions ----
-  // A resource is reached when it is the directory of a disk share: its
-  // ACL is that share's descriptor (the first share of the directory).  A
+  // ---- permissions of shares, files and directories ----
+  // A resource is reached when it lies in a disk share's directory tree.
+  // The share's own directory has the share's descriptor as its ACL (a
   // descriptor that lets everyone do everything is no ACL, as the server
-  // keeps none then.  Files, directories that are not shared, the \\PRINT,
-  // \\PIPE and \\COMM resources and the size limits are not reached.
+  // keeps none then).  A file or directory below it has its own
+  // descriptor, reached through the share: its ACL is the explicit
+  // allowing entries that apply to it, and one without such entries has
+  // none.  Anything else (a directory no share holds, the \\PRINT, \\PIPE
+  // and \\COMM resources) and the size limits are not reached.
   NetAccessBackend* Access() override { return this; }
 
   APIRET NetAccessGetInfo(std::string_view server, std::string_view resource, uint32_t buf, ACCESS_INFO_1& info,
                           uint32_t& avail) override {
     avail = 0;
-    std::string share;
-    if (APIRET rc = ShareOf(server, resource, share)) return rc;
+    Place at;
+    if (APIRET rc = PlaceOf(server, resource, at)) return rc;
     ACCESS_INFO_1 a;
-    if (APIRET rc = ShareAcl(server, share, a)) return rc;
+    if (APIRET rc = ReadAcl(server, at, a)) return rc;
     a.acc1_resource_name = std::string(resource);
     return NetFitRecord(std::move(a), buf, info, avail);
   }
   APIRET NetAccessSetInfo(std::string_view server, std::string_view resource, const ACCESS_INFO_1& info, uint32_t,
                           uint32_t parmnum) override {
     if (parmnum != PARMNUM_ALL) return ERROR_INVALID_PARAMETER;
-    std::string share;
-    if (APIRET rc = ShareOf(server, resource, share)) return rc;
+    Place at;
+    if (APIRET rc = PlaceOf(server, resource, at)) return rc;
     ACCESS_INFO_1 old;
-    if (APIRET rc = ShareAcl(server, share, old)) return rc;
-    return WriteAcl(server, share, info.acc1_list);
+    if (APIRET rc = ReadAcl(server, at, old)) return rc;
+    return WriteAcl(server, at, info.acc1_list);
   }
+  // A file that is not there cannot hold an ACL: its path's code.
   APIRET NetAccessAdd(std::string_view server, const ACCESS_INFO_1& info, uint32_t) override {
-    std::string share;
-    if (APIRET rc = ShareOf(server, info.acc1_resource_name, share)) return rc;
+    Place at;
+    if (APIRET rc = PlaceOf(server, info.acc1_resource_name, at)) return rc;
     ACCESS_INFO_1 old;
-    APIRET rc = ShareAcl(server, share, old);
+    APIRET rc = ReadAcl(server, at, old, true);
     if (rc == NO_ERROR) return NERR_ResourceExists;
     if (rc != NERR_ACFNotFound) return rc;
-    return WriteAcl(server, share, info.acc1_list);
+    return WriteAcl(server, at, info.acc1_list);
   }
+  // A share gets the descriptor of a share nobody set one for back; a file
+  // or directory loses its explicit allowing entries and keeps what it
+  // inherits (or, with nothing inherited, gets what its directory passes
+  // on to new files).
   APIRET NetAccessDel(std::string_view server, std::string_view resource) override {
-    std::string share;
-    if (APIRET rc = ShareOf(server, resource, share)) return rc;
+    Place at;
+    if (APIRET rc = PlaceOf(server, resource, at)) return rc;
     ACCESS_INFO_1 old;
-    if (APIRET rc = ShareAcl(server, share, old)) return rc;
+    if (APIRET rc = ReadAcl(server, at, old)) return rc;
     WireMessage r;
-    return Ask(server, {"SHARESECSET", share, "1", EVERYONE_SID, Num(NT_FULL)}, r);
+    if (at.inside.empty()) return Ask(server, {"SHARESECSET", at.share, "1", EVERYONE_SID, Num(NT_FULL)}, r);
+    return Ask(server, {"FILESECSET", at.share, at.inside, "del", "0"}, r);
   }
   // The shared directories at and below base that have an ACL; names
-  // relative to base ("" for base itself, else "\\" and the rest).
+  // relative to base ("" for base itself, else "\\" and the rest).  Files
+  // and directories inside the shares are not listed: finding those with
+  // entries of their own would read the descriptor of every one.
   APIRET NetAccessEnum(std::string_view server, std::string_view base, bool recursive, uint32_t buf,
                        std::vector<ACCESS_INFO_1>& out, uint32_t& read, uint32_t& total) override {
     out.clear();
@@ -680,19 +747,24 @@ class SambaBackend : public NetBackend, public NetAccessBackend {
     return NetFitRecords(out, buf, read, total);
   }
   // The user's own entry, else the union of the entries of its groups
-  // (Everyone among them); a share without an ACL lets everyone in.
+  // (Everyone among them).  A share without an ACL lets everyone in; a
+  // file or directory counts its inherited entries with its own.
   APIRET NetAccessGetUserPerms(std::string_view server, std::string_view user, std::string_view resource,
                                uint16_t& perms) override {
     perms = 0;
-    std::string share;
-    if (APIRET rc = ShareOf(server, resource, share)) return rc;
+    Place at;
+    if (APIRET rc = PlaceOf(server, resource, at)) return rc;
     ACCESS_INFO_1 a;
-    APIRET rc = ShareAcl(server, share, a);
-    if (rc == NERR_ACFNotFound) {
-      perms = ACCESS_RIGHTS;
-      return NO_ERROR;
+    if (at.inside.empty()) {
+      APIRET rc = ShareAcl(server, at.share, a);
+      if (rc == NERR_ACFNotFound) {
+        perms = ACCESS_RIGHTS;
+        return NO_ERROR;
+      }
+      if (rc) return rc;
+    } else if (APIRET rc = FileAcl(server, at, a, true)) {
+      return rc;
     }
-    if (rc) return rc;
     for (const ACCESS_LIST& e : a.acc1_list)
       if (!(e.acl_access & ACCESS_GROUP) && SameName(e.acl_ugname, user)) {
         perms = e.acl_access & ACCESS_RIGHTS;
@@ -776,7 +848,8 @@ class SambaBackend : public NetBackend, public NetAccessBackend {
   }
   static bool OnlyReads(const std::string& op) {
     for (const char* r : {"WKSTA", "SERVER", "USERENUM", "USERGET", "USERGROUPS", "MODALSGET", "GROUPENUM", "GROUPUSERS",
-                          "SHAREENUM", "SHAREGET", "FILEENUM", "SESSENUM", "DISKENUM", "LOGON", "SHARESECGET"})
+                          "SHAREENUM", "SHAREGET", "FILEENUM", "SESSENUM", "DISKENUM", "LOGON", "SHARESECGET",
+                          "FILESECGET"})
       if (op == r) return true;
     return false;
   }
@@ -785,19 +858,49 @@ class SambaBackend : public NetBackend, public NetAccessBackend {
   // What the seam answers for a part a backend does not have.
   APIRET NoPart(std::string_view server) const { return Find(server) ? ERROR_NOT_SUPPORTED : ERROR_BAD_NETPATH; }
 
-  // The share whose directory the resource is.
-  APIRET ShareOf(std::string_view server, std::string_view resource, std::string& share) {
+  // Where a resource lies: a share, and the path inside it ("" for the
+  // share's own directory).
+  struct Place {
+    std::string share;
+    std::string inside;
+  };
+  APIRET PlaceOf(std::string_view server, std::string_view resource, Place& at) {
     if (!Find(server)) return ERROR_BAD_NETPATH;
-    std::string want = ServerDir(resource);
-    if (want.size() < 2 || want[1] != ':') return ERROR_NOT_SUPPORTED;
+    // A name that could leave a share, or one of no drive, is answered
+    // before anything is asked.
+    if (APIRET rc = SambaSharePlace({}, resource, at.share, at.inside);
+        rc == ERROR_INVALID_PARAMETER || resource.size() < 2 || resource[1] != ':')
+      return rc;
     std::vector<SHARE_INFO_2> shares;
     if (APIRET rc = Shares(server, shares)) return rc;
-    for (const SHARE_INFO_2& s : shares)
-      if ((s.shi2_type & 0xFF) == STYPE_DISKTREE && !s.shi2_path.empty() && ServerDir(s.shi2_path) == want) {
-        share = s.shi2_netname;
-        return NO_ERROR;
-      }
-    return ERROR_NOT_SUPPORTED;
+    return SambaSharePlace(shares, resource, at.share, at.inside);
+  }
+
+  // The ACL of a place: NERR_ACFNotFound when it has none, also for a
+  // file that is not there (missing: its own code instead).
+  APIRET ReadAcl(std::string_view server, const Place& at, ACCESS_INFO_1& a, bool missing = false) {
+    if (at.inside.empty()) return ShareAcl(server, at.share, a);
+    APIRET rc = FileAcl(server, at, a, false);
+    if (!missing && (rc == ERROR_FILE_NOT_FOUND || rc == ERROR_PATH_NOT_FOUND)) return NERR_ACFNotFound;
+    if (rc == NO_ERROR && a.acc1_list.empty()) return NERR_ACFNotFound;
+    return rc;
+  }
+
+  // The allowing entries that apply to a file or directory: its own, and
+  // with inherited those it inherits as well.
+  APIRET FileAcl(std::string_view server, const Place& at, ACCESS_INFO_1& a, bool inherited) {
+    WireMessage r;
+    if (APIRET rc = Ask(server, {"FILESECGET", at.share, at.inside}, r)) return rc;
+    WireReader v(r, 2);
+    a = ACCESS_INFO_1{};
+    for (uint32_t i = 0, n = v.Number(); i < n && v.ok(); ++i) {
+      ACCESS_LIST e;
+      e.acl_ugname = v.Text();
+      bool group = v.Number() != 0;
+      e.acl_access = static_cast<uint16_t>(SambaRightsFromMask(v.Number()) | (group ? ACCESS_GROUP : 0));
+      if (v.Number() == 0 || inherited) a.acc1_list.push_back(std::move(e));
+    }
+    return v.ok() ? NO_ERROR : NERR_InternalError;
   }
 
   // The allowing entries of a share's descriptor; NERR_ACFNotFound
@@ -825,10 +928,13 @@ class SambaBackend : public NetBackend, public NetAccessBackend {
     return NO_ERROR;
   }
 
-  // Replaces the share's allowing entries; an empty list lets nobody in.
-  APIRET WriteAcl(std::string_view server, const std::string& share, const std::vector<ACCESS_LIST>& list) {
+  // Replaces the allowing entries of a share's descriptor (an empty list
+  // lets nobody in), or the explicit ones of a file or directory.
+  APIRET WriteAcl(std::string_view server, const Place& at, const std::vector<ACCESS_LIST>& list) {
     if (list.size() > ACCESS_MAX_ENTRIES) return ERROR_INVALID_PARAMETER;
-    WireMessage req{"SHARESECSET", share, Num(static_cast<int64_t>(list.size()))};
+    WireMessage req{"SHARESECSET", at.share};
+    if (!at.inside.empty()) req = {"FILESECSET", at.share, at.inside, "set"};
+    req.push_back(Num(static_cast<int64_t>(list.size())));
     for (const ACCESS_LIST& e : list) {
       if (e.acl_ugname.empty()) return NERR_BadUsername;
       req.push_back(e.acl_ugname);

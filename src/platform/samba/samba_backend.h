@@ -81,6 +81,17 @@ void SambaSetProgress(SambaProgress progress);
 uint32_t SambaMaskFromRights(uint16_t rights);
 uint16_t SambaRightsFromMask(uint32_t mask);
 
+// Where a resource of a server lies: the disk share whose directory holds
+// it and its path inside that share ("" for the share's own directory,
+// else components joined by '\\' in the case given).  Paths are compared
+// without regard to case, by whole components; the share with the longest
+// path wins, the first of equal ones.  ERROR_INVALID_PARAMETER for a name
+// that could lead out of the share ("." or ".." components, empty ones,
+// control or wildcard characters, a ':' past the drive);
+// ERROR_NOT_SUPPORTED when no disk share holds it.
+APIRET SambaSharePlace(const std::vector<SHARE_INFO_2>& shares, std::string_view resource, std::string& share,
+                       std::string& inside);
+
 // The backend for the configured servers.
 std::shared_ptr<NetBackend> SambaBackendOpen(const SambaConfig& config);
 // Puts a backend for the configured servers in front of the LAN seam's

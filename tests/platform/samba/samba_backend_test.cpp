@@ -342,3 +342,52 @@ TEST(SambaBackend, ShareRightsAndNtMasks) {
     EXPECT_EQ(SambaRightsFromMask(SambaMaskFromRights(bit)), want) << bit;
   }
 }
+
+// Which share a resource lies in and where inside it: by whole path
+// components, without regard to case, the longest share path first; a
+// name that could lead out of the share is refused.
+TEST(SambaBackend, ResourcesMapToTheShareHoldingThem) {
+  auto share = [](const char* name, const char* path, uint16_t type = STYPE_DISKTREE) {
+    SHARE_INFO_2 s;
+    s.shi2_netname = name;
+    s.shi2_path = path;
+    s.shi2_type = type;
+    return s;
+  };
+  const std::vector<SHARE_INFO_2> shares = {
+      share("IPC$", "", 3), share("DATA", "C:\\srv\\Data"), share("TWICE", "C:\\srv\\data\\"),
+      share("DEEP", "C:\\srv\\data\\deep"), share("QUEUE", "C:\\srv\\queue", 1), share("ROOT", "D:\\"),
+  };
+  struct Case {
+    const char* resource;
+    APIRET rc;
+    const char* share;
+    const char* inside;
+  } cases[] = {
+      {"C:\\SRV\\DATA", 0, "DATA", ""},                          // the share's own directory; the first of two
+      {"c:/srv/data/", 0, "DATA", ""},
+      {"C:\\srv\\data\\Sub\\File.txt", 0, "DATA", "Sub\\File.txt"},   // the case given is kept
+      {"C:\\srv\\DATA\\deep\\x", 0, "DEEP", "x"},                 // the longest share path wins
+      {"C:\\srv\\database\\x", ERROR_NOT_SUPPORTED, "", ""},      // a prefix that is not a whole component
+      {"C:\\srv", ERROR_NOT_SUPPORTED, "", ""},
+      {"C:\\srv\\queue\\x", ERROR_NOT_SUPPORTED, "", ""},         // not a disk share
+      {"D:\\any\\where", 0, "ROOT", "any\\where"},
+      {"E:\\srv\\data\\x", ERROR_NOT_SUPPORTED, "", ""},
+      {"\\PRINT\\QUEUE", ERROR_NOT_SUPPORTED, "", ""},
+      {"C:\\srv\\data\\..\\..\\etc", ERROR_INVALID_PARAMETER, "", ""},
+      {"C:\\srv\\data\\deep\\..", ERROR_INVALID_PARAMETER, "", ""},
+      {"C:\\srv\\data\\.\\x", ERROR_INVALID_PARAMETER, "", ""},
+      {"C:\\srv\\data\\\\x", ERROR_INVALID_PARAMETER, "", ""},
+      {"C:\\srv\\data\\D:\\x", ERROR_INVALID_PARAMETER, "", ""},   // a drive inside the path
+      {"C:\\srv\\data\\f.txt:stream", ERROR_INVALID_PARAMETER, "", ""},
+      {"C:\\srv\\data\\a\nb", ERROR_INVALID_PARAMETER, "", ""},
+      {"C:\\srv\\data\\*.txt", ERROR_INVALID_PARAMETER, "", ""},
+      {"C:srv\\data", ERROR_INVALID_PARAMETER, "", ""},
+  };
+  for (const Case& c : cases) {
+    std::string s = "?", in = "?";
+    EXPECT_EQ(SambaSharePlace(shares, c.resource, s, in), c.rc) << c.resource;
+    EXPECT_EQ(s, c.share) << c.resource;
+    EXPECT_EQ(in, c.inside) << c.resource;
+  }
+}
