@@ -282,6 +282,16 @@ int main(int argc, char** argv) {
   if (haveDatabase) cfg.database = database;
   if (haveComputer) cfg.computerName = computer;
   if (driveOptions) cfg.drives = drives;
+  // \\NAME before the command names a real server of [RealServers]; the
+  // command is the words after it.
+  std::string realPrefix;
+  if (words.size() > 1 && words[0].rfind("\\\\", 0) == 0)
+    for (const SambaServer& rs : real.servers)
+      if (NetUpper(NetBareServer(words[0])) == rs.name) {
+        realPrefix = words[0];
+        words.erase(words.begin());
+        break;
+      }
   size_t first = (NetUpper(words[0]) == "NET" && words.size() > 1) ? 1 : 0;
   bool demo = NetUpper(words[first]) == "DEMO";
   // A command that only reads opens the domain for reading: it writes
@@ -315,8 +325,8 @@ int main(int argc, char** argv) {
   // The real servers of [RealServers] answer through the same seam: a
   // command goes to one when it names it (\\NAME before the command, or
   // as one of its words) or, for a domain command, its domain
-  // (/DOMAIN:NAME).  NET LOGON /DOMAIN:NAME stays here: the workstation
-  // records the logon the domain's server checks.
+  // (/DOMAIN:NAME).  NET LOGON and NET LOGOFF stay here whatever they
+  // name: the workstation records the logon the domain's server checks.
   NetBackend* target = domain.get();
   std::shared_ptr<NetBackend> realBackend;
   if (!realMessage.empty()) std::fprintf(stderr, "keldar-net: %s\n", realMessage.c_str());
@@ -329,18 +339,15 @@ int main(int argc, char** argv) {
     LanSetBackends({domain});
     UseSambaServers(real);
     realBackend = LanBackendFor("\\\\" + real.servers[0].name);
-    if (!words.empty() && words[0].rfind("\\\\", 0) == 0 && realBackend && realBackend->AnswersFor(NetBareServer(words[0]))) {
-      io.server = words[0];
-      words.erase(words.begin());
-      target = realBackend.get();
-    }
+    bool named = !realPrefix.empty();
+    if (named) io.server = realPrefix;
     for (const std::string& w : words) {
       std::string up = NetUpper(w);
-      bool names = up.rfind("\\\\", 0) == 0 && realBackend && realBackend->AnswersFor(NetBareServer(up.substr(0, up.find('\\', 2))));
-      if (NetCommandIsDomainCommand(words))
-        for (const SambaServer& rs : real.servers) names = names || up == "/DOMAIN:" + rs.domain;
-      if (names) target = realBackend.get();
+      named = named ||
+              (up.rfind("\\\\", 0) == 0 && realBackend && realBackend->AnswersFor(NetBareServer(up.substr(0, up.find('\\', 2)))));
+      for (const SambaServer& rs : real.servers) named = named || up == "/DOMAIN:" + rs.domain;
     }
+    if (named && !NetCommandIsWorkstationLogon(words)) target = realBackend.get();
   }
   io.passwordsFromInput = passwordStdin;
   io.format = format;

@@ -166,6 +166,12 @@ knet WHO | grep -q "Logon domain *KBKNT4" || fail "the workstation does not show
 knet WHO | grep -q "User ID *$user" || fail "the workstation does not show $user"
 knet LOGOFF | grep -q "$user was logged off" || fail "keldar-net LOGOFF failed"
 knet WHO | grep -q "(guest)" || fail "still logged on after LOGOFF: $(knet WHO)"
+# PASSWORD /DOMAIN goes to the domain's server; LOGON stays with this
+# workstation even when the line names the server.
+knet PASSWORD /DOMAIN:KBKNT4 $user Kbk.Pass1 Kbk.Pass2 | grep -q "completed successfully" || fail "PASSWORD /DOMAIN failed"
+knet '\\PDC1' LOGON $user Kbk.Pass2 /DOMAIN:KBKNT4 | grep -q "$user was logged on" || fail "\\\\PDC1 LOGON failed"
+knet WHO | grep -q "User ID *$user" || fail "\\\\PDC1 LOGON was not recorded: $(knet WHO)"
+knet LOGOFF >/dev/null || fail "keldar-net LOGOFF failed"
 cli "$net" --config "$fixture/QEV.INI" -q '\\PDC1' USER KBKE2A /DELETE || true
 cli "$net" --config "$fixture/QEV.INI" -q '\\PDC1' USER $user /DELETE || true
 echo PASS

@@ -195,9 +195,9 @@ APIRET NetCommandRun(NetBackend& backend, const std::vector<std::string>& words,
 
 bool NetCommandReadsOnly(const std::vector<std::string>& words) { return netcmd::ReadsOnly(words); }
 
-bool NetCommandIsDomainCommand(const std::vector<std::string>& words) {
+bool NetCommandIsWorkstationLogon(const std::vector<std::string>& words) {
   size_t first = netcmd::FirstWord(words);
   if (first >= words.size()) return false;
   const netcmd::Verb* verb = netcmd::FindVerb(NetUpper(words[first]));
-  return verb != nullptr && verb->domainCommand;
+  return verb == &netcmd::LOGON_VERB || verb == &netcmd::LOGOFF_VERB;
 }

@@ -55,10 +55,10 @@ APIRET NetCommandRun(NetBackend& backend, const std::vector<std::string>& words,
 // for): it may run on a domain opened for reading.
 bool NetCommandReadsOnly(const std::vector<std::string>& words);
 
-// True when the command is one that /DOMAIN sends to the domain's
-// controller (NET USER, NET GROUP, ...); NET LOGON takes /DOMAIN as the
-// domain to log on to.
-bool NetCommandIsDomainCommand(const std::vector<std::string>& words);
+// True for NET LOGON and NET LOGOFF: the logon of this workstation, which
+// its own backend keeps (a logon to another domain is checked there by
+// that domain's backend), whatever server or domain the words name.
+bool NetCommandIsWorkstationLogon(const std::vector<std::string>& words);
 
 // For the command line: reads a password from the terminal without echo
 // (prompt on standard error), or a line of standard input when it is no
