@@ -284,12 +284,6 @@ TEST_P(Conformance, LogonToTheServersDomainFromTheWorkstation) {
   NetUserDel(t->server, "KBKCL4");
   ASSERT_EQ(AddUser(*t, "KBKCL3", "Kbk.Pass1"), 0u);
   ASSERT_EQ(AddUser(*t, "KBKCL4", "Kbk.Pass1", UF_SCRIPT | UF_ACCOUNTDISABLE), 0u);
-  auto who = [] {
-    WKSTA_INFO_10 w;
-    uint32_t avail = 0;
-    EXPECT_EQ(NetWkstaGetInfo("", 10, 4096, w, avail), 0u);
-    return w.wki10_username + "@" + w.wki10_logon_domain;
-  };
   struct Row {
     const char* what;
     bool manager;
@@ -318,7 +312,7 @@ TEST_P(Conformance, LogonToTheServersDomainFromTheWorkstation) {
         EXPECT_EQ(info.usrlog1_logon_server, t->server);
       }
     }
-    EXPECT_EQ(who(), r.after) << r.what;
+    EXPECT_EQ(WorkstationLogon(), r.after) << r.what;
   }
   // The logon manager lists the logon; its logoff ends it.
   std::vector<UPM_USER_LOGON> logons;
@@ -327,7 +321,7 @@ TEST_P(Conformance, LogonToTheServersDomainFromTheWorkstation) {
   ASSERT_EQ(logons.size(), 1u);
   EXPECT_EQ(logons[0].userid + "@" + logons[0].remotename, "KBKCL3@" + domain);
   EXPECT_EQ(UpmLogoff("KBKCL3", domain, UPM_DOMAIN), 0u);
-  EXPECT_EQ(who(), "@");
+  EXPECT_EQ(WorkstationLogon(), "@");
   // Where the password of such a logon is changed.
   std::string dc;
   ASSERT_EQ(NetGetDCName("", domain, 64, dc), 0u);
@@ -345,12 +339,6 @@ TEST_P(Conformance, ExpiredPasswordMustBeChangedAtLogon) {
   const std::string domain = Pick<std::string>("TESTDOM", t->domain, t->domain);
   NetUserDel(t->server, "KBKCL5");
   ASSERT_EQ(AddUser(*t, "KBKCL5", "Kbk.Pass1"), 0u);
-  auto who = [] {
-    WKSTA_INFO_10 w;
-    uint32_t avail = 0;
-    EXPECT_EQ(NetWkstaGetInfo("", 10, 4096, w, avail), 0u);
-    return w.wki10_username + "@" + w.wki10_logon_domain;
-  };
   USER_LOGON_INFO_1 info;
   uint32_t avail = 0;
   for (int round = 0; round < 3; ++round) {
@@ -360,7 +348,7 @@ TEST_P(Conformance, ExpiredPasswordMustBeChangedAtLogon) {
               NERR_PasswordExpired) << "round " << round;
     EXPECT_EQ(info.usrlog1_code, NERR_PasswordExpired);
     EXPECT_EQ(UpmLogon("KBKCL5", "Kbk.Pass1", domain, UPM_DOMAIN, UPM_FL_DOMVER), UPM_PASSWORD_EXP) << "round " << round;
-    EXPECT_EQ(who(), "ADMIN@TESTDOM");
+    EXPECT_EQ(WorkstationLogon(), "ADMIN@TESTDOM");
     ASSERT_EQ(NetUserSetInfo(t->server, "KBKCL5", USER_PASSWORD_EXPIRED_PARMNUM, 0), 0u);
     EXPECT_EQ(UpmLogon("KBKCL5", "Wrong.Pass9", domain, UPM_DOMAIN, UPM_FL_DOMVER), UPM_BAD_PASSWORD);
   }
@@ -368,7 +356,7 @@ TEST_P(Conformance, ExpiredPasswordMustBeChangedAtLogon) {
   EXPECT_EQ(NetUserPasswordSet(t->server, "KBKCL5", "Wrong.Pass9", "Kbk.Pass2"), ERROR_INVALID_PASSWORD);
   ASSERT_EQ(NetUserPasswordSet(t->server, "KBKCL5", "Kbk.Pass1", "Kbk.Pass2"), 0u);
   EXPECT_EQ(NetWkstaSetUID2("", domain, "KBKCL5", "Kbk.Pass2", "", WKSTA_FORCE, 1, 4096, info, avail), 0u);
-  EXPECT_EQ(who(), "KBKCL5@" + domain);
+  EXPECT_EQ(WorkstationLogon(), "KBKCL5@" + domain);
   ASSERT_EQ(Backends::Get().domain->NetWkstaSetUID2("", "ADMIN", Backends::ADMIN_PW, WKSTA_FORCE, 4096, info, avail), 0u);
   EXPECT_EQ(NetUserDel(t->server, "KBKCL5"), 0u);
 }

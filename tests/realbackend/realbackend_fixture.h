@@ -56,6 +56,14 @@ inline std::string ServerPath(const std::string& hostDir) {
   return p;
 }
 
+// The workstation's logon as user@domain ("@" when nobody is logged on).
+inline std::string WorkstationLogon() {
+  WKSTA_INFO_10 w;
+  uint32_t avail = 0;
+  EXPECT_EQ(NetWkstaGetInfo("", 10, 4096, w, avail), 0u);
+  return w.wki10_username + "@" + w.wki10_logon_domain;
+}
+
 // The backends, made once per test binary: the embedded domain in a
 // temporary directory, the real servers as configured by the script.
 class Backends {

@@ -135,6 +135,13 @@ std::string EmbeddedDomain::LogonServerOf(const std::string& domain) {
   return dc;
 }
 
+// A good logon of an account of this domain (in a transaction of the
+// caller's): its time and count, and the failures forgotten.
+void EmbeddedDomain::CountLogon(const std::string& name) {
+  DomainStmt(*db_, "UPDATE account SET last_logon = ?2, num_logons = num_logons + 1, bad_pw_count = 0 WHERE name = ?1")
+      .Bind(1, name).Bind(2, DomainNow()).Run();
+}
+
 // Ends the logon of the workstation's user (in a transaction of the
 // caller's): the account's logoff time when it is one of this domain.
 void EmbeddedDomain::EndLogon(const WkstaLogon& w, uint16_t force) {
@@ -177,8 +184,7 @@ APIRET EmbeddedDomain::NetWkstaSetUID2(std::string_view domain, std::string_view
   }
   if (!DomainValidName(user, UNLEN)) return NERR_BadUsername;
   std::string name = NetUpper(user);
-  auto other = [&](const WkstaLogon& w) { return !w.user.empty() && (w.user != name || w.domain != at); };
-  if (other(current) && force == WKSTA_NOFORCE) return NERR_AlreadyLoggedOn;
+  if (current.Other(name, at) && force == WKSTA_NOFORCE) return NERR_AlreadyLoggedOn;
   USER_LOGON_INFO_1 r;
   if (checker) {
     // No transaction while the server answers: it may take seconds.
@@ -209,14 +215,11 @@ APIRET EmbeddedDomain::NetWkstaSetUID2(std::string_view domain, std::string_view
   // Asked again inside the transaction: somebody may have logged on here
   // while the server answered.
   current = CurrentLogon();
-  if (other(current)) {
+  if (current.Other(name, at)) {
     if (force == WKSTA_NOFORCE) return NERR_AlreadyLoggedOn;
     EndLogon(current, force);
   }
-  int64_t now = DomainNow();
-  if (!checker)
-    DomainStmt(*db_, "UPDATE account SET last_logon = ?2, num_logons = num_logons + 1, bad_pw_count = 0 WHERE name = ?1")
-        .Bind(1, name).Bind(2, now).Run();
+  if (!checker) CountLogon(name);
   DomainStmt(*db_, "UPDATE machine SET wksta_user = ?2, wksta_domain = ?3 WHERE name = ?1")
       .Bind(1, computer_).Bind(2, name).Bind(3, at).Run();
   APIRET rc = txn.Commit();
@@ -280,10 +283,8 @@ APIRET EmbeddedDomain::UpmLogon(std::string_view user, std::string_view password
   if (remoteType == UPM_DOMAIN && verified) {
     // A verified domain logon is this workstation's identity.
     WkstaLogon w = CurrentLogon();
-    if (!w.user.empty() && (w.user != name || w.domain != remote)) return UPM_ACTIVE;
-    if (!checker)
-      DomainStmt(*db_, "UPDATE account SET last_logon = ?2, num_logons = num_logons + 1, bad_pw_count = 0 WHERE name = ?1")
-          .Bind(1, name).Bind(2, DomainNow()).Run();
+    if (w.Other(name, remote)) return UPM_ACTIVE;
+    if (!checker) CountLogon(name);
     DomainStmt(*db_, "UPDATE machine SET wksta_user = ?2, wksta_domain = ?3 WHERE name = ?1")
         .Bind(1, computer_).Bind(2, name).Bind(3, remote).Run();
   }

@@ -183,10 +183,15 @@ class EmbeddedDomain : public NetBackend {
   // (another domain's when a real server checked the logon).
   struct WkstaLogon {
     std::string user, domain;
+    // Somebody is logged on, and not user of domain.
+    bool Other(const std::string& name, const std::string& at) const {
+      return !user.empty() && (user != name || domain != at);
+    }
   };
   WkstaLogon CurrentLogon();
   std::string LogonServerOf(const std::string& domain);
   void EndLogon(const WkstaLogon& w, uint16_t force);
+  void CountLogon(const std::string& name);
   // The lockout policy for an account: NERR_AccountLockedOut while it is
   // locked; restart tells that its failures count from one again.
   APIRET Locked(const std::string& name, bool& restart);

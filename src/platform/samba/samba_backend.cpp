@@ -586,18 +586,20 @@ class SambaBackend : public NetBackend, public NetAccessBackend {
     return Unsupported(server);
   }
   // Checks the user's logon at a server of the domain (an SMB session set
-  // up as the user) and reports the account; nothing is kept.
+  // up as the user) and reports the account.  Nothing is kept here: the
+  // workstation's own backend asks this and records the logon (and ends
+  // it at a logoff).
   APIRET NetWkstaSetUID2(std::string_view domain, std::string_view user, std::string_view password, uint16_t,
                          uint32_t buf, USER_LOGON_INFO_1& info, uint32_t& avail) override {
     avail = 0;
     const SambaServer* s = nullptr;
     for (const SambaServer& c : config_.servers)
-      if (domain.empty() || SameName(c.domain, domain)) {
+      if (SameName(c.domain, domain)) {
         s = &c;
         break;
       }
     if (!s) return NERR_DCNotFound;
-    if (user.empty()) return NERR_NotSupported;   // a logoff keeps nothing to end
+    if (user.empty()) return NERR_NotSupported;
     WireMessage r;
     APIRET rc = Ask(s->name, {"LOGON", s->domain, std::string(user), std::string(password)}, r);
     USER_LOGON_INFO_1 l;
