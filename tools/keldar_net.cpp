@@ -46,7 +46,7 @@ constexpr const char* USAGE =
     "          OPEN \\\\SERVER\\SHARE\\PATH (holds a file open), DEMO (fills a new domain with samples).\n"
     "A password given as * is asked for without echo (read from standard input when it is no terminal).\n"
     "\\\\SERVER before the command, as one of its words, or /DOMAIN:NAME sends it to a real server of\n"
-    "[RealServers] in QEV.INI.\n"
+    "[RealServers] in QEV.INI; LOGON and LOGOFF stay with this workstation.\n"
     "Exit codes: 0 done, 1 the command line was not understood, 2 the command or the domain refused it,\n"
     "3 the domain could not be opened.\n";
 
