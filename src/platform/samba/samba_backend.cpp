@@ -86,6 +86,18 @@ bool PathParts(std::string_view path, std::vector<std::string>& parts) {
   return true;
 }
 
+// Records read at a full level (rc is the reading's code), fitted to the
+// caller's buffer at a lower level.
+template <class Full, class Out, class To>
+APIRET FitLowered(APIRET rc, std::vector<Full>& all, To to, uint32_t buf, std::vector<Out>& out, uint32_t& read,
+                  uint32_t& total) {
+  out.clear();
+  read = total = 0;
+  if (rc) return rc;
+  for (Full& r : all) out.push_back(to(r));
+  return NetFitRecords(out, buf, read, total);
+}
+
 }  // namespace
 
 APIRET SambaSharePlace(const std::vector<SHARE_INFO_2>& shares, std::string_view resource, std::string& share,
@@ -374,12 +386,9 @@ class SambaBackend : public NetBackend, public NetAccessBackend {
   // ---- groups ----
   APIRET NetGroupEnum(std::string_view server, uint32_t buf, std::vector<GROUP_INFO_0>& out, uint32_t& read,
                       uint32_t& total) override {
-    out.clear();
-    read = total = 0;
     std::vector<GROUP_INFO_1> all;
-    if (APIRET rc = Groups(server, all)) return rc;
-    for (auto& g : all) out.push_back({std::move(g.grpi1_name)});
-    return NetFitRecords(out, buf, read, total);
+    return FitLowered(Groups(server, all), all, [](GROUP_INFO_1& g) { return GROUP_INFO_0{std::move(g.grpi1_name)}; }, buf,
+                      out, read, total);
   }
   APIRET NetGroupEnum(std::string_view server, uint32_t buf, std::vector<GROUP_INFO_1>& out, uint32_t& read,
                       uint32_t& total) override {
@@ -433,21 +442,17 @@ class SambaBackend : public NetBackend, public NetAccessBackend {
   // ---- shares ----
   APIRET NetShareEnum(std::string_view server, uint32_t buf, std::vector<SHARE_INFO_0>& out, uint32_t& read,
                       uint32_t& total) override {
-    out.clear();
-    read = total = 0;
     std::vector<SHARE_INFO_2> all;
-    if (APIRET rc = Shares(server, all)) return rc;
-    for (auto& s : all) out.push_back({std::move(s.shi2_netname)});
-    return NetFitRecords(out, buf, read, total);
+    return FitLowered(Shares(server, all), all, [](SHARE_INFO_2& s) { return SHARE_INFO_0{std::move(s.shi2_netname)}; }, buf,
+                      out, read, total);
   }
   APIRET NetShareEnum(std::string_view server, uint32_t buf, std::vector<SHARE_INFO_1>& out, uint32_t& read,
                       uint32_t& total) override {
-    out.clear();
-    read = total = 0;
     std::vector<SHARE_INFO_2> all;
-    if (APIRET rc = Shares(server, all)) return rc;
-    for (auto& s : all) out.push_back({std::move(s.shi2_netname), s.shi2_type, std::move(s.shi2_remark)});
-    return NetFitRecords(out, buf, read, total);
+    return FitLowered(
+        Shares(server, all), all,
+        [](SHARE_INFO_2& s) { return SHARE_INFO_1{std::move(s.shi2_netname), s.shi2_type, std::move(s.shi2_remark)}; }, buf,
+        out, read, total);
   }
   APIRET NetShareEnum(std::string_view server, uint32_t buf, std::vector<SHARE_INFO_2>& out, uint32_t& read,
                       uint32_t& total) override {
