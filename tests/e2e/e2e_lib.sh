@@ -89,6 +89,24 @@ assert_restored() {
   [ "$(pane_flag cursor_flag)" = 1 ] || fail "cursor still hidden"
 }
 
+# On a Users list: A, then the Add User Account dialog filled with the
+# user ID, a comment and the password twice; waits until the comment is
+# listed.
+add_user_on_screen() {
+  keys a
+  wait_for "Add User Account"
+  keys -l "$1"
+  keys Tab Tab
+  keys -l "$2"
+  keys Tab
+  keys -l "$3"
+  keys Tab
+  keys -l "$3"
+  keys Enter
+  wait_gone "Add User Account"
+  wait_for "$2"
+}
+
 # Opens the LOGON box with LM Logon ticked; the cursor is left in UserId.
 open_lm_logon() {
   keys M-n

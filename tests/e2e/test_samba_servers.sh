@@ -56,18 +56,7 @@ wait_for "UserId"
 wait_for "User:"
 keys C-End
 wait_for "$user"
-keys a
-wait_for "Add User Account"
-keys -l KBKE2A
-keys Tab Tab
-keys -l "Added by e2e"
-keys Tab
-keys -l Pw12345
-keys Tab
-keys -l Pw12345
-keys Enter
-wait_gone "Add User Account"
-wait_for "Added by e2e"
+add_user_on_screen KBKE2A "Added by e2e" Pw12345
 # The dialog upper-cases what is typed in its password fields, and marks
 # a new account's password expired: the server holds it to that.
 smb_as KBKE2A PW12345 -c ls 2>&1 | grep -q PASSWORD_MUST_CHANGE || fail "the new account's password is not marked expired"

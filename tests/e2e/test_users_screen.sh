@@ -28,18 +28,7 @@ wait_for "BERT"
 screen | grep -qF "ANNA" || fail "ANNA is not listed"
 
 # A: the Add User Account dialog; UserId, privilege, comment, password twice.
-keys a
-wait_for "Add User Account"
-keys -l CARL
-keys Tab Tab
-keys -l "Added by e2e"
-keys Tab
-keys -l Pw12345
-keys Tab
-keys -l Pw12345
-keys Enter
-wait_gone "Add User Account"
-wait_for "Added by e2e"
+add_user_on_screen CARL "Added by e2e" Pw12345
 screen | grep -q "CARL *Added by e2e" || fail "CARL is not in the list"
 
 "$net" --computer E2EHOST USER | grep -qx "CARL *" || fail "keldar-net does not list CARL"
