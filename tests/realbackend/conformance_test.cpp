@@ -232,6 +232,8 @@ TEST_P(Conformance, CodesForMissingNamesAndCallsWithoutCounterpart) {
        [&](const Target& x) { return NetUserGetInfo(x.server, "NOSUCHU", 4096, u, avail); }},
       {"user delete", NERR_UserNotFound, NERR_UserNotFound, NERR_UserNotFound, "",
        [&](const Target& x) { return NetUserDel(x.server, "NOSUCHU"); }},
+      {"user marked expired", NERR_UserNotFound, NERR_UserNotFound, NERR_UserNotFound, "",
+       [&](const Target& x) { return NetUserSetInfo(x.server, "NOSUCHU", USER_PASSWORD_EXPIRED_PARMNUM, 1); }},
       {"group get", NERR_GroupNotFound, NERR_GroupNotFound, NERR_GroupNotFound, "",
        [&](const Target& x) { return NetGroupGetInfo(x.server, "NOSUCHG", 4096, g, avail); }},
       {"group delete", NERR_GroupNotFound, NERR_GroupNotFound, NERR_GroupNotFound, "",
